@@ -1,0 +1,32 @@
+#pragma once
+// Code page 850, the display code page: the one place that knows which Unicode character each
+// of its 256 codes stands for. The screen draws with it and the disk names host files with it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fp::cp850 {
+
+// The Unicode character of a code as text: codes 0 to 31 and 127 are the control characters.
+char32_t toUnicode(std::uint8_t code);
+
+// The character a code shows on the screen: codes 1 to 31 and 127 show their glyphs (smileys,
+// arrows, the house), code 0 shows a blank.
+char32_t glyph(std::uint8_t code);
+
+// The code of a Unicode character, if code page 850 has it (text mapping, not glyphs).
+std::optional<std::uint8_t> fromUnicode(char32_t c);
+
+// UTF-8 to code page 850; nullopt when the text is not valid UTF-8 or holds a character that
+// code page 850 lacks.
+std::optional<std::string> fromUtf8(std::string_view utf8);
+
+// Code page 850 text to UTF-8 (text mapping).
+std::string toUtf8(std::string_view text);
+
+// Appends one Unicode character to a UTF-8 string.
+void appendUtf8(std::string& out, char32_t c);
+
+}  // namespace fp::cp850

@@ -1,0 +1,74 @@
+#pragma once
+// What the forms toolkit needs of a terminal: show a screen, deliver the user's input, and give
+// the terminal back as it was found. The ncurses back end drives a real terminal; the headless
+// back end serves tests.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "platform/screen/screen_buffer.h"
+
+namespace fp::terminal {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Key : std::uint8_t {
+  kChar,  // a printable character, in KeyEvent::ch (code page 850)
+  kTab,
+  kBackTab,  // Shift+Tab
+  kEnter,
+  kEscape,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kBackspace,
+  kDelete,
+  kF10,
+};
+
+struct KeyEvent {
+  Key key = Key::kChar;
+  std::uint8_t ch = 0;  // for kChar: the character; with alt: the letter, in upper case
+  bool alt = false;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+struct MouseEvent {
+  enum class Kind : std::uint8_t { kPress, kRelease, kWheelUp, kWheelDown, kDrag };
+  Kind kind = Kind::kPress;
+  int button = 0;  // 0 left, 1 middle, 2 right
+  int row = 0;     // screen cell
+  int col = 0;
+  Clock::time_point at{};  // when it happened, for the toolkit's own double-click timing
+  friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
+};
+
+// The terminal changed size; the back end redraws what it needs itself.
+struct ResizeEvent {
+  friend bool operator==(const ResizeEvent&, const ResizeEvent&) = default;
+};
+
+using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Brings the terminal up to date with the screen (only what changed needs to be sent).
+  virtual void present(const screen::ScreenBuffer& screen) = 0;
+
+  // The next input, waiting at most `timeout`; nothing when none came in time.
+  virtual std::optional<InputEvent> next(std::chrono::milliseconds timeout) = 0;
+
+  // Gives the terminal back as it was found. Safe to call more than once.
+  virtual void restore() = 0;
+};
+
+}  // namespace fp::terminal
