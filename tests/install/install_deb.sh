@@ -39,8 +39,8 @@ esac
 
 # dpkg refuses at once when apt or another dpkg holds its lock; wait for it instead.
 dpkg_retry() {
-  local i out
-  for i in $(seq 1 60); do
+  local out
+  for _ in $(seq 1 60); do
     if out=$(dpkg "$@" 2>&1); then return 0; fi
     grep -qi 'lock' <<<"$out" || { echo "$out" >&2; return 1; }
     sleep 2
