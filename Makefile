@@ -1,6 +1,6 @@
 # A thin wrapper over the CMake presets. `make run` and `make test` install missing
 # Debian packages first (scripts/install-deps.sh).
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan bench install deb clean
 
 all: build
 
@@ -24,6 +24,15 @@ test-asan: deps
 
 bench: build
 	@scripts/bench.sh
+
+# make install PREFIX=/opt/filepurge puts bin/filepurge and share/man/man1/filepurge.1.gz there.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package, build/filepurge_<version>_<arch>.deb.
+deb: build
+	@cpack --config build/CPackConfig.cmake -G DEB -B build
 
 clean:
 	@rm -rf build build-asan

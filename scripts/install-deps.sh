@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  dpkg-dev file groff-base man-db
   libncurses-dev libvterm-dev liburing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
