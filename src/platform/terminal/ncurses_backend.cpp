@@ -147,6 +147,9 @@ NcursesBackend::~NcursesBackend() {
 void NcursesBackend::setUpColours() {
   depth_ = ColourDepth::kNone;
   if (!has_colors() || start_color() == ERR) return;
+  // Pair 0 is the terminal's own colours: for the notice, the area beyond the 80 x 25 screen,
+  // and the state each update ends in.
+  use_default_colors();
   if (COLORS >= 16 && COLOR_PAIRS >= 257) {
     depth_ = ColourDepth::kSixteen;
     for (int fg = 0; fg < 16; ++fg)

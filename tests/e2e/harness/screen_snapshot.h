@@ -18,7 +18,9 @@ inline constexpr int kOtherColour = -2;
 
 struct Cell {
   char32_t ch = U' ';
-  int cp850 = ' ';  // the code page 850 code whose glyph this is; -1 when there is none
+  // The code page 850 code whose glyph this is (the higher code where two show the same
+  // glyph, as 20 and 244 do); -1 when there is none.
+  int cp850 = ' ';
   int fg = kDefaultColour;
   int bg = kDefaultColour;
   bool bold = false;
