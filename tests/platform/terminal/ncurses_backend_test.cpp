@@ -63,17 +63,21 @@ TEST_F(BackendDemo, ShowsEveryColourAndEveryCharacter) {
 }
 
 TEST_F(BackendDemo, RewritesOnlyTheCellThatChanged) {
-  const std::size_t firstScreen = demo.bytesRead();
-  const std::size_t before = demo.bytesRead();
+  // Once the first change shows, all that came before it has been read: the terminal keeps
+  // order. The second change is then measured alone.
   demo.send("+");
   ASSERT_TRUE(demo.waitFor([](const Screen& s) { return s.at(0, 79).ch == U'1'; })) << demo.dump();
-  const std::size_t oneCell = demo.bytesRead() - before;
+  const std::size_t firstScreen = demo.bytesRead();
+  demo.send("+");
+  ASSERT_TRUE(demo.waitFor([](const Screen& s) { return s.at(0, 79).ch == U'2'; })) << demo.dump();
+  const std::size_t oneCell = demo.bytesRead() - firstScreen;
   // Moving there, the colours, the digit, the cursor back and the colours reset: a few dozen
   // bytes, less than one row of the screen.
-  EXPECT_LE(oneCell, 64u) << "a full screen took " << firstScreen;
+  EXPECT_LE(oneCell, 64u) << demo.dump();
   EXPECT_GE(firstScreen, 2000u);
   EXPECT_EQ(demo.screen().at(0, 79).fg, 14);
   EXPECT_EQ(demo.screen().at(0, 79).bg, 4);
+  EXPECT_TRUE(rowStarts(demo.screen(), 21, "EVENTS 0"));
 }
 
 TEST_F(BackendDemo, DeliversEveryKey) {
