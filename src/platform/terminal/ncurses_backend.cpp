@@ -156,17 +156,20 @@ void NcursesBackend::setUpColours() {
       for (int bg = 0; bg < 16; ++bg)
         init_pair(static_cast<short>(1 + fg * 16 + bg), static_cast<short>(ansiColour(fg)),
                   static_cast<short>(ansiColour(bg)));
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Pair 0 cannot be set, and eight-colour terminals often have no more than 64 pairs: black
+    // on black goes without one (see drawCell).
     depth_ = ColourDepth::kEight;
     for (int fg = 0; fg < 8; ++fg)
       for (int bg = 0; bg < 8; ++bg)
-        init_pair(static_cast<short>(1 + fg * 8 + bg), static_cast<short>(ansiColour(fg)),
-                  static_cast<short>(ansiColour(bg)));
+        if (fg * 8 + bg != 0)
+          init_pair(static_cast<short>(fg * 8 + bg), static_cast<short>(ansiColour(fg)),
+                    static_cast<short>(ansiColour(bg)));
   }
 }
 
 void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
-  const wchar_t text[2] = {static_cast<wchar_t>(cp850::glyph(cell.ch)), L'\0'};
+  wchar_t text[2] = {static_cast<wchar_t>(cp850::glyph(cell.ch)), L'\0'};
   attr_t attrs = A_NORMAL;
   short pair = 0;
   switch (depth_) {
@@ -174,8 +177,14 @@ void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
       pair = static_cast<short>(1 + (cell.fg & 15) * 16 + (cell.bg & 15));
       break;
     case ColourDepth::kEight:
-      pair = static_cast<short>(1 + (cell.fg & 7) * 8 + (cell.bg & 7));
+      pair = static_cast<short>((cell.fg & 7) * 8 + (cell.bg & 7));
       if (cell.fg & 8) attrs |= A_BOLD;
+      // Black on black shows nothing but its background: a blank in light grey on black.
+      // Dark grey (bold black) on black keeps its character in the terminal's own colours.
+      if (pair == 0 && cell.fg == screen::kBlack) {
+        text[0] = L' ';
+        pair = static_cast<short>(7 * 8);
+      }
       break;
     case ColourDepth::kNone:
       if (cell.bg != screen::kBlack) attrs |= A_REVERSE;

@@ -14,13 +14,15 @@ bool rowStarts(const Screen& s, int row, std::string_view text) {
   return s.rowText(row).starts_with(text);
 }
 
+// The demo's first screen has come in full: the cursor is placed last.
+bool demoShown(const Screen& s) {
+  return rowStarts(s, 0, "BACKEND DEMO") && rowStarts(s, 21, "EVENTS 0") && s.cursorRow == 22 &&
+         s.cursorCol == 5;
+}
+
 class BackendDemo : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(demo.waitFor([](const Screen& s) {
-      return rowStarts(s, 0, "BACKEND DEMO") && rowStarts(s, 21, "EVENTS 0");
-    })) << demo.dump();
-  }
+  void SetUp() override { ASSERT_TRUE(demo.waitFor(demoShown)) << demo.dump(); }
 
   // Does something and waits for the demo to echo the event it made.
   void expectEvent(const std::function<void()>& act, const std::string& echo) {
@@ -142,6 +144,26 @@ TEST_F(BackendDemo, ShowsANoticeWhileTheTerminalIsTooSmall) {
   EXPECT_EQ(s.at(2 + 1, 4).bg, 1) << demo.dump();
   EXPECT_EQ(s.at(0, 90).ch, U' ');
   EXPECT_EQ(s.at(28, 0).ch, U' ');
+}
+
+TEST(NcursesBackendColours, FallsBackOnTerminalsWithFewerColours) {
+  // An eight-colour terminal: bright foregrounds in bold, bright backgrounds at their base.
+  Pty eight = Pty::start(BACKEND_DEMO, {.env = {{"TERM", "xterm"}}});
+  ASSERT_TRUE(eight.waitFor(demoShown)) << eight.dump();
+  const Cell lightBlueOnBlack = eight.screen().at(2 + 0, 9);
+  EXPECT_EQ((std::tuple{lightBlueOnBlack.fg, lightBlueOnBlack.bg, lightBlueOnBlack.bold}),
+            (std::tuple{1, 0, true}))
+      << eight.dump();
+  const Cell redOnLightRed = eight.screen().at(2 + 12, 4);
+  EXPECT_EQ((std::tuple{redOnLightRed.fg, redOnLightRed.bg, redOnLightRed.bold}),
+            (std::tuple{4, 4, false}))
+      << eight.dump();
+
+  // No colours at all: light backgrounds in reverse video.
+  Pty none = Pty::start(BACKEND_DEMO, {.env = {{"TERM", "vt100"}}});
+  ASSERT_TRUE(none.waitFor(demoShown)) << none.dump();
+  EXPECT_FALSE(none.screen().at(2 + 0, 7).reverse) << none.dump();
+  EXPECT_TRUE(none.screen().at(2 + 7, 0).reverse) << none.dump();
 }
 
 // How the terminal was left when the demo gave it back or ended.
