@@ -8,6 +8,8 @@
 // and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the handler writes a prepared
 // reset sequence, puts the terminal modes back, and raises the signal again with its default
 // action, so the process ends the way that signal ends it and its exit status says which it was.
+// SIGINT therefore ends the program too, once the terminal is back; only another process sends
+// it, since Ctrl+C is a key here. SIGQUIT is treated the same way.
 //
 // The 80 x 25 screen stands at the top left of a larger terminal; while the terminal is smaller
 // a notice asks for a larger one and the screen comes back once it is large enough. present()
