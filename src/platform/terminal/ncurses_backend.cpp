@@ -1,0 +1,374 @@
+#include "platform/terminal/ncurses_backend.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/codepage/cp850.h"
+#include "platform/terminal/colour_map.h"
+
+namespace fp::terminal {
+namespace {
+
+// SIGQUIT joins the list: raw input never makes it from the keyboard, but sent from outside it
+// ends the program like SIGTERM, and must not leave the terminal in our modes either.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+// The back end that holds the terminal. Signal handlers and the exit hook can reach it only
+// through a static; open() refuses a second back end, so there is never more than one.
+NcursesBackend* g_open = nullptr;
+
+void writeAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// A terminfo capability without its padding marks ($<5>), or `fallback` when the terminal
+// description lacks it.
+std::string capability(const char* name, std::string_view fallback) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::string(fallback);
+  std::string out;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+bool localeIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+constexpr int kNeededRows = screen::kRows;
+constexpr int kNeededColumns = screen::kColumns;
+
+}  // namespace
+
+std::unique_ptr<NcursesBackend> NcursesBackend::open(std::string& error) {
+  if (g_open != nullptr) {
+    error = "the terminal is already in use by another back end";
+    return nullptr;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "TERM is not set, so the kind of terminal is unknown";
+    return nullptr;
+  }
+  std::unique_ptr<NcursesBackend> backend(new NcursesBackend());
+  if (!backend->start(error)) return nullptr;
+  return backend;
+}
+
+bool NcursesBackend::start(std::string& error) {
+  // ncursesw writes the characters in the encoding of the locale; the screen needs UTF-8.
+  std::setlocale(LC_CTYPE, "");
+  if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  rescue_.haveModes = tcgetattr(STDIN_FILENO, &rescue_.modes) == 0;
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  rescue_.wakeWrite = wake_[1];
+
+  curses_ = newterm(nullptr, stdout, stdin);
+  if (curses_ == nullptr) {
+    error = std::string("unknown terminal type \"") + std::getenv("TERM") + "\"";
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+    return false;
+  }
+  set_term(curses_);
+  raw();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  // Input is read here, not by ncurses: an update must never stop half-way for waiting input.
+  typeahead(-1);
+  setUpColours();
+
+  const std::string reset = std::string(kMouseOff) + capability("sgr0", "\x1b[m") +
+                            capability("cnorm", "\x1b[?25h") + capability("rmkx", "") +
+                            capability("rmcup", "\x1b[?1049l");
+  rescue_.resetLength = std::min(reset.size(), sizeof rescue_.reset);
+  std::memcpy(rescue_.reset, reset.data(), rescue_.resetLength);
+
+  active_ = true;
+  g_open = this;
+  tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
+  curs_set(0);
+  cursorShown_ = 0;
+  if (tooSmall_) paintNotice();
+  refresh();
+  writeAll(STDOUT_FILENO, kMouseOn.data(), kMouseOn.size());
+  installSignalHandlers();
+  static bool exitHookInstalled = false;
+  if (!exitHookInstalled) exitHookInstalled = std::atexit(&NcursesBackend::restoreAtExit) == 0;
+  return true;
+}
+
+NcursesBackend::~NcursesBackend() {
+  restore();
+}
+
+void NcursesBackend::setUpColours() {
+  depth_ = ColourDepth::kNone;
+  if (!has_colors() || start_color() == ERR) return;
+  // Pair 0 is the terminal's own colours: for the notice, the area beyond the 80 x 25 screen,
+  // and the state each update ends in.
+  use_default_colors();
+  if (COLORS >= 16 && COLOR_PAIRS >= 257) {
+    depth_ = ColourDepth::kSixteen;
+    for (int fg = 0; fg < 16; ++fg)
+      for (int bg = 0; bg < 16; ++bg)
+        init_pair(static_cast<short>(1 + fg * 16 + bg), static_cast<short>(ansiColour(fg)),
+                  static_cast<short>(ansiColour(bg)));
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Pair 0 cannot be set, and eight-colour terminals often have no more than 64 pairs: black
+    // on black goes without one (see drawCell).
+    depth_ = ColourDepth::kEight;
+    for (int fg = 0; fg < 8; ++fg)
+      for (int bg = 0; bg < 8; ++bg)
+        if (fg * 8 + bg != 0)
+          init_pair(static_cast<short>(fg * 8 + bg), static_cast<short>(ansiColour(fg)),
+                    static_cast<short>(ansiColour(bg)));
+  }
+}
+
+void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
+  wchar_t text[2] = {static_cast<wchar_t>(cp850::glyph(cell.ch)), L'\0'};
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  switch (depth_) {
+    case ColourDepth::kSixteen:
+      pair = static_cast<short>(1 + (cell.fg & 15) * 16 + (cell.bg & 15));
+      break;
+    case ColourDepth::kEight:
+      pair = static_cast<short>((cell.fg & 7) * 8 + (cell.bg & 7));
+      if (cell.fg & 8) attrs |= A_BOLD;
+      // Black on black shows nothing but its background: a blank in light grey on black.
+      // Dark grey (bold black) on black keeps its character in the terminal's own colours.
+      if (pair == 0 && cell.fg == screen::kBlack) {
+        text[0] = L' ';
+        pair = static_cast<short>(7 * 8);
+      }
+      break;
+    case ColourDepth::kNone:
+      if (cell.bg != screen::kBlack) attrs |= A_REVERSE;
+      break;
+  }
+  cchar_t c;
+  setcchar(&c, text, attrs, pair, nullptr);
+  // The _wchnstr form neither moves the cursor nor wraps, so the bottom right cell is safe.
+  mvwadd_wchnstr(stdscr, row, col, &c, 1);
+}
+
+void NcursesBackend::present(const screen::ScreenBuffer& s) {
+  wanted_ = s;
+  haveWanted_ = true;
+  if (active_) paint();
+}
+
+void NcursesBackend::paint() {
+  if (tooSmall_ || !haveWanted_) return;
+  const bool all = repaintAll_ || !shown_;
+  if (all) wclear(stdscr);  // the next refresh clears the terminal, whatever it showed
+  for (int row = 0; row < screen::kRows; ++row)
+    for (int col = 0; col < screen::kColumns; ++col) {
+      const screen::Cell& cell = wanted_.at(row, col);
+      if (all || !(shown_->at(row, col) == cell)) drawCell(row, col, cell);
+    }
+  shown_ = wanted_;
+  repaintAll_ = false;
+  placeCursor(wanted_);
+  wrefresh(stdscr);
+}
+
+void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
+  const bool visible = s.cursorVisible && s.cursorRow >= 0 && s.cursorRow < screen::kRows &&
+                       s.cursorCol >= 0 && s.cursorCol < screen::kColumns;
+  if (visible) wmove(stdscr, s.cursorRow, s.cursorCol);
+  if (cursorShown_ != (visible ? 1 : 0)) {
+    curs_set(visible ? 1 : 0);
+    cursorShown_ = visible ? 1 : 0;
+  }
+  leaveok(stdscr, visible ? FALSE : TRUE);
+}
+
+void NcursesBackend::paintNotice() {
+  wattrset(stdscr, A_NORMAL);
+  werase(stdscr);
+  const std::string notice[] = {
+      "This program needs a terminal of at least " + std::to_string(kNeededColumns) + " x " +
+          std::to_string(kNeededRows) + ".",
+      "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
+          ": please make it larger.",
+  };
+  const int top = std::max(0, (LINES - 2) / 2);
+  for (int i = 0; i < 2; ++i) {
+    const int width = static_cast<int>(notice[i].size());
+    mvwaddnstr(stdscr, top + i, std::max(0, (COLS - width) / 2), notice[i].c_str(), COLS);
+  }
+  curs_set(0);
+  cursorShown_ = 0;
+  leaveok(stdscr, TRUE);
+  shown_.reset();
+  wrefresh(stdscr);
+}
+
+void NcursesBackend::takeResize() {
+  char drain[64];
+  while (::read(wake_[0], drain, sizeof drain) > 0) {
+  }
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  resizeterm(size.ws_row, size.ws_col);
+  tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
+  shown_.reset();
+  if (tooSmall_)
+    paintNotice();
+  else if (haveWanted_)
+    paint();
+  else
+    wrefresh(stdscr);
+}
+
+std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout) {
+  const Clock::time_point until = Clock::now() + timeout;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (std::optional<InputEvent> event = decoder_.next(now)) return event;
+    if (!active_) return std::nullopt;
+
+    Clock::time_point wakeAt = until;
+    if (std::optional<Clock::time_point> d = decoder_.deadline()) wakeAt = std::min(wakeAt, *d);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int n =
+        poll(fds, inputClosed_ ? 1 : 2, static_cast<int>(std::max<long>(0, wait.count())));
+    if (n < 0 && errno != EINTR) return std::nullopt;
+    if (n > 0 && (fds[0].revents & POLLIN)) {
+      takeResize();
+      return ResizeEvent{};
+    }
+    if (n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char bytes[4096];
+      const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+      if (got > 0)
+        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
+      else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+        inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
+    }
+    if (n == 0 && Clock::now() >= until) {
+      return decoder_.next(Clock::now());
+    }
+  }
+}
+
+void NcursesBackend::restore() {
+  if (!active_) return;
+  active_ = false;
+  rescue_.armed = 0;
+  writeAll(STDOUT_FILENO, kMouseOff.data(), kMouseOff.size());
+  // endwin leaves the alternate screen, shows the cursor, resets the colours and puts the
+  // terminal modes back as newterm found them.
+  curs_set(1);
+  endwin();
+  delscreen(curses_);
+  curses_ = nullptr;
+  removeSignalHandlers();
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+  wake_[0] = wake_[1] = rescue_.wakeWrite = -1;
+  g_open = nullptr;
+}
+
+void NcursesBackend::installSignalHandlers() {
+  struct sigaction ending {};
+  ending.sa_handler = &NcursesBackend::onEndingSignal;
+  sigemptyset(&ending.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    sigaction(kEndingSignals[i], &ending, &previous_[i]);
+
+  struct sigaction resize {};
+  resize.sa_handler = &NcursesBackend::onResizeSignal;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, &previousResize_);
+  rescue_.armed = 1;
+}
+
+void NcursesBackend::removeSignalHandlers() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    sigaction(kEndingSignals[i], &previous_[i], nullptr);
+  sigaction(SIGWINCH, &previousResize_, nullptr);
+}
+
+// Only async-signal-safe calls here: write(2), tcsetattr(3), sigaction(2), sigprocmask(2) and
+// raise(3).
+void NcursesBackend::onEndingSignal(int sig) {
+  NcursesBackend* open = g_open;
+  if (open != nullptr && open->rescue_.armed) {
+    open->rescue_.armed = 0;
+    writeAll(STDOUT_FILENO, open->rescue_.reset, open->rescue_.resetLength);
+    if (open->rescue_.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &open->rescue_.modes);
+  }
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(sig, &byDefault, nullptr);
+  sigset_t just{};
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  raise(sig);
+}
+
+void NcursesBackend::onResizeSignal(int) {
+  const int savedErrno = errno;
+  NcursesBackend* open = g_open;
+  if (open != nullptr && open->rescue_.wakeWrite >= 0) {
+    const char byte = 'r';
+    [[maybe_unused]] ssize_t n = ::write(open->rescue_.wakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void NcursesBackend::restoreAtExit() {
+  if (g_open != nullptr) g_open->restore();
+}
+
+}  // namespace fp::terminal

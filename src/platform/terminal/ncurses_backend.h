@@ -1,0 +1,97 @@
+#pragma once
+// The back end for a real terminal, on the standard input and output, through ncursesw.
+//
+// It takes the terminal over on open(): alternate screen, raw input (Ctrl+C, Ctrl+Z and
+// Ctrl+Backslash are ordinary keys, so the EXIT button stays the program's only way out), xterm
+// mouse reports (modes 1000, 1002 and 1006). It gives the terminal back as it was found on
+// restore(), when the object is destroyed, when the program exits, and on SIGINT, SIGTERM, SIGHUP
+// and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the handler writes a prepared
+// reset sequence, puts the terminal modes back, and raises the signal again with its default
+// action, so the process ends the way that signal ends it and its exit status says which it was.
+// SIGINT therefore ends the program too, once the terminal is back; only another process sends
+// it, since Ctrl+C is a key here. SIGQUIT is treated the same way.
+//
+// The 80 x 25 screen stands at the top left of a larger terminal; while the terminal is smaller
+// a notice asks for a larger one and the screen comes back once it is large enough. present()
+// sends only the cells that changed since the previous one. Only one can be open at a time.
+
+#include <termios.h>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/terminal/backend.h"
+#include "platform/terminal/input_decoder.h"
+
+// ncurses' SCREEN, without pulling its macros into every user of this header.
+struct screen;
+
+namespace fp::terminal {
+
+class NcursesBackend : public Backend {
+ public:
+  // The terminal on standard input and output, or nothing and the reason in `error` (not a
+  // terminal, TERM unset or unknown, another back end already open).
+  static std::unique_ptr<NcursesBackend> open(std::string& error);
+
+  ~NcursesBackend() override;
+  NcursesBackend(const NcursesBackend&) = delete;
+  NcursesBackend& operator=(const NcursesBackend&) = delete;
+
+  void present(const screen::ScreenBuffer& screen) override;
+  std::optional<InputEvent> next(std::chrono::milliseconds timeout) override;
+  void restore() override;
+  void repaintAll() override { repaintAll_ = true; }
+
+  // What the terminal's colours allow: the 16 colours, 8 colours with bold for the bright
+  // foregrounds, or none (light backgrounds shown in reverse video).
+  enum class ColourDepth { kSixteen, kEight, kNone };
+  ColourDepth colourDepth() const { return depth_; }
+
+  // Everything the signal handlers need, prepared while it is safe to allocate.
+  struct SignalRescue {
+    char reset[256] = {};
+    std::size_t resetLength = 0;
+    termios modes{};
+    bool haveModes = false;
+    int wakeWrite = -1;  // the resize handler's byte goes here
+    volatile std::sig_atomic_t armed = 0;
+  };
+
+ private:
+  NcursesBackend() = default;
+  bool start(std::string& error);
+  void setUpColours();
+  void paint();
+  void paintNotice();
+  void drawCell(int row, int col, const screen::Cell& cell);
+  void placeCursor(const screen::ScreenBuffer& s);
+  void takeResize();
+  void installSignalHandlers();
+  void removeSignalHandlers();
+  static void onEndingSignal(int sig);
+  static void onResizeSignal(int sig);
+  static void restoreAtExit();
+
+  ::screen* curses_ = nullptr;
+  bool active_ = false;
+  ColourDepth depth_ = ColourDepth::kNone;
+  InputDecoder decoder_;
+  int wake_[2] = {-1, -1};
+  bool inputClosed_ = false;
+
+  screen::ScreenBuffer wanted_;  // what the toolkit presented last
+  bool haveWanted_ = false;
+  std::optional<screen::ScreenBuffer> shown_;  // what the terminal shows, when it shows a screen
+  bool repaintAll_ = false;
+  bool tooSmall_ = false;
+  int cursorShown_ = -1;  // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
+
+  SignalRescue rescue_;
+  struct sigaction previous_[9] = {};
+  struct sigaction previousResize_ = {};
+};
+
+}  // namespace fp::terminal

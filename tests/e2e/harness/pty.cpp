@@ -1,0 +1,438 @@
+#include "e2e/harness/pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "e2e/harness/mode_tracker.h"
+
+extern char** environ;
+
+namespace fp::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The terminal's ANSI colour order to the PC palette's (red and blue, yellow and cyan swap
+// places); the bright colours 8 to 15 follow the same order.
+constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int pcColour(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c))
+    return kDefaultColour;
+  if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return kOtherColour;
+  return kPcOfAnsi[c.indexed.idx & 7] + (c.indexed.idx & 8);
+}
+
+std::vector<std::string> childEnvironment(const Options& options) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> changes = {
+      {"TERM", "xterm-256color"},
+      {"LANG", "C.UTF-8"},
+      {"LC_ALL", "C.UTF-8"},
+      {"LINES", std::nullopt},
+      {"COLUMNS", std::nullopt}};
+  changes.insert(changes.end(), options.env.begin(), options.env.end());
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (std::none_of(changes.begin(), changes.end(), [&](auto& c) { return c.first == name; }))
+      env.push_back(entry);
+  }
+  for (auto& [name, value] : changes) {
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name + "="); });
+    if (value) env.push_back(name + "=" + *value);
+  }
+  return env;
+}
+
+}  // namespace
+
+std::string ExitStatus::describe() const {
+  return exited ? "exit status " + std::to_string(status)
+                : "killed by signal " + std::to_string(status) + " (" + strsignal(status) + ")";
+}
+
+struct Pty::Impl {
+  Options options;
+  pid_t pid = -1;
+  int master = -1;
+  VTerm* vt = nullptr;
+  VTermScreen* vscreen = nullptr;
+  ModeTracker modes;
+  Screen snapshot;
+  bool snapshotStale = true;
+  bool cursorVisible = true;
+  bool altScreen = false;
+  int mouseMode = 0;
+  std::size_t bytes = 0;
+  bool outputEnded = false;
+  std::optional<ExitStatus> ended;
+
+  ~Impl() {
+    if (pid > 0 && !ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+    if (vt != nullptr) vterm_free(vt);
+  }
+
+  std::chrono::milliseconds deadlineOf(std::optional<std::chrono::milliseconds> t) const {
+    return t.value_or(options.timeout);
+  }
+
+  static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
+    Impl& self = *static_cast<Impl*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE:
+        self.cursorVisible = value->boolean != 0;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        self.altScreen = value->boolean != 0;
+        break;
+      case VTERM_PROP_MOUSE:
+        self.mouseMode = value->number;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+
+  // The terminal's answers to the program's queries (cursor position, device attributes).
+  static void onTerminalOutput(const char* s, size_t len, void* user) {
+    Impl& self = *static_cast<Impl*>(user);
+    self.write(std::string_view(s, len));
+  }
+
+  void write(std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t n = ::write(master, data.data(), data.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        pollfd p{master, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      if (n <= 0) return;  // the program has gone
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  void reap() {
+    if (ended || pid <= 0) return;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      ended = WIFEXITED(status) ? ExitStatus::code(WEXITSTATUS(status))
+                                : ExitStatus::killedBy(WTERMSIG(status));
+  }
+
+  // Reads what the program has written, waiting at most `wait` for the first of it; false when
+  // nothing came.
+  bool pump(std::chrono::milliseconds wait) {
+    if (outputEnded) {
+      reap();
+      return false;
+    }
+    pollfd p{master, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(wait.count()));
+    if (ready <= 0) {
+      reap();
+      return false;
+    }
+    bool any = false;
+    char buffer[8192];
+    for (;;) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        any = true;
+        bytes += static_cast<std::size_t>(n);
+        modes.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) break;
+      outputEnded = true;  // EIO: every copy of the terminal's other end is closed
+      break;
+    }
+    if (any) {
+      vterm_screen_flush_damage(vscreen);
+      snapshotStale = true;
+    }
+    reap();
+    return any;
+  }
+
+  const Screen& screen() {
+    if (!snapshotStale) return snapshot;
+    int rows = 0;
+    int cols = 0;
+    vterm_get_size(vt, &rows, &cols);
+    Screen s(rows, cols);
+    for (int row = 0; row < rows; ++row)
+      for (int col = 0; col < cols; ++col) {
+        VTermScreenCell vc{};
+        vterm_screen_get_cell(vscreen, VTermPos{row, col}, &vc);
+        Cell& c = s.at(row, col);
+        c.ch = vc.chars[0] == 0 ? U' ' : static_cast<char32_t>(vc.chars[0]);
+        c.cp850 = cp850OfGlyph(c.ch);
+        c.fg = pcColour(vc.fg, true);
+        c.bg = pcColour(vc.bg, false);
+        c.bold = vc.attrs.bold != 0;
+        c.reverse = vc.attrs.reverse != 0;
+      }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    s.cursorRow = cursor.row;
+    s.cursorCol = cursor.col;
+    s.cursorVisible = cursorVisible;
+    s.altScreen = altScreen;
+    s.mouseMode = mouseMode;
+    s.privateModes = modes.privateModes();
+    s.keypadApplication = modes.keypadApplication();
+    snapshot = std::move(s);
+    snapshotStale = false;
+    return snapshot;
+  }
+
+  bool waitFor(const std::function<bool(const Screen&)>& done, std::chrono::milliseconds limit) {
+    const Clock::time_point until = Clock::now() + limit;
+    for (;;) {
+      if (done(screen())) return true;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+      if (left.count() <= 0) return false;
+      // A program that has ended and said everything can no longer make it come true.
+      if (outputEnded && ended) return false;
+      pump(std::min<std::chrono::milliseconds>(left, outputEnded ? 10ms : 1000ms));
+    }
+  }
+
+  bool sendMouse(int code, int row, int col, bool press) {
+    pump(0ms);  // the latest mode changes
+    if (mouseMode == 0) return false;
+    if (modes.mode(1006)) {
+      write("\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" +
+            std::to_string(row + 1) + (press ? "M" : "m"));
+    } else {
+      const int c = press ? code : ((code & ~3) | 3);
+      const char report[] = {'\x1b',
+                             '[',
+                             'M',
+                             static_cast<char>(32 + c),
+                             static_cast<char>(33 + std::min(col, 222)),
+                             static_cast<char>(33 + std::min(row, 222))};
+      write(std::string_view(report, sizeof report));
+    }
+    return true;
+  }
+};
+
+Pty Pty::start(const std::string& program, Options options) {
+  auto impl = std::make_unique<Impl>();
+  impl->options = options;
+
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = childEnvironment(options);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string cwd = options.cwd.string();
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.cols);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  impl->pid = pid;
+  impl->master = master;
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+
+  impl->vt = vterm_new(options.rows, options.cols);
+  vterm_set_utf8(impl->vt, 1);
+  vterm_output_set_callback(impl->vt, &Impl::onTerminalOutput, impl.get());
+  impl->vscreen = vterm_obtain_screen(impl->vt);
+  vterm_screen_enable_altscreen(impl->vscreen, 1);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = &Impl::onTermProp;
+    return c;
+  }();
+  vterm_screen_set_callbacks(impl->vscreen, &callbacks, impl.get());
+  vterm_screen_reset(impl->vscreen, 1);
+  return Pty(std::move(impl));
+}
+
+Pty::Pty(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Pty::Pty(Pty&&) noexcept = default;
+Pty& Pty::operator=(Pty&&) noexcept = default;
+Pty::~Pty() = default;
+
+const Screen& Pty::screen() {
+  impl_->pump(0ms);
+  return impl_->screen();
+}
+
+bool Pty::waitFor(const std::function<bool(const Screen&)>& done,
+                  std::optional<std::chrono::milliseconds> timeout) {
+  return impl_->waitFor(done, impl_->deadlineOf(timeout));
+}
+
+bool Pty::waitForText(std::string_view utf8, std::optional<std::chrono::milliseconds> timeout) {
+  return waitFor([&](const Screen& s) { return s.contains(utf8); }, timeout);
+}
+
+bool Pty::waitForChange(const Screen& before, std::optional<std::chrono::milliseconds> timeout) {
+  return waitFor([&](const Screen& s) { return !(s == before); }, timeout);
+}
+
+void Pty::key(Key k) {
+  impl_->pump(0ms);  // the latest choice of cursor keys
+  const bool application = impl_->modes.mode(1);
+  auto cursor = [&](char final) { return std::string(application ? "\x1bO" : "\x1b[") + final; };
+  switch (k) {
+    case Key::kTab:
+      return send("\t");
+    case Key::kBackTab:
+      return send("\x1b[Z");
+    case Key::kEnter:
+      return send("\r");
+    case Key::kEscape:
+      return send("\x1b");
+    case Key::kSpace:
+      return send(" ");
+    case Key::kBackspace:
+      return send("\x7f");
+    case Key::kDelete:
+      return send("\x1b[3~");
+    case Key::kUp:
+      return send(cursor('A'));
+    case Key::kDown:
+      return send(cursor('B'));
+    case Key::kRight:
+      return send(cursor('C'));
+    case Key::kLeft:
+      return send(cursor('D'));
+    case Key::kHome:
+      return send(cursor('H'));
+    case Key::kEnd:
+      return send(cursor('F'));
+    case Key::kPageUp:
+      return send("\x1b[5~");
+    case Key::kPageDown:
+      return send("\x1b[6~");
+    case Key::kF10:
+      return send("\x1b[21~");
+  }
+}
+
+void Pty::alt(char letter) {
+  send(std::string("\x1b") + letter);
+}
+void Pty::text(std::string_view utf8) {
+  send(utf8);
+}
+void Pty::send(std::string_view bytes) {
+  impl_->write(bytes);
+}
+
+bool Pty::press(int row, int col, int button) {
+  return impl_->sendMouse(button, row, col, true);
+}
+bool Pty::release(int row, int col, int button) {
+  return impl_->sendMouse(button, row, col, false);
+}
+bool Pty::click(int row, int col, int button) {
+  return press(row, col, button) && release(row, col, button);
+}
+bool Pty::doubleClick(int row, int col) {
+  return click(row, col) && click(row, col);
+}
+bool Pty::drag(int row, int col, int button) {
+  if (impl_->mouseMode < 2) return false;
+  return impl_->sendMouse(32 + button, row, col, true);
+}
+bool Pty::wheelUp(int row, int col) {
+  return impl_->sendMouse(64, row, col, true);
+}
+bool Pty::wheelDown(int row, int col) {
+  return impl_->sendMouse(65, row, col, true);
+}
+
+void Pty::resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  vterm_set_size(impl_->vt, rows, cols);
+  impl_->snapshotStale = true;
+  ioctl(impl_->master, TIOCSWINSZ, &size);
+}
+
+void Pty::signal(int sig) {
+  if (!impl_->ended) kill(impl_->pid, sig);
+}
+
+pid_t Pty::pid() const {
+  return impl_->pid;
+}
+
+std::optional<ExitStatus> Pty::waitExit(std::optional<std::chrono::milliseconds> timeout) {
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  for (;;) {
+    impl_->reap();
+    // Done when the program has ended and its last output has been read.
+    if (impl_->ended && impl_->outputEnded) return impl_->ended;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0) return impl_->ended;
+    if (!impl_->pump(std::min<std::chrono::milliseconds>(left, 10ms)) && impl_->ended) {
+      // Ended, but something of it (a child of its own) still holds the terminal open.
+      impl_->pump(0ms);
+      return impl_->ended;
+    }
+  }
+}
+
+bool Pty::running() {
+  impl_->reap();
+  return !impl_->ended;
+}
+
+std::size_t Pty::bytesRead() const {
+  return impl_->bytes;
+}
+
+std::string Pty::dump() {
+  std::string out = screen().dump();
+  impl_->reap();
+  out += "program: " + (impl_->ended ? impl_->ended->describe() : std::string("running")) + "; " +
+         std::to_string(impl_->bytes) + " bytes written\n";
+  return out;
+}
+
+}  // namespace fp::e2e

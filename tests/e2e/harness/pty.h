@@ -1,0 +1,150 @@
+#pragma once
+// The end-to-end harness: runs a program on a pseudo-terminal of its own and reads what it
+// shows through libvterm, as a user at an xterm would see it.
+//
+//   #include "e2e/harness/pty.h"
+//   using namespace fp::e2e;
+//
+//   Pty app = Pty::start(kFilepurgePath, {.cwd = dir.path()});   // 80 x 25, xterm-256color
+//   ASSERT_TRUE(app.waitForText("CAUTION!")) << app.dump();
+//   app.key(Key::kEnter);                                         // OK
+//   ASSERT_TRUE(app.waitFor([](const Screen& s) {
+//     return s.rowText(4).find("HELP") != std::string::npos;
+//   })) << app.dump();
+//   EXPECT_EQ(app.screen().at(0, 0).bg, 8);                       // PC palette numbers
+//   app.alt('e');                                                 // Alt+E
+//   app.click(12, 40);                                            // row, column, from 0
+//   std::optional<ExitStatus> status = app.waitExit();
+//   ASSERT_TRUE(status) << app.dump();
+//   EXPECT_EQ(*status, ExitStatus::code(0));
+//
+// Nothing waits a fixed time: every wait reads the program's output as it comes and ends as
+// soon as its condition holds, or at its deadline (5 s unless told), or when the program has
+// ended and said all it had to say. On failure, dump() shows the screen, the cursor, the modes,
+// the colours and how the program ended, if it has.
+//
+// Keys and mouse reports are sent as xterm sends them: the cursor keys follow the program's
+// choice of normal or application cursor keys; a mouse report is sent only when the program
+// has asked for mouse reports (as a real terminal would), in SGR form when it asked for that.
+// The child gets TERM=xterm-256color, LANG and LC_ALL C.UTF-8, no LINES or COLUMNS, and every
+// signal at its default action; Options::env adds or replaces variables.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "e2e/harness/screen_snapshot.h"
+
+namespace fp::e2e {
+
+using namespace std::chrono_literals;
+
+enum class Key {
+  kTab,
+  kBackTab,  // Shift+Tab
+  kEnter,
+  kEscape,
+  kSpace,
+  kBackspace,
+  kDelete,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kF10,
+};
+
+struct ExitStatus {
+  bool exited = false;  // ended by exit(); otherwise killed by `signal`
+  int status = 0;       // the exit status, or the signal's number
+  static ExitStatus code(int c) { return {true, c}; }
+  static ExitStatus killedBy(int sig) { return {false, sig}; }
+  std::string describe() const;
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+
+struct Options {
+  std::filesystem::path cwd;  // empty: the harness's own
+  std::vector<std::string> args;
+  // Added to (or replacing) the inherited environment; an empty optional removes the variable.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  int rows = 25;
+  int cols = 80;
+  std::chrono::milliseconds timeout = 5s;  // the deadline of every wait not given one
+};
+
+class Pty {
+ public:
+  // Starts `program` with `options`; throws std::runtime_error when it cannot be started.
+  static Pty start(const std::string& program, Options options = {});
+
+  Pty(Pty&&) noexcept;
+  Pty& operator=(Pty&&) noexcept;
+  ~Pty();  // kills the program if it still runs
+
+  // The screen with everything the program has written so far.
+  const Screen& screen();
+
+  // Read the output until `done(screen)` holds; false at the deadline, or when the program has
+  // ended without it holding.
+  bool waitFor(const std::function<bool(const Screen&)>& done,
+               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  bool waitForText(std::string_view utf8,
+                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  // Until the screen (cells or cursor) differs from `before`.
+  bool waitForChange(const Screen& before,
+                     std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+  // Input, as the terminal sends it.
+  void key(Key k);
+  void alt(char letter);  // ESC and the letter, as typed
+  void text(std::string_view utf8);
+  void send(std::string_view bytes);  // raw bytes
+
+  // Mouse, at a screen cell counted from 0; button 0 left, 1 middle, 2 right. Each returns
+  // false, sending nothing, when the program has not asked for mouse reports.
+  bool press(int row, int col, int button = 0);
+  bool release(int row, int col, int button = 0);
+  bool click(int row, int col, int button = 0);
+  bool doubleClick(int row, int col);
+  bool drag(int row, int col, int button = 0);  // movement with the button held
+  bool wheelUp(int row, int col);
+  bool wheelDown(int row, int col);
+
+  // Changes the terminal's size; the program gets SIGWINCH.
+  void resize(int rows, int cols);
+  void signal(int sig);
+  pid_t pid() const;
+
+  // How the program ended, waiting for it to end; nothing at the deadline.
+  std::optional<ExitStatus> waitExit(
+      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  bool running();
+
+  // Bytes the program has written to the terminal since it started.
+  std::size_t bytesRead() const;
+
+  // The screen (with colours) and the program's state, for a failure message.
+  std::string dump();
+
+  struct Impl;
+
+ private:
+  explicit Pty(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fp::e2e

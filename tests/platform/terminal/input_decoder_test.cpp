@@ -1,0 +1,125 @@
+#include "platform/terminal/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fp::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = MouseEvent::Kind;
+
+const Clock::time_point t0 = Clock::time_point{} + 1h;
+
+KeyEvent key(Key k, bool alt = false) {
+  return KeyEvent{k, 0, alt};
+}
+KeyEvent chr(std::uint8_t c, bool alt = false) {
+  return KeyEvent{Key::kChar, c, alt};
+}
+MouseEvent mouse(Kind kind, int button, int row, int col) {
+  return MouseEvent{kind, button, row, col, t0};
+}
+
+// Everything the decoder makes of some bytes fed at t0, once the escape delay is over.
+std::vector<InputEvent> decodeAll(std::string_view bytes) {
+  InputDecoder d;
+  d.feed(bytes, t0);
+  std::vector<InputEvent> out;
+  while (std::optional<InputEvent> e = d.next(t0 + kEscapeDelay)) out.push_back(*e);
+  return out;
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<InputEvent> events;
+};
+
+TEST(InputDecoder, ReadsKeysTextAndMouseReports) {
+  const Case cases[] = {
+      {"\t", {key(Key::kTab)}},
+      {"\x1b[Z", {key(Key::kBackTab)}},
+      {"\r", {key(Key::kEnter)}},
+      {"\n", {key(Key::kEnter)}},
+      {"\x7f", {key(Key::kBackspace)}},
+      {"\b", {key(Key::kBackspace)}},
+      {" a~", {chr(' '), chr('a'), chr('~')}},
+      // Cursor keys in normal and in application mode, and with a modifier.
+      {"\x1b[A\x1b[B\x1b[C\x1b[D",
+       {key(Key::kUp), key(Key::kDown), key(Key::kRight), key(Key::kLeft)}},
+      {"\x1bOA\x1bOD", {key(Key::kUp), key(Key::kLeft)}},
+      {"\x1b[1;5C", {key(Key::kRight)}},
+      {"\x1b[H\x1bOH\x1b[1~\x1b[7~",
+       {key(Key::kHome), key(Key::kHome), key(Key::kHome), key(Key::kHome)}},
+      {"\x1b[F\x1bOF\x1b[4~\x1b[8~",
+       {key(Key::kEnd), key(Key::kEnd), key(Key::kEnd), key(Key::kEnd)}},
+      {"\x1b[5~\x1b[6~\x1b[3~", {key(Key::kPageUp), key(Key::kPageDown), key(Key::kDelete)}},
+      {"\x1b[21~", {key(Key::kF10)}},
+      // Keys this toolkit has no use for are swallowed whole, not typed as text.
+      {"\x1b[2~\x1b[15~\x1bOP\x1b[[A\x03", {}},
+      // Alt: the letter in upper case, other characters as they are.
+      {"\x1bw\x1bH\x1b"
+       "5",
+       {chr('W', true), chr('H', true), chr('5', true)}},
+      {"\x1b\xc3\xa9", {chr(0x90, true)}},  // Alt+é: É
+      {"\x1b\x1b", {key(Key::kEscape), key(Key::kEscape)}},
+      // UTF-8 into code page 850; what the code page lacks, or is no character, is dropped.
+      {"\xc3\xa9\xe2\x96\x91", {chr(0x82), chr(176)}},
+      {"\xe2\x82\xac"
+       "a\xff"
+       "b\xc3"
+       "c",
+       {chr('a'), chr('b'), chr('c')}},
+      // SGR mouse reports: 1-based column and row become 0-based cells.
+      {"\x1b[<0;11;6M\x1b[<0;11;6m",
+       {mouse(Kind::kPress, 0, 5, 10), mouse(Kind::kRelease, 0, 5, 10)}},
+      {"\x1b[<2;80;25M", {mouse(Kind::kPress, 2, 24, 79)}},
+      {"\x1b[<64;3;4M\x1b[<65;3;4M",
+       {mouse(Kind::kWheelUp, 0, 3, 2), mouse(Kind::kWheelDown, 0, 3, 2)}},
+      {"\x1b[<32;5;5M\x1b[<35;6;6M", {mouse(Kind::kDrag, 0, 4, 4)}},
+      {"\x1b[<0;0;0M", {}},
+      // The older mouse report.
+      {"\x1b[M !!\x1b[M#!!", {mouse(Kind::kPress, 0, 0, 0), mouse(Kind::kRelease, 0, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<InputEvent> got = decodeAll(c.bytes);
+    EXPECT_EQ(got, c.events) << "bytes: " << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(InputDecoder, LoneEscapeWaitsForTheDelay) {
+  InputDecoder d;
+  d.feed("\x1b", t0);
+  EXPECT_EQ(d.next(t0 + 24ms), std::nullopt);
+  EXPECT_EQ(d.deadline(), t0 + kEscapeDelay);
+  EXPECT_EQ(d.next(t0 + kEscapeDelay), InputEvent(key(Key::kEscape)));
+  EXPECT_EQ(d.deadline(), std::nullopt);
+
+  // A letter after the delay is a letter of its own, not Alt+letter.
+  d.feed("w", t0 + 40ms);
+  EXPECT_EQ(d.next(t0 + 40ms), InputEvent(chr('w')));
+}
+
+TEST(InputDecoder, JoinsSequencesAndCharactersSplitAcrossReads) {
+  InputDecoder d;
+  d.feed("\x1b[", t0);
+  d.feed("<0;2", t0 + 1ms);
+  EXPECT_EQ(d.next(t0 + 2ms), std::nullopt);
+  d.feed(";3M\xc3", t0 + 2ms);
+  EXPECT_EQ(d.next(t0 + 2ms), InputEvent(MouseEvent{Kind::kPress, 0, 2, 1, t0 + 2ms}));
+  d.feed("\xa9", t0 + 3ms);
+  EXPECT_EQ(d.next(t0 + 3ms), InputEvent(chr(0x82)));
+}
+
+TEST(InputDecoder, DropsASequenceLeftUnfinished) {
+  InputDecoder d;
+  d.feed("\x1b[1;", t0);
+  EXPECT_EQ(d.next(t0 + kEscapeDelay), std::nullopt);
+  d.feed("x", t0 + 30ms);
+  EXPECT_EQ(d.next(t0 + 30ms), InputEvent(chr('x')));
+}
+
+}  // namespace
+}  // namespace fp::terminal
