@@ -1,0 +1,232 @@
+// Times the overwrite of a buffer file on the real disk: the write plan through the ordered
+// writer (io_uring and pwrite loop, both with page-cache hints) and through a plain pwrite loop,
+// each with its checked fdatasync, beside dd and shred on identical files in the same state.
+// A warm file has its pages cached; a cold one has had them evicted.
+//
+//   wipe_overwrite_bench [MiB ...]     sizes to time; 1, 64 and 1024 by default
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/uring/ordered_writer.h"
+#include "wipe/write_plan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fp::uring::OrderedWriter;
+using fp::uring::Write;
+
+constexpr std::uint64_t kMiB = 1 << 20;
+// Writes handed to the writer per call, as the wipe feeds its plan.
+constexpr std::size_t kChunk = 4096;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "wipe_overwrite_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+const char* fileSystemName(const fs::path& dir) {
+  struct statfs st {};
+  if (statfs(dir.c_str(), &st) != 0) fail("statfs " + dir.string());
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case EXT4_SUPER_MAGIC:
+      return "ext4";
+    case XFS_SUPER_MAGIC:
+      return "xfs";
+    case BTRFS_SUPER_MAGIC:
+      return "btrfs";
+    case TMPFS_MAGIC:
+      return "tmpfs";
+    case OVERLAYFS_SUPER_MAGIC:
+      return "overlayfs";
+    default:
+      return "other";
+  }
+}
+
+// $TMPDIR when it lies on a disk, else the build tree.
+fs::path benchDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  fs::path base = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::path(FP_BUILD_DIR);
+  if (std::string(fileSystemName(base)) == "tmpfs") base = FP_BUILD_DIR;
+  const fs::path dir = base / "wipe_overwrite_bench";
+  fs::create_directories(dir);
+  return dir;
+}
+
+void evictPages(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0) fail("open " + file.string());
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+// A fresh file of `size` bytes, durable on the disk; warm: read once, cold: pages evicted.
+void prepare(const fs::path& file, std::uint64_t size, bool warm) {
+  fs::remove(file);
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) fail("create " + file.string());
+  const std::string chunk(kMiB, 'x');
+  for (std::uint64_t done = 0; done < size; done += kMiB) {
+    if (write(fd, chunk.data(), std::min<std::uint64_t>(kMiB, size - done)) < 0) fail("write");
+  }
+  if (fsync(fd) != 0) fail("fsync");
+  close(fd);
+  if (warm) {
+    const int in = open(file.c_str(), O_RDONLY);
+    std::vector<char> buffer(kMiB);
+    while (read(in, buffer.data(), buffer.size()) > 0) {
+    }
+    close(in);
+    return;
+  }
+  sync();
+  evictPages(file);
+  // As root the whole page cache goes as well, where the host allows it.
+  if (geteuid() == 0) {
+    if (FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w")) {
+      std::fputs("1\n", drop);
+      std::fclose(drop);
+    }
+  }
+}
+
+double secondsOf(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void overwriteWithEngine(const fs::path& file, fp::uring::Mode mode) {
+  fp::uring::WriterOptions options;
+  options.mode = mode;
+  auto writer = OrderedWriter::create(options);
+  if (!writer) fail("io_uring not available");
+  const int fd = open(file.c_str(), O_RDWR);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) fail("open " + file.string());
+  static const std::string block(fp::wipe::kSpaceBlockLength, ' ');
+  const fp::wipe::WritePlan plan(static_cast<std::uint64_t>(st.st_size));
+  std::vector<Write> writes;
+  std::vector<long> results(kChunk);
+  for (std::uint64_t first = 0; first < plan.writeCount(); first += kChunk) {
+    writes.clear();
+    const std::uint64_t end = std::min<std::uint64_t>(first + kChunk, plan.writeCount());
+    for (std::uint64_t i = first; i < end; ++i) {
+      const fp::wipe::PlannedWrite w = plan[i];
+      writes.push_back({w.position - 1, w.length, block.data()});
+    }
+    if (writer->write(fd, writes, results) != writes.size()) fail("ordered write");
+  }
+  if (OrderedWriter::syncData(fd) != 0 || close(fd) != 0) fail("fdatasync");
+}
+
+void overwriteWithPwriteLoop(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDWR);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) fail("open " + file.string());
+  static const std::string block(fp::wipe::kSpaceBlockLength, ' ');
+  for (const fp::wipe::PlannedWrite w :
+       fp::wipe::WritePlan(static_cast<std::uint64_t>(st.st_size))) {
+    if (pwrite(fd, block.data(), w.length, static_cast<off_t>(w.position - 1)) != w.length) {
+      fail("pwrite");
+    }
+  }
+  if (fdatasync(fd) != 0 || close(fd) != 0) fail("fdatasync");
+}
+
+void runProgram(std::vector<std::string> args) {
+  const pid_t child = fork();
+  if (child < 0) fail("fork");
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    errno = 0;
+    fail(args[0] + " failed");
+  }
+}
+
+struct Method {
+  const char* name;
+  std::function<void(const fs::path&, std::uint64_t size)> run;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::uint64_t> sizesMiB = {1, 64, 1024};
+  if (argc > 1) {
+    sizesMiB.clear();
+    for (int i = 1; i < argc; ++i) sizesMiB.push_back(std::strtoull(argv[i], nullptr, 10));
+  }
+  const fs::path dir = benchDirectory();
+  const fs::path file = dir / "SCRIVOLD.BFR";
+  fp::uring::WriterOptions uringOnly;
+  uringOnly.mode = fp::uring::Mode::kUring;
+  const bool uring = OrderedWriter::create(uringOnly) != nullptr;
+  std::printf("directory %s on %s; io_uring %s; %s\n", dir.c_str(), fileSystemName(dir),
+              uring ? "available" : "not available",
+              geteuid() == 0 ? "cold runs also drop the page cache" : "cold runs evict the file");
+
+  std::vector<Method> methods;
+  if (uring) {
+    methods.push_back({"engine io_uring", [](const fs::path& f, std::uint64_t) {
+                         overwriteWithEngine(f, fp::uring::Mode::kUring);
+                       }});
+  }
+  methods.push_back({"engine pwrite", [](const fs::path& f, std::uint64_t) {
+                       overwriteWithEngine(f, fp::uring::Mode::kPwrite);
+                     }});
+  methods.push_back(
+      {"plain pwrite loop", [](const fs::path& f, std::uint64_t) { overwriteWithPwriteLoop(f); }});
+  methods.push_back({"dd bs=1M fsync", [](const fs::path& f, std::uint64_t size) {
+                       runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
+                                   "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
+                     }});
+  methods.push_back({"shred -n 0 -z -u", [](const fs::path& f, std::uint64_t) {
+                       runProgram({"shred", "-n", "0", "-z", "-u", f.string()});
+                     }});
+
+  for (const std::uint64_t mib : sizesMiB) {
+    for (const bool warm : {true, false}) {
+      std::printf("\n%llu MiB, %s\n", static_cast<unsigned long long>(mib), warm ? "warm" : "cold");
+      std::vector<double> seconds;
+      for (const Method& m : methods) {
+        prepare(file, mib * kMiB, warm);
+        seconds.push_back(secondsOf([&] { m.run(file, mib * kMiB); }));
+      }
+      const double dd = seconds[seconds.size() - 2];
+      const double shred = seconds.back();
+      for (std::size_t i = 0; i < methods.size(); ++i) {
+        std::printf("  %-18s %8.3f s   %5.2fx dd   %5.2fx shred\n", methods[i].name, seconds[i],
+                    seconds[i] / dd, seconds[i] / shred);
+      }
+    }
+  }
+  fs::remove_all(dir);
+  return 0;
+}
