@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,8 +88,10 @@ class ScriptedUser {
 
   // Runs the event loop until the queued input is used up (or the program ends).
   void play() {
-    run([&] { toolkit_.runEventLoop(); });
+    run([&] { loop_ ? loop_() : toolkit_.runEventLoop(); });
   }
+  // The loop that play() runs, when it is not the toolkit's own (the application's).
+  void setLoop(std::function<void()> loop) { loop_ = std::move(loop); }
   // Runs a step of the program, such as showing the first form, under the same rules.
   template <class Step>
   void run(Step&& step) {
@@ -108,6 +111,8 @@ class ScriptedUser {
 
   // ---- what the user saw
   const std::vector<forms::MessageBoxShown>& boxes() const { return boxes_; }
+  // The screen while box `index` (of boxes()) waited for its answer.
+  const screen::ScreenBuffer& screenAtBox(std::size_t index) const { return boxScreens_.at(index); }
   const screen::ScreenBuffer& screen() const { return backend_.screen(); }
   // The characters of a screen row, or of `width` cells of it from `col`.
   std::string row(int r, int col = 0, int width = screen::kColumns) const {
@@ -137,6 +142,8 @@ class ScriptedUser {
       inputs_.pop_front();
       return true;
     }
+    // The first wait of a box: the screen shows it as the user sees it.
+    if (boxScreens_.size() < boxes_.size()) boxScreens_.push_back(backend_.screen());
     if (answers_.empty()) return false;
     Scripted next = std::move(answers_.front());
     answers_.pop_front();
@@ -169,6 +176,8 @@ class ScriptedUser {
   std::deque<terminal::InputEvent> inputs_;
   std::deque<Scripted> answers_;
   std::vector<forms::MessageBoxShown> boxes_;
+  std::vector<screen::ScreenBuffer> boxScreens_;
+  std::function<void()> loop_;
   terminal::Clock::time_point now_{};
   std::optional<int> exitStatus_;
   std::optional<ConditionNumber> fatalCondition_;
