@@ -1,0 +1,52 @@
+#include "app/event_bindings.h"
+
+#include <stdexcept>
+
+#include "app/lifecycle_handlers.h"
+
+namespace fp::app {
+namespace {
+
+using forms::Event;
+
+// Events not listed have no handler. The rows of file selection, wiping and help join here.
+constexpr EventBinding kForm1Bindings[] = {
+    {"Form1", Event::kLoad, &form1Load},
+    {"exitbuttn", Event::kClick, &exitbuttnClick},
+};
+
+bool isForm(const forms::Form& form, std::string_view name) {
+  return name == form.name();
+}
+
+}  // namespace
+
+std::span<const EventBinding> form1Bindings() {
+  return kForm1Bindings;
+}
+
+std::vector<std::string> unknownBindings(const forms::Form& form,
+                                         std::span<const EventBinding> bindings) {
+  std::vector<std::string> unknown;
+  for (const EventBinding& row : bindings)
+    if (!isForm(form, row.control) && form.find(row.control) == nullptr)
+      unknown.emplace_back(row.control);
+  return unknown;
+}
+
+void bindEvents(forms::Form& form, Form1Context& context, std::span<const EventBinding> bindings) {
+  const auto unknown = unknownBindings(form, bindings);
+  if (!unknown.empty())
+    throw std::logic_error("the event table of " + form.name() + " binds " + unknown.front() +
+                           ", which the form does not have");
+  for (const EventBinding& row : bindings) {
+    forms::Handler handler = [&context, call = row.handler] { call(context); };
+    if (isForm(form, row.control)) {
+      form.on(row.event, std::move(handler));
+    } else {
+      form.find(row.control)->on(row.event, std::move(handler));
+    }
+  }
+}
+
+}  // namespace fp::app

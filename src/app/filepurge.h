@@ -1,0 +1,35 @@
+#pragma once
+// The system's life on a toolkit: start() shows Form1, which loads it (the load handler applies
+// the screen settings and shows the caution box while the form is still hidden), makes it
+// visible and gives the focus to selwipe; run() delivers the user's input until no form is
+// loaded and then ends the program with exit status 0. EXIT ends it from inside run().
+
+#include <optional>
+#include <span>
+
+#include "app/event_bindings.h"
+#include "platform/forms/toolkit.h"
+
+namespace fp::app {
+
+class Filepurge {
+ public:
+  explicit Filepurge(forms::Toolkit& toolkit,
+                     std::span<const EventBinding> bindings = form1Bindings())
+      : toolkit_(toolkit), bindings_(bindings) {}
+
+  void start();
+  // Returns only when the toolkit's idle hook stops the loop (a headless run in a test).
+  void run();
+
+  // The controls of Form1, from its load on; never used after EXIT has unloaded it.
+  const Form1& ui() const { return context_->ui; }
+  forms::Toolkit& toolkit() const { return toolkit_; }
+
+ private:
+  forms::Toolkit& toolkit_;
+  std::span<const EventBinding> bindings_;
+  std::optional<Form1Context> context_;
+};
+
+}  // namespace fp::app

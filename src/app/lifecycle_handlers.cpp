@@ -1,0 +1,24 @@
+#include "app/lifecycle_handlers.h"
+
+#include "app/event_bindings.h"
+
+namespace fp::app {
+
+void form1Load(Form1Context& context) {
+  using forms::Setting;
+  forms::Toolkit& toolkit = context.toolkit;
+  toolkit.setAppearance(Setting::kDesktopBackColour, 8);
+  toolkit.setAppearance(Setting::kDesktopForeColour, 8);
+  toolkit.setAppearance(Setting::kDesktopFillCharacter, 32);
+  toolkit.setAppearance(Setting::kMenuBackColour, 1);
+  toolkit.setAppearance(Setting::kMenuTextColour, 11);
+  toolkit.messageBox(kCautionText, forms::Buttons::kOk, kCautionTitle);
+}
+
+void exitbuttnClick(Form1Context& context) {
+  context.toolkit.messageBox(kClosingText, forms::Buttons::kOk);
+  context.toolkit.unload(context.ui.form);
+  context.toolkit.endProgram(0);
+}
+
+}  // namespace fp::app

@@ -1,0 +1,13 @@
+#pragma once
+// The main routine's one call: runs filepurge on a terminal and a disk and returns the exit
+// status (0 after EXIT, 255 after a condition that reached no failure handler); the terminal
+// is given back first in every case.
+
+#include "conditions/list_services.h"
+#include "platform/terminal/backend.h"
+
+namespace fp::app {
+
+int runFilepurge(terminal::Backend& backend, ListServices& listServices);
+
+}  // namespace fp::app

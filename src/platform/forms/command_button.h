@@ -1,0 +1,35 @@
+#pragma once
+// A command button: a bordered caption; Enter, Space, a click or Alt with its access key press
+// it and raise its click event.
+
+#include "platform/forms/caption.h"
+#include "platform/forms/control.h"
+
+namespace fp::forms {
+
+class CommandButton : public Control {
+ public:
+  CommandButton(Form& form, const ControlDescription& description, Control* container);
+
+  const Caption& caption() const { return caption_; }
+  bool defaultButton() const { return default_; }
+  bool cancelButton() const { return cancel_; }
+
+  void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
+  bool handleKey(const terminal::KeyEvent& key) override;
+  void handlePress(CellPosition, bool) override { fire(Event::kClick); }
+  std::uint8_t accessKey() const override { return caption_.key; }
+  void pressAccessKey() override;
+
+ private:
+  Caption caption_;
+  bool default_;
+  bool cancel_;
+};
+
+// Draws a button of a caption in a rectangle: a border (double while focused) with the caption
+// centred on the middle row. Shared with the message box.
+void drawButton(screen::ScreenBuffer& buf, screen::Rect r, const Caption& caption, std::uint8_t fg,
+                std::uint8_t bg, bool focused, std::uint8_t keyFg);
+
+}  // namespace fp::forms

@@ -1,0 +1,99 @@
+#include "platform/forms/directory_list.h"
+
+#include "conditions/condition.h"
+#include "conditions/list_services.h"
+#include "platform/forms/form.h"
+#include "platform/forms/toolkit.h"
+
+namespace fp::forms {
+namespace {
+constexpr ConditionNumber kPathNotFound = 76;
+}  // namespace
+
+DirectoryList::DirectoryList(Form& form, const ControlDescription& description, Control* container)
+    : Control(form, description, container), services_(form.toolkit().listServices()) {
+  std::string path = services_.currentDirectory(services_.currentDrive());
+  if (!description.caption.empty())
+    path = services_.formListPath(cleanListValue(description.caption), path);
+  auto filled = fill(path);
+  take(std::move(path), std::move(filled));
+}
+
+DirectoryList::Filled DirectoryList::fill(const std::string& path) const {
+  Filled out;
+  // The root "C:\" and then each directory below it.
+  std::string level = path.substr(0, 3);
+  out.shown.push_back(level);
+  out.paths.push_back(level);
+  int depth = 0;
+  std::size_t start = 3;
+  while (start < path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    ++depth;
+    const std::string name = path.substr(start, end - start);
+    level = path.substr(0, end);
+    out.shown.push_back(std::string(depth, ' ') + name);
+    out.paths.push_back(level);
+    start = end + 1;
+  }
+  out.current = depth;
+  const std::string prefix = path.back() == '\\' ? path : path + '\\';
+  for (const std::string& name : services_.subdirectories(path)) {
+    out.shown.push_back(std::string(depth + 1, ' ') + name);
+    out.paths.push_back(prefix + name);
+  }
+  return out;
+}
+
+void DirectoryList::take(std::string path, Filled filled) {
+  path_ = std::move(path);
+  paths_ = std::move(filled.paths);
+  entries_.setItems(std::move(filled.shown), filled.current, rowsShown());
+}
+
+void DirectoryList::setPath(std::string_view value) {
+  const std::string cleaned = cleanListValue(value);
+  if (cleaned.empty()) raise(kPathNotFound);
+  std::string formed = services_.formListPath(cleaned, path_);
+  if (formed == path_) return;
+  auto filled = fill(formed);
+  take(std::move(formed), std::move(filled));
+  fire(Event::kChange);
+}
+
+std::string DirectoryList::itemPath(int index) const {
+  return index >= 0 && index < static_cast<int>(paths_.size()) ? paths_[index] : std::string();
+}
+
+int DirectoryList::rowsShown() const {
+  return listArea(screenRect()).height;
+}
+
+bool DirectoryList::handleKey(const terminal::KeyEvent& key) {
+  if (key.alt) return false;
+  if (key.key == terminal::Key::kEnter) {
+    if (entries_.index() >= 0) setPath(itemPath(entries_.index()));
+    return true;
+  }
+  return entries_.navigate(key.key, rowsShown());
+}
+
+void DirectoryList::handlePress(CellPosition cell, bool doubleClick) {
+  const screen::Rect area = listArea(screenRect());
+  if (cell.row < area.top || cell.row >= area.top + area.height) return;
+  const int index = entries_.itemAtRow(cell.row - area.top);
+  if (index < 0) return;
+  entries_.select(index, rowsShown());
+  if (doubleClick) setPath(itemPath(index));
+}
+
+void DirectoryList::handleWheel(int rows) {
+  entries_.scroll(rows, rowsShown());
+}
+
+void DirectoryList::draw(screen::ScreenBuffer& buf, const Appearance&) const {
+  drawListBox(buf, screenRect(), entries_, shownFore(), backColour(), hasFocus());
+}
+
+}  // namespace fp::forms

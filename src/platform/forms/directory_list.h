@@ -1,0 +1,58 @@
+#pragma once
+// The directory list: the levels of its path from the root down (the root as C:\, each deeper
+// level indented one blank more), then the subdirectories of the path one step deeper. The
+// arrows, Home, End, PgUp and PgDn move the highlight, a click highlights; Enter or a double
+// click opens the highlighted entry, which is an assignment of its path.
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/control.h"
+#include "platform/forms/item_list.h"
+
+namespace fp {
+class ListServices;
+}
+
+namespace fp::forms {
+
+class DirectoryList : public Control {
+ public:
+  DirectoryList(Form& form, const ControlDescription& description, Control* container);
+
+  // A full path: C:\ at a root, C:\DOCS\OLD below it.
+  const std::string& path() const { return path_; }
+  // The value is cleaned (cleanListValue), an empty result raises 76; the full path is formed
+  // and checked (ListServices::formListPath, which raises 76, 68 or a critical failure); after a
+  // failure nothing has changed. A path that differs from the current one is stored, the list
+  // filled again and the change event raised before returning; the same path does nothing.
+  void setPath(std::string_view value);
+
+  int listIndex() const { return entries_.index(); }
+  int listCount() const { return entries_.count(); }
+  // The entry as shown (indented) and the directory it stands for; empty for no entry.
+  std::string item(int index) const { return entries_.item(index); }
+  std::string itemPath(int index) const;
+
+  void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
+  bool handleKey(const terminal::KeyEvent& key) override;
+  void handlePress(CellPosition cell, bool doubleClick) override;
+  void handleWheel(int rows) override;
+
+ private:
+  struct Filled {
+    std::vector<std::string> shown;
+    std::vector<std::string> paths;
+    int current = 0;
+  };
+  Filled fill(const std::string& path) const;
+  void take(std::string path, Filled filled);
+  int rowsShown() const;
+
+  ListServices& services_;
+  std::string path_;
+  std::vector<std::string> paths_;
+  ItemList entries_;
+};
+
+}  // namespace fp::forms

@@ -1,0 +1,137 @@
+#include "platform/forms/drive_list.h"
+
+#include <algorithm>
+
+#include "conditions/condition.h"
+#include "conditions/list_services.h"
+#include "platform/codepage/upper_case.h"
+#include "platform/forms/drawing.h"
+#include "platform/forms/form.h"
+#include "platform/forms/toolkit.h"
+
+namespace fp::forms {
+namespace {
+
+constexpr ConditionNumber kInvalidPropertyValue = 380;
+constexpr ConditionNumber kDeviceUnavailable = 68;
+constexpr int kMostRowsShown = 8;
+
+int indexOfDrive(const std::vector<std::string>& values, std::uint8_t letter) {
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (!values[i].empty() && upperCase(static_cast<std::uint8_t>(values[i][0])) == letter)
+      return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+DriveList::DriveList(Form& form, const ControlDescription& description, Control* container)
+    : Control(form, description, container), services_(form.toolkit().listServices()) {
+  auto values = services_.driveValues();
+  const int current = indexOfDrive(values, static_cast<std::uint8_t>(services_.currentDrive()));
+  drives_.setItems(std::move(values), current, 1);
+}
+
+void DriveList::setDrive(std::string_view value) {
+  if (value.empty()) raise(kInvalidPropertyValue);
+  const std::uint8_t letter = upperCase(static_cast<std::uint8_t>(value[0]));
+  if (!services_.hasDrive(static_cast<char>(letter))) raise(kDeviceUnavailable);
+  if (indexOfDrive({drive()}, letter) == 0) return;
+  auto values = services_.driveValues();
+  const int index = indexOfDrive(values, letter);
+  if (index < 0) raise(kDeviceUnavailable);
+  drives_.setItems(std::move(values), index, 1);
+  fire(Event::kChange);
+}
+
+int DriveList::dropRows() const {
+  return std::min(kMostRowsShown, std::max(1, drives_.count()));
+}
+
+screen::Rect DriveList::dropRect() const {
+  const screen::Rect r = screenRect();
+  return {r.top + 1, r.left, dropRows() + 2, r.width};
+}
+
+void DriveList::openList() {
+  open_ = true;
+  choice_.setItems(drives_.items(), drives_.index(), dropRows());
+}
+
+void DriveList::pick(int index) {
+  open_ = false;
+  if (index >= 0) setDrive(choice_.item(index));
+}
+
+bool DriveList::overlayContains(CellPosition cell) const {
+  const screen::Rect r = screenRect();
+  const screen::Rect drop = dropRect();
+  const auto in = [&](const screen::Rect& x) {
+    return cell.row >= x.top && cell.row < x.top + x.height && cell.col >= x.left &&
+           cell.col < x.left + x.width;
+  };
+  return in(r) || in(drop);
+}
+
+bool DriveList::handleKey(const terminal::KeyEvent& key) {
+  using terminal::Key;
+  if (!open_) {
+    const bool opens = key.key == Key::kEnter || key.key == Key::kUp || key.key == Key::kDown ||
+                       (key.key == Key::kChar && key.ch == ' ' && !key.alt);
+    if (!opens) return false;
+    openList();
+    return true;
+  }
+  if (key.key == Key::kEscape) {
+    open_ = false;
+    return true;
+  }
+  if (key.key == Key::kTab || key.key == Key::kBackTab) {
+    open_ = false;
+    return false;  // the focus moves on as well
+  }
+  if (key.key == Key::kEnter || (key.key == Key::kChar && key.ch == ' ') ||
+      (key.alt && key.key == Key::kUp)) {
+    pick(choice_.index());
+    return true;
+  }
+  if (!key.alt) choice_.navigate(key.key, dropRows());
+  return true;
+}
+
+void DriveList::handlePress(CellPosition cell, bool) {
+  if (!open_) {
+    openList();
+    return;
+  }
+  const screen::Rect area = listArea(dropRect());
+  const int index = cell.row >= area.top && cell.row < area.top + area.height &&
+                            cell.col >= area.left && cell.col < area.left + area.width
+                        ? choice_.itemAtRow(cell.row - area.top)
+                        : -1;
+  if (index >= 0) {
+    pick(index);
+  } else {
+    open_ = false;
+  }
+}
+
+void DriveList::handleWheel(int rows) {
+  if (open_) choice_.scroll(rows, dropRows());
+}
+
+void DriveList::draw(screen::ScreenBuffer& buf, const Appearance&) const {
+  const screen::Rect r = screenRect();
+  const std::uint8_t fg = shownFore();
+  const bool focused = hasFocus();
+  draw::text(buf, r.top, r.left, drive(), r.width - 1, focused ? backColour() : fg,
+             focused ? fg : backColour());
+  buf.put(r.top, r.left + r.width - 1, {draw::glyph::kArrowDown, fg, backColour()});
+}
+
+void DriveList::drawOverlay(screen::ScreenBuffer& buf, const Appearance&) const {
+  if (!open_) return;
+  drawListBox(buf, dropRect(), choice_, foreColour(), backColour(), true);
+}
+
+}  // namespace fp::forms

@@ -1,0 +1,95 @@
+#include "platform/forms/file_list.h"
+
+#include <algorithm>
+
+#include "conditions/condition.h"
+#include "conditions/list_services.h"
+#include "platform/forms/form.h"
+#include "platform/forms/toolkit.h"
+
+namespace fp::forms {
+namespace {
+constexpr ConditionNumber kPathNotFound = 76;
+}  // namespace
+
+FileList::FileList(Form& form, const ControlDescription& description, Control* container)
+    : Control(form, description, container),
+      services_(form.toolkit().listServices()),
+      pattern_(cleanListValue(description.pattern)),
+      normal_(description.normalFiles),
+      archive_(description.archiveFiles),
+      readOnly_(description.readOnlyFiles),
+      hidden_(description.hiddenFiles),
+      system_(description.systemFiles) {
+  path_ = services_.currentDirectory(services_.currentDrive());
+  if (!description.caption.empty())
+    path_ = services_.formListPath(cleanListValue(description.caption), path_);
+  files_.setItems(services_.files(path_, pattern_), -1, rowsShown());
+}
+
+void FileList::setPath(std::string_view value) {
+  const std::string cleaned = cleanListValue(value);
+  if (cleaned.empty()) raise(kPathNotFound);
+  std::string formed = services_.formListPath(cleaned, path_);
+  if (formed == path_) return;
+  auto files = services_.files(formed, pattern_);
+  path_ = std::move(formed);
+  files_.setItems(std::move(files), -1, rowsShown());
+}
+
+void FileList::setPattern(std::string_view value) {
+  std::string cleaned = cleanListValue(value);
+  if (cleaned == pattern_) return;
+  auto files = services_.files(path_, cleaned);
+  pattern_ = std::move(cleaned);
+  files_.setItems(std::move(files), -1, rowsShown());
+}
+
+void FileList::refresh() {
+  auto files = services_.files(path_, pattern_);
+  const std::string current = files_.item(files_.index());
+  const auto found = std::find(files.begin(), files.end(), current);
+  const int index =
+      current.empty() || found == files.end() ? -1 : static_cast<int>(found - files.begin());
+  const int top = files_.top();
+  files_.setItems(std::move(files), index, rowsShown());
+  if (index < 0) files_.scroll(top, rowsShown());
+}
+
+void FileList::pick(int index) {
+  files_.select(index, rowsShown());
+  fire(Event::kClick);
+}
+
+int FileList::rowsShown() const {
+  return listArea(screenRect()).height;
+}
+
+bool FileList::handleKey(const terminal::KeyEvent& key) {
+  if (key.alt) return false;
+  if (key.key == terminal::Key::kEnter) {
+    if (files_.index() >= 0) fire(Event::kClick);
+    return true;
+  }
+  const int before = files_.index();
+  if (!files_.navigate(key.key, rowsShown())) return false;
+  if (files_.index() != before) fire(Event::kClick);
+  return true;
+}
+
+void FileList::handlePress(CellPosition cell, bool) {
+  const screen::Rect area = listArea(screenRect());
+  if (cell.row < area.top || cell.row >= area.top + area.height) return;
+  const int index = files_.itemAtRow(cell.row - area.top);
+  if (index >= 0) pick(index);
+}
+
+void FileList::handleWheel(int rows) {
+  files_.scroll(rows, rowsShown());
+}
+
+void FileList::draw(screen::ScreenBuffer& buf, const Appearance&) const {
+  drawListBox(buf, screenRect(), files_, shownFore(), backColour(), hasFocus());
+}
+
+}  // namespace fp::forms

@@ -1,0 +1,65 @@
+#pragma once
+// The file list: the files of its path that match its pattern, in ascending order of name
+// (ListServices::files leaves out directories, hidden and system files). The arrows, Home, End,
+// PgUp and PgDn, a click and Enter pick a file: it becomes the current item and the click event
+// is raised.
+
+#include <string>
+
+#include "platform/forms/control.h"
+#include "platform/forms/item_list.h"
+
+namespace fp {
+class ListServices;
+}
+
+namespace fp::forms {
+
+class FileList : public Control {
+ public:
+  FileList(Form& form, const ControlDescription& description, Control* container);
+
+  // Assigned by the directory list's rules (cleaned, empty raises 76, formed and checked,
+  // unchanged after a failure); a different path re-reads the listing. No event.
+  const std::string& path() const { return path_; }
+  void setPath(std::string_view value);
+
+  // Cleaned like a path; several patterns may be separated by semicolons. A different pattern
+  // re-reads the listing at once; the same pattern changes nothing.
+  const std::string& pattern() const { return pattern_; }
+  void setPattern(std::string_view value);
+
+  // Re-reads the listing of the path with the current pattern and redraws it; the current item
+  // stays current while it is still listed. Raises no click event.
+  void refresh();
+
+  // The index of the current item, -1 for none; the text of the item at an index, empty for an
+  // index without an item.
+  int listIndex() const { return files_.index(); }
+  int listCount() const { return files_.count(); }
+  std::string item(int index) const { return files_.item(index); }
+  // Makes an item current as the user's pick does, and raises the click event.
+  void pick(int index);
+
+  bool normalFiles() const { return normal_; }
+  bool archiveFiles() const { return archive_; }
+  bool readOnlyFiles() const { return readOnly_; }
+  bool hiddenFiles() const { return hidden_; }
+  bool systemFiles() const { return system_; }
+
+  void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
+  bool handleKey(const terminal::KeyEvent& key) override;
+  void handlePress(CellPosition cell, bool doubleClick) override;
+  void handleWheel(int rows) override;
+
+ private:
+  int rowsShown() const;
+
+  ListServices& services_;
+  std::string path_;
+  std::string pattern_;
+  ItemList files_;
+  bool normal_, archive_, readOnly_, hidden_, system_;
+};
+
+}  // namespace fp::forms

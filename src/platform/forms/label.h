@@ -1,0 +1,27 @@
+#pragma once
+// A label: a caption on the form's background, aligned in its width; it never takes the focus.
+
+#include "platform/forms/caption.h"
+#include "platform/forms/control.h"
+
+namespace fp::forms {
+
+class Label : public Control {
+ public:
+  Label(Form& form, const ControlDescription& description, Control* container);
+
+  const std::string& caption() const { return caption_.shown; }
+  void setCaption(std::string_view caption) { caption_ = parseCaption(caption); }
+  Alignment alignment() const { return alignment_; }
+  bool autoSize() const { return autoSize_; }
+
+  bool takesFocus() const override { return false; }
+  void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
+
+ private:
+  Caption caption_;
+  Alignment alignment_;
+  bool autoSize_;
+};
+
+}  // namespace fp::forms

@@ -1,0 +1,132 @@
+#include "platform/forms/message_box.h"
+
+#include <algorithm>
+
+#include "platform/forms/command_button.h"
+#include "platform/forms/drawing.h"
+#include "platform/forms/text_layout.h"
+
+namespace fp::forms {
+namespace {
+
+constexpr int kButtonWidth = 10;
+constexpr int kButtonHeight = 3;
+constexpr int kButtonGap = 2;
+constexpr int kWidestArea = 76;
+constexpr std::uint8_t kBoxBack = screen::kLightGrey;
+constexpr std::uint8_t kBoxFore = screen::kBlack;
+
+const Caption& buttonCaption(int index) {
+  static const Caption ok = parseCaption("&OK");
+  static const Caption cancel = parseCaption("&Cancel");
+  return index == 0 ? ok : cancel;
+}
+
+bool inside(const screen::Rect& r, int row, int col) {
+  return row >= r.top && row < r.top + r.height && col >= r.left && col < r.left + r.width;
+}
+
+}  // namespace
+
+MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::string_view title) {
+  MessageBoxLayout out;
+  const int buttonCount = buttons == Buttons::kOk ? 1 : 2;
+  const int buttonsWidth = buttonCount * kButtonWidth + (buttonCount - 1) * kButtonGap;
+
+  const auto lines = messageLines(text);
+  int longest = 0;
+  for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
+  out.areaWidth =
+      std::min(kWidestArea, std::max({longest, buttonsWidth, static_cast<int>(title.size()) + 2}));
+
+  const int tallest = screen::kRows - 7;
+  for (std::string_view line : lines) {
+    for (const TextSpan& row : wrapLine(line, out.areaWidth)) {
+      if (static_cast<int>(out.lines.size()) == tallest) break;
+      out.lines.emplace_back(line.substr(row.start, row.length));
+    }
+  }
+  out.areaHeight = static_cast<int>(out.lines.size());
+
+  const int width = out.areaWidth + 4;
+  const int height = out.areaHeight + 7;
+  out.box = {(screen::kRows - height) / 2, (screen::kColumns - width) / 2, height, width};
+
+  const int buttonRow = out.box.top + out.areaHeight + 3;
+  const int firstButton = out.box.left + 2 + (out.areaWidth - buttonsWidth) / 2;
+  for (int i = 0; i < buttonCount; ++i)
+    out.buttons.push_back(
+        {buttonRow, firstButton + i * (kButtonWidth + kButtonGap), kButtonHeight, kButtonWidth});
+
+  out.caption = std::string(title.substr(0, out.areaWidth - 2));
+  out.closeMark = {out.box.top, out.box.left + 1, 1, 1};
+  return out;
+}
+
+MessageBox::MessageBox(std::string_view text, Buttons buttons, std::string_view title)
+    : layout_(layoutMessageBox(text, buttons, title)), set_(buttons) {}
+
+int MessageBox::escapeCode() const {
+  return set_ == Buttons::kOkCancel ? kCancel : kOk;
+}
+
+std::optional<int> MessageBox::handle(const terminal::InputEvent& input) {
+  using terminal::Key;
+  const int count = static_cast<int>(layout_.buttons.size());
+  if (const auto* key = std::get_if<terminal::KeyEvent>(&input)) {
+    if (key->alt) {
+      if (key->key != Key::kChar) return std::nullopt;
+      for (int i = 0; i < count; ++i)
+        if (buttonCaption(i).key == key->ch) return i + 1;
+      return std::nullopt;
+    }
+    switch (key->key) {
+      case Key::kTab:
+      case Key::kRight:
+      case Key::kDown:
+        focused_ = (focused_ + 1) % count;
+        return std::nullopt;
+      case Key::kBackTab:
+      case Key::kLeft:
+      case Key::kUp:
+        focused_ = (focused_ + count - 1) % count;
+        return std::nullopt;
+      case Key::kEnter:
+        return focused_ + 1;
+      case Key::kEscape:
+        return escapeCode();
+      case Key::kChar:
+        if (key->ch == ' ') return focused_ + 1;
+        return std::nullopt;
+      default:
+        return std::nullopt;
+    }
+  }
+  if (const auto* mouse = std::get_if<terminal::MouseEvent>(&input)) {
+    if (mouse->kind != terminal::MouseEvent::Kind::kPress || mouse->button != 0)
+      return std::nullopt;
+    for (int i = 0; i < count; ++i)
+      if (inside(layout_.buttons[i], mouse->row, mouse->col)) return i + 1;
+    if (inside(layout_.closeMark, mouse->row, mouse->col)) return escapeCode();
+  }
+  return std::nullopt;
+}
+
+void MessageBox::draw(screen::ScreenBuffer& buf) const {
+  const screen::Rect& box = layout_.box;
+  buf.fill(box, {' ', kBoxFore, kBoxBack});
+  draw::border(buf, box, kBoxFore, kBoxBack);
+  buf.put(layout_.closeMark.top, layout_.closeMark.left,
+          {draw::glyph::kSquare, kBoxFore, kBoxBack});
+  const int captionWidth = static_cast<int>(layout_.caption.size());
+  draw::text(buf, box.top, box.left + (box.width - captionWidth) / 2, layout_.caption, captionWidth,
+             kBoxFore, kBoxBack);
+  for (int i = 0; i < layout_.areaHeight; ++i)
+    draw::text(buf, box.top + 2 + i, box.left + 2, layout_.lines[i], layout_.areaWidth, kBoxFore,
+               kBoxBack);
+  for (int i = 0; i < static_cast<int>(layout_.buttons.size()); ++i)
+    drawButton(buf, layout_.buttons[i], buttonCaption(i), kBoxFore, kBoxBack, i == focused_,
+               screen::kWhite);
+}
+
+}  // namespace fp::forms

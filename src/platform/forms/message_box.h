@@ -1,0 +1,59 @@
+#pragma once
+// The modal message box: its geometry, its drawing and its keys. The toolkit runs it in a
+// nested loop of its own (Toolkit::messageBox).
+//
+// The text area is as wide as the longest line, at least as wide as the buttons (10 columns for
+// OK alone, 22 for OK and Cancel) and as the title plus 2, at most 76 columns; as high as the
+// number of lines, at most the screen's height less 7. The box is 4 columns wider and 7 rows
+// higher (border, a blank row above the text, a blank row above the buttons, three button rows,
+// border) and stands centred on the screen.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen/screen_buffer.h"
+#include "platform/terminal/backend.h"
+
+namespace fp::forms {
+
+enum class Buttons : std::uint8_t { kOk, kOkCancel };
+
+// The codes a message box returns.
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+
+struct MessageBoxLayout {
+  std::vector<std::string> lines;  // the text's rows after wrapping, as many as are shown
+  int areaWidth = 0;
+  int areaHeight = 0;
+  screen::Rect box;                   // on the screen
+  std::vector<screen::Rect> buttons;  // OK, then Cancel
+  std::string caption;                // the title, or empty
+  screen::Rect closeMark;             // on the top border
+};
+
+MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::string_view title);
+
+// One open message box: which button has the focus, and what an input does to it.
+class MessageBox {
+ public:
+  MessageBox(std::string_view text, Buttons buttons, std::string_view title);
+
+  const MessageBoxLayout& layout() const { return layout_; }
+  int focusedButton() const { return focused_; }
+
+  // The code chosen by this input, if it chose one.
+  std::optional<int> handle(const terminal::InputEvent& input);
+  void draw(screen::ScreenBuffer& buf) const;
+
+ private:
+  int escapeCode() const;
+
+  MessageBoxLayout layout_;
+  Buttons set_;
+  int focused_ = 0;
+};
+
+}  // namespace fp::forms

@@ -1,0 +1,313 @@
+#include "platform/forms/toolkit.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "conditions/condition.h"
+#include "platform/forms/control_factory.h"
+
+namespace fp::forms {
+namespace {
+
+// How long one wait for input lasts before the idle hook is asked again.
+constexpr std::chrono::milliseconds kInputWait{250};
+constexpr int kWheelRows = 3;
+
+// Counts the handlers of the toolkit running, so that unloaded forms are destroyed only when
+// none of theirs can be on the stack.
+class Delivering {
+ public:
+  explicit Delivering(int& depth) : depth_(depth) { ++depth_; }
+  ~Delivering() { --depth_; }
+  Delivering(const Delivering&) = delete;
+  Delivering& operator=(const Delivering&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+Toolkit::Toolkit(terminal::Backend& backend, ListServices& listServices)
+    : backend_(backend), services_(listServices) {}
+
+Toolkit::~Toolkit() = default;
+
+Form& Toolkit::load(const FormDescription& description, const Binder& bindEvents) {
+  for (const auto& form : forms_)
+    if (form->name() == description.name) return *form;
+
+  auto form = std::make_unique<Form>(*this, description);
+  // In the order of the numbers; a control whose container does not exist yet waits for a
+  // later pass, so that every container exists before its contents.
+  const auto& rows = description.controls;
+  std::vector<bool> created(rows.size(), false);
+  for (std::size_t remaining = rows.size(); remaining > 0;) {
+    bool progress = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (created[i]) continue;
+      const ControlDescription& row = rows[i];
+      Control* container = nullptr;
+      if (!row.container.empty() && row.container != description.name) {
+        container = form->find(row.container);
+        if (container == nullptr) continue;
+      }
+      if (form->find(row.name) != nullptr)
+        throw std::logic_error("form " + std::string(description.name) + " names " +
+                               std::string(row.name) + " twice");
+      form->add(createControl(*form, row, container));
+      created[i] = true;
+      --remaining;
+      progress = true;
+    }
+    if (!progress)
+      throw std::logic_error("form " + std::string(description.name) +
+                             " has a control whose container does not exist");
+  }
+  form->finishCreation();
+
+  Form& loaded = *form;
+  forms_.push_back(std::move(form));
+  if (bindEvents) bindEvents(loaded);
+  loaded.fire(Event::kLoad);
+  return loaded;
+}
+
+Form& Toolkit::show(const FormDescription& description, const Binder& bindEvents) {
+  Form& form = load(description, bindEvents);
+  show(form);
+  return form;
+}
+
+void Toolkit::show(Form& form) {
+  if (form.visible()) return;
+  form.setVisible(true);
+  if (std::find(shownOnce_.begin(), shownOnce_.end(), &form) == shownOnce_.end()) {
+    shownOnce_.push_back(&form);
+    if (Control* first = form.nextInTabOrder(nullptr, true)) moveFocus(first);
+  }
+  redraw();
+  if (delivering_ == 0) runQueuedEvents();
+}
+
+void Toolkit::unload(Form& form) {
+  form.fire(Event::kUnload);
+  form.setVisible(false);
+  form.menuBar().close();
+  if (focus_ != nullptr && &focus_->form() == &form) focus_ = nullptr;
+  std::erase_if(queue_, [&](const QueuedEvent& e) { return &e.control->form() == &form; });
+  std::erase(shownOnce_, &form);
+  lastPress_ = {};
+  const auto it =
+      std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
+  if (it == forms_.end()) return;
+  unloaded_.push_back(std::move(*it));
+  forms_.erase(it);
+  redraw();
+  if (delivering_ == 0) destroyUnloaded();
+}
+
+void Toolkit::destroyUnloaded() {
+  unloaded_.clear();
+}
+
+void Toolkit::runEventLoop() {
+  while (!forms_.empty()) {
+    {
+      // Focus moves made outside every handler have their events run before the next input.
+      Delivering delivering(delivering_);
+      runQueuedEvents();
+    }
+    destroyUnloaded();
+    if (forms_.empty()) return;
+    redraw();
+    const auto input = waitForInput(Waiting::kForm);
+    if (!input) return;
+    {
+      Delivering delivering(delivering_);
+      // The toolkit's own response to the input is an invocation of its own too: a condition
+      // raised by it (a directory opened that has gone) reaches no failure handler.
+      callEventHandler([&] { deliver(*input); });
+      runQueuedEvents();
+    }
+    destroyUnloaded();
+  }
+}
+
+void Toolkit::endProgram(int status) {
+  throw ProgramEnd{status};
+}
+
+int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view title) {
+  MessageBox box(text, buttons, title);
+  if (observer_) observer_({std::string(title), std::string(text), buttons});
+  struct Open {
+    const MessageBox*& slot;
+    const MessageBox* outer;
+    ~Open() { slot = outer; }
+  } open{box_, box_};
+  box_ = &box;
+  for (;;) {
+    redraw();
+    const auto input = waitForInput(Waiting::kMessageBox);
+    if (!input) throw InputUsedUp{};
+    if (const auto code = box.handle(*input)) return *code;
+  }
+}
+
+void Toolkit::setAppearance(Setting setting, int value) {
+  if (look_.set(setting, value)) redraw();
+}
+
+void Toolkit::focus(Control& control) {
+  if (focus_ == &control) return;
+  moveFocus(&control);
+}
+
+void Toolkit::moveFocus(Control* to) {
+  Control* from = focus_;
+  if (from == to) return;
+  if (from != nullptr) from->closeOverlay();
+  focus_ = to;
+  if (from != nullptr) queue_.push_back({from, Event::kLostFocus});
+  if (to != nullptr) queue_.push_back({to, Event::kGotFocus});
+}
+
+void Toolkit::focusMayHaveLeft() {
+  if (focus_ == nullptr || focus_->canTakeFocus()) return;
+  moveFocus(focus_->form().nextInTabOrder(focus_, true));
+}
+
+void Toolkit::runQueuedEvents() {
+  while (!queue_.empty()) {
+    const QueuedEvent next = queue_.front();
+    queue_.pop_front();
+    next.control->fire(next.event);
+  }
+}
+
+std::optional<terminal::InputEvent> Toolkit::waitForInput(Waiting waiting) {
+  for (;;) {
+    if (auto input = backend_.next(kInputWait)) return input;
+    if (idle_ && !idle_(waiting)) return std::nullopt;
+  }
+}
+
+Form* Toolkit::activeForm() const {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    if ((*it)->visible()) return it->get();
+  return nullptr;
+}
+
+void Toolkit::deliver(const terminal::InputEvent& input) {
+  Form* form = activeForm();
+  if (form == nullptr) return;
+  if (const auto* key = std::get_if<terminal::KeyEvent>(&input)) deliverKey(*form, *key);
+  if (const auto* mouse = std::get_if<terminal::MouseEvent>(&input)) deliverMouse(*form, *mouse);
+}
+
+void Toolkit::deliverKey(Form& form, const terminal::KeyEvent& key) {
+  using terminal::Key;
+  MenuBar& menu = form.menuBar();
+  if (menu.inUse()) {
+    menu.handleKey(key);
+    return;
+  }
+  // An open drop-down list takes every key; Tab closes it and goes on to move the focus.
+  if (focus_ != nullptr && focus_->overlayOpen() && focus_->handleKey(key)) return;
+  if (key.alt && key.key == Key::kChar && pressAccessKey(form, key.ch)) return;
+  if (key.key == Key::kF10) {
+    menu.activateBar();
+    return;
+  }
+  if (key.key == Key::kTab || key.key == Key::kBackTab) {
+    if (Control* next = form.nextInTabOrder(focus_, key.key == Key::kTab)) focus(*next);
+    return;
+  }
+  if (focus_ != nullptr) focus_->handleKey(key);
+}
+
+bool Toolkit::pressAccessKey(Form& form, std::uint8_t letter) {
+  for (MenuTitle* title : form.menuBar().titles()) {
+    if (title->accessKey() == letter && title->enabled()) {
+      form.menuBar().open(*title);
+      return true;
+    }
+  }
+  for (const auto& control : form.controls()) {
+    if (control->accessKey() == letter && control->canTakeFocus()) {
+      control->pressAccessKey();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
+  using Kind = terminal::MouseEvent::Kind;
+  const CellPosition cell{mouse.row, mouse.col};
+  MenuBar& menu = form.menuBar();
+  Control* open = form.openOverlay();
+
+  if (mouse.kind == Kind::kWheelUp || mouse.kind == Kind::kWheelDown) {
+    if (menu.inUse()) return;
+    const int rows = mouse.kind == Kind::kWheelUp ? -kWheelRows : kWheelRows;
+    Control* under = open != nullptr && open->overlayContains(cell) ? open : form.controlAt(cell);
+    if (under != nullptr && under->availableInForm()) under->handleWheel(rows);
+    return;
+  }
+  if (mouse.kind != Kind::kPress || mouse.button != 0) return;
+  if (menu.inUse()) {
+    menu.handlePress(cell);
+    return;
+  }
+  if (open != nullptr) {
+    if (open->overlayContains(cell)) {
+      open->handlePress(cell, false);
+    } else {
+      open->closeOverlay();
+    }
+    return;
+  }
+  if (MenuTitle* title = menu.titleAt(cell)) {
+    menu.open(*title);
+    return;
+  }
+  Control* control = form.controlAt(cell);
+  if (control == nullptr || !control->availableInForm()) return;
+  const bool doubleClick = lastPress_.control == control && lastPress_.row == cell.row &&
+                           mouse.at - lastPress_.at <= kDoubleClickTime;
+  lastPress_ = doubleClick ? Press{} : Press{control, cell.row, mouse.at};
+  if (control->takesFocus()) {
+    if (!control->canTakeFocus()) return;
+    focus(*control);
+  }
+  control->handlePress(cell, doubleClick);
+}
+
+void Toolkit::compose() {
+  screen_.fill({0, 0, screen::kRows, screen::kColumns},
+               {look_.desktopFill, look_.desktopFore, look_.desktopBack});
+  screen_.cursorVisible = false;
+  for (const auto& form : forms_)
+    if (form->visible()) form->draw(screen_, look_);
+  if (box_ != nullptr) {
+    box_->draw(screen_);
+    return;
+  }
+  if (focus_ == nullptr || !focus_->form().visible() || focus_->form().menuBar().inUse() ||
+      focus_->overlayOpen())
+    return;
+  if (const auto cursor = focus_->cursor()) {
+    screen_.cursorVisible = true;
+    screen_.cursorRow = cursor->row;
+    screen_.cursorCol = cursor->col;
+  }
+}
+
+void Toolkit::redraw() {
+  compose();
+  backend_.present(screen_);
+}
+
+}  // namespace fp::forms

@@ -1,0 +1,159 @@
+#pragma once
+// The forms toolkit: loads forms from their descriptions, shows them, runs the event loop for as
+// long as a form is loaded, and owns the screen, the keyboard focus, the queue of focus events,
+// the screen appearance settings and the modal message box. See README.md beside this file for
+// how event handlers use it.
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conditions/list_services.h"
+#include "platform/forms/appearance.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_description.h"
+#include "platform/forms/message_box.h"
+#include "platform/terminal/backend.h"
+
+namespace fp::forms {
+
+// Called after a form's controls exist and before its load event: binds the handlers.
+using Binder = std::function<void(Form&)>;
+
+// What a wait for input was waiting in.
+enum class Waiting : std::uint8_t { kForm, kMessageBox };
+
+// Thrown out of a message box whose wait the idle hook stopped (tests only: a box that the
+// script gave no answer).
+struct InputUsedUp {};
+
+struct MessageBoxShown {
+  std::string title;
+  std::string text;
+  Buttons buttons = Buttons::kOk;
+};
+
+class Toolkit {
+ public:
+  Toolkit(terminal::Backend& backend, ListServices& listServices);
+  ~Toolkit();
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
+
+  // ------------------------------------------------------------------------ forms
+
+  // Loads a form: nothing when one of that name is loaded already (it is returned); otherwise the
+  // form and its controls are created in the order of their numbers, containers first, without
+  // any event; a borderless form has its control box and minimize and maximize buttons switched
+  // off; the count of loaded forms rises; `bindEvents` binds the handlers; and the load event is
+  // raised while the form is still hidden.
+  Form& load(const FormDescription& description, const Binder& bindEvents = {});
+  // Shows a form, loading it first when needed. The first show gives the focus to the control
+  // with the lowest tab index that is a tab stop and can take it.
+  Form& show(const FormDescription& description, const Binder& bindEvents = {});
+  void show(Form& form);
+  // Raises the unload event, hides the form and destroys it with its controls; the count of
+  // loaded forms falls. References to its controls must not be used afterwards.
+  void unload(Form& form);
+  int loadedFormCount() const { return static_cast<int>(forms_.size()); }
+
+  // Delivers the user's input to the loaded forms for as long as one is loaded. Returns when no
+  // form is loaded any more, or when the idle hook stops the wait.
+  void runEventLoop();
+
+  // Ends the program at once with an exit status (ProgramEnd).
+  [[noreturn]] void endProgram(int status);
+
+  // ------------------------------------------------------------------------ message box
+
+  // Shows a modal message box and returns the code of the button chosen: 1 for OK, 2 for
+  // Cancel. Esc and the close mark choose Cancel in the OK-and-Cancel box and OK in the OK-only
+  // box. No event of any form is delivered while it is open.
+  int messageBox(std::string_view text, Buttons buttons = Buttons::kOk,
+                 std::string_view title = {});
+
+  // ------------------------------------------------------------------------ appearance
+
+  // Raises 422 for a setting the toolkit does not have and 380 for a value out of range. A
+  // change redraws the whole screen at once; the current value changes nothing.
+  void setAppearance(Setting setting, int value);
+  int appearance(Setting setting) const { return look_.get(setting); }
+  const Appearance& look() const { return look_; }
+
+  // ------------------------------------------------------------------------ focus
+
+  // The control that holds the keyboard focus, or null.
+  Control* focused() const { return focus_; }
+
+  // ------------------------------------------------------------------------ for tests
+
+  // Called whenever the back end has no input; returns whether to go on waiting. Without a hook
+  // the toolkit waits for ever. A headless run stops the event loop this way, and answers
+  // message boxes by giving the back end their keys.
+  void setIdleHook(std::function<bool(Waiting)> hook) { idle_ = std::move(hook); }
+  // Told of every message box as it opens.
+  void setMessageBoxObserver(std::function<void(const MessageBoxShown&)> observer) {
+    observer_ = std::move(observer);
+  }
+  // The screen as last presented.
+  const screen::ScreenBuffer& screen() const { return screen_; }
+  // The message box that is open, or null.
+  const MessageBox* openMessageBox() const { return box_; }
+
+  // ------------------------------------------------------------------------ for controls
+
+  ListServices& listServices() { return services_; }
+  // Moves the focus (see Control::setFocus).
+  void focus(Control& control);
+  // After a control was hidden or disabled: moves the focus on when it cannot stay.
+  void focusMayHaveLeft();
+  // Composes the whole screen and hands it to the back end, which sends what changed.
+  void redraw();
+
+ private:
+  struct QueuedEvent {
+    Control* control;
+    Event event;
+  };
+
+  void moveFocus(Control* to);
+  void runQueuedEvents();
+  std::optional<terminal::InputEvent> waitForInput(Waiting waiting);
+  void deliver(const terminal::InputEvent& input);
+  void deliverKey(Form& form, const terminal::KeyEvent& key);
+  void deliverMouse(Form& form, const terminal::MouseEvent& mouse);
+  bool pressAccessKey(Form& form, std::uint8_t letter);
+  Form* activeForm() const;
+  void compose();
+  void destroyUnloaded();
+
+  terminal::Backend& backend_;
+  ListServices& services_;
+  Appearance look_;
+  screen::ScreenBuffer screen_;
+  std::vector<std::unique_ptr<Form>> forms_;
+  std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed once no handler of theirs runs
+  std::vector<Form*> shownOnce_;
+  Control* focus_ = nullptr;
+  std::deque<QueuedEvent> queue_;
+  const MessageBox* box_ = nullptr;
+  int delivering_ = 0;
+  std::function<bool(Waiting)> idle_;
+  std::function<void(const MessageBoxShown&)> observer_;
+
+  // The last press, for the toolkit's own double-click timing.
+  struct Press {
+    Control* control = nullptr;
+    int row = -1;
+    terminal::Clock::time_point at{};
+  } lastPress_;
+};
+
+// Two presses on the same row of the same control this close together are a double click.
+constexpr std::chrono::milliseconds kDoubleClickTime{500};
+
+}  // namespace fp::forms

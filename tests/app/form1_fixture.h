@@ -1,0 +1,77 @@
+#pragma once
+// Loads the real Form1 on the headless back end and plays the user: keys, clicks, and the
+// answers to message boxes, recording every box's title, text and buttons.
+//
+//   Form1Fixture f;                          // over an in-memory disk with drive C: (C:\)
+//   f.disk().addFile("C:\\LETTER.TXT");      // set the disk up before start()
+//   f.start();                               // load handler; the caution box answered OK
+//   f.user().answer(Answer::kOk);            // for the next box
+//   f.clickOn(f.ui().File1, 1);              // a click on the first row inside File1's border
+//   f.user().alt('W');                       // Alt+W
+//   EXPECT_EQ(f.user().boxes().back().title, "WARNING!");
+//   EXPECT_EQ(f.ui().selwipe.text(), "C:\\LETTER.TXT");
+//
+// Or over a disk of your own (a ListServices over temporary directories):
+//   Form1Fixture f(myDisk);
+//
+// The handlers are those of the real event table; a test may pass another table to start().
+// Every play call (press, type, click, alt, ...) runs until the input is used up. A box that
+// opens without a scripted answer fails the test. After EXIT (or a condition that reached no
+// failure handler) user().exitStatus() holds the status, and ui() must not be used any more.
+
+#include <memory>
+
+#include "app/event_bindings.h"
+#include "app/filepurge.h"
+#include "platform/forms/fake_list_services.h"
+#include "platform/forms/scripted_user.h"
+#include "platform/forms/toolkit.h"
+#include "platform/terminal/headless_backend.h"
+
+namespace fp::testing {
+
+class Form1Fixture {
+ public:
+  Form1Fixture() : ownDisk_(std::make_unique<FakeListServices>()), disk_(*ownDisk_) {
+    ownDisk_->addDrive("C:", "C:\\");
+  }
+  explicit Form1Fixture(ListServices& disk) : disk_(disk) {}
+
+  // Shows Form1: the load handler runs, the caution box gets `caution`, the form appears.
+  void start(Answer caution = Answer::kOk,
+             std::span<const app::EventBinding> bindings = app::form1Bindings()) {
+    filepurge_ = std::make_unique<app::Filepurge>(toolkit_, bindings);
+    user_.answer(caution);
+    // Plays run the application's loop, which ends the program when no form is loaded.
+    user_.setLoop([this] { filepurge_->run(); });
+    user_.run([&] { filepurge_->start(); });
+  }
+
+  ScriptedUser& user() { return user_; }
+  forms::Toolkit& toolkit() { return toolkit_; }
+  terminal::HeadlessBackend& backend() { return backend_; }
+  const app::Form1& ui() const { return filepurge_->ui(); }
+  // The in-memory disk (only when the fixture made it).
+  FakeListServices& disk() { return *ownDisk_; }
+
+  // A click on a control: on a row counted from its top (its middle row when not given) and
+  // a column counted from its left.
+  void clickOn(const forms::Control& control, int row = -1, int col = 1) {
+    const auto r = control.screenRect();
+    user_.click(r.top + (row < 0 ? r.height / 2 : row), r.left + col);
+  }
+  void doubleClickOn(const forms::Control& control, int row, int col = 1) {
+    const auto r = control.screenRect();
+    user_.doubleClick(r.top + row, r.left + col);
+  }
+
+ private:
+  std::unique_ptr<FakeListServices> ownDisk_;
+  ListServices& disk_;
+  terminal::HeadlessBackend backend_;
+  forms::Toolkit toolkit_{backend_, disk_};
+  ScriptedUser user_{backend_, toolkit_};
+  std::unique_ptr<app::Filepurge> filepurge_;
+};
+
+}  // namespace fp::testing
