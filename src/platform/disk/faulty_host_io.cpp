@@ -50,9 +50,9 @@ Refusal FaultyHostIo::readDirectory(Fd directory, HostListing& out) {
   return inner_.readDirectory(directory, out);
 }
 
-Answer<EntryKind> FaultyHostIo::entryKind(Fd directory, const char* name) {
-  if (auto r = next(HostOperation::entryKind); r != Refusal::none) return refused<EntryKind>(r);
-  return inner_.entryKind(directory, name);
+Answer<EntryStat> FaultyHostIo::lookup(Fd directory, const char* name) {
+  if (auto r = next(HostOperation::lookup); r != Refusal::none) return refused<EntryStat>(r);
+  return inner_.lookup(directory, name);
 }
 
 Answer<bool> FaultyHostIo::writable(Fd directory, const char* name) {

@@ -22,7 +22,7 @@ enum class HostOperation {
   openDirectory,
   identify,
   readDirectory,
-  entryKind,
+  lookup,
   writable,
   openFile,
   createFile,
@@ -62,7 +62,7 @@ class FaultyHostIo final : public HostIo {
   Answer<Fd> openDirectory(Fd parent, const char* name) override;
   Answer<FileIdentity> identify(Fd fd) override;
   Refusal readDirectory(Fd directory, HostListing& out) override;
-  Answer<EntryKind> entryKind(Fd directory, const char* name) override;
+  Answer<EntryStat> lookup(Fd directory, const char* name) override;
   Answer<bool> writable(Fd directory, const char* name) override;
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;

@@ -65,6 +65,11 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+struct EntryStat {
+  EntryKind kind = EntryKind::other;
+  FileIdentity identity;
+};
+
 enum class Access { read, write, readWrite };
 
 struct WriteRequest {
@@ -92,8 +97,9 @@ class HostIo {
   // gives them, so that a listing needs no stat per entry.
   virtual Refusal readDirectory(Fd directory, HostListing& out) = 0;
 
-  // The kind of one entry (not following a symbolic link); notFound when it is gone.
-  virtual Answer<EntryKind> entryKind(Fd directory, const char* name) = 0;
+  // The kind and identity of one entry (not following a symbolic link); notFound when it is
+  // gone.
+  virtual Answer<EntryStat> lookup(Fd directory, const char* name) = 0;
 
   // Whether the program may write the file: the read-only attribute.
   virtual Answer<bool> writable(Fd directory, const char* name) = 0;

@@ -132,12 +132,12 @@ Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
   }
 }
 
-Answer<EntryKind> PosixHostIo::entryKind(Fd directory, const char* name) {
+Answer<EntryStat> PosixHostIo::lookup(Fd directory, const char* name) {
   struct stat st {};
   if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return refused<EntryKind>(refusalFromErrno(errno));
+    return refused<EntryStat>(refusalFromErrno(errno));
   }
-  return {Refusal::none, kindOfMode(st.st_mode)};
+  return {Refusal::none, EntryStat{kindOfMode(st.st_mode), FileIdentity{st.st_dev, st.st_ino}}};
 }
 
 Answer<bool> PosixHostIo::writable(Fd directory, const char* name) {
@@ -151,9 +151,9 @@ Answer<bool> PosixHostIo::writable(Fd directory, const char* name) {
 
 Answer<Fd> PosixHostIo::openFile(Fd directory, const char* name, Access access) {
   // Only a regular file is ever opened: a device node may act on open, and a FIFO may block.
-  auto kind = entryKind(directory, name);
-  if (!kind.ok()) return refused<Fd>(kind.refusal);
-  if (kind.value != EntryKind::file) return refused<Fd>(Refusal::access);
+  auto entry = lookup(directory, name);
+  if (!entry.ok()) return refused<Fd>(entry.refusal);
+  if (entry.value.kind != EntryKind::file) return refused<Fd>(Refusal::access);
 
   const int fd =
       ::openat(directory, name, openFlags(access) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -247,9 +247,9 @@ Refusal PosixHostIo::close(Fd fd) {
 }
 
 Refusal PosixHostIo::rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) {
-  auto kind = entryKind(fromDirectory, from);
-  if (!kind.ok()) return kind.refusal;
-  if (kind.value != EntryKind::file) return Refusal::notFound;
+  auto entry = lookup(fromDirectory, from);
+  if (!entry.ok()) return entry.refusal;
+  if (entry.value.kind != EntryKind::file) return Refusal::notFound;
   if (::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE) == 0)
     return Refusal::none;
   int error = errno;
@@ -265,9 +265,9 @@ Refusal PosixHostIo::rename(Fd fromDirectory, const char* from, Fd toDirectory, 
 }
 
 Refusal PosixHostIo::removeFile(Fd directory, const char* name) {
-  auto kind = entryKind(directory, name);
-  if (!kind.ok()) return kind.refusal;
-  if (kind.value != EntryKind::file) return Refusal::access;
+  auto entry = lookup(directory, name);
+  if (!entry.ok()) return entry.refusal;
+  if (entry.value.kind != EntryKind::file) return Refusal::access;
   struct statvfs fs {};
   if (::fstatvfs(directory, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) {
     return Refusal::writeProtected;

@@ -14,7 +14,7 @@ class PosixHostIo final : public HostIo {
   Answer<Fd> openDirectory(Fd parent, const char* name) override;
   Answer<FileIdentity> identify(Fd fd) override;
   Refusal readDirectory(Fd directory, HostListing& out) override;
-  Answer<EntryKind> entryKind(Fd directory, const char* name) override;
+  Answer<EntryStat> lookup(Fd directory, const char* name) override;
   Answer<bool> writable(Fd directory, const char* name) override;
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
