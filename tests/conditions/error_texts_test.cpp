@@ -46,9 +46,9 @@ TEST(ErrorTexts, ShownUpperCased) {
 }
 
 TEST(ErrorTexts, TableHoldsExactlyTheEightyNineNumbers) {
-  std::set<int> expected = {2,   3,   4,   5,   6,   7,   9,   10,  11,  13,  14,  16,  19,
-                            20,  24,  25,  27,  40,  255, 260, 271, 272, 360, 361, 362, 364,
-                            365, 410, 430, 431, 480};
+  std::set<int> expected = {2,   3,   4,   5,   6,   7,   9,   10,  11,  13,  14,
+                            16,  19,  20,  24,  25,  27,  40,  255, 260, 271, 272,
+                            360, 361, 362, 364, 365, 410, 430, 431, 480};
   const std::pair<int, int> ranges[] = {{50, 59},   {61, 64},   {67, 76},   {80, 89},
                                         {340, 345}, {380, 387}, {400, 403}, {420, 425}};
   for (auto [from, to] : ranges)

@@ -55,8 +55,8 @@ TEST(FailureHandler, NestedHandlerReceivesItsOwnConditionAndOuterContinues) {
     trace.push_back("outer after assignment");
   });
   EXPECT_EQ(n, std::nullopt);
-  EXPECT_EQ(trace, (std::vector<std::string>{"inner step", "inner handler 76",
-                                             "outer after assignment"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"inner step", "inner handler 76", "outer after assignment"}));
 }
 
 TEST(FailureHandler, ConditionNeverTravelsToAnOuterInvocation) {

@@ -1,0 +1,163 @@
+#include "conditions/file_names.h"
+
+#include "conditions/condition.h"
+#include "conditions/refusal_conditions.h"
+#include "platform/disk/short_name.h"
+
+namespace fp {
+namespace {
+
+using disk::NamePart;
+using disk::Refusal;
+
+constexpr std::size_t kFilePathLimit = 129;
+constexpr std::size_t kListPathLimit = 128;
+constexpr char kCurrentDrive = 'C';  // the program never changes the current drive
+
+bool forbidden(char ch) {
+  const auto code = static_cast<unsigned char>(ch);
+  return code < 32 || std::string_view("\"+,:;<=>[]|").find(ch) != std::string_view::npos;
+}
+
+// Checks one part and cuts it to 8.3; nothing when it breaks the rules.
+std::optional<std::string> cutPart(std::string_view part) {
+  if (part.empty() || part.front() == ' ') return std::nullopt;
+  for (char ch : part) {
+    if (forbidden(ch)) return std::nullopt;
+  }
+  const auto dot = part.find('.');
+  if (dot == part.npos) {
+    if (part.size() <= 8) return std::string(part);
+    return std::string(part.substr(0, 8)) + "." + std::string(part.substr(8, 3));
+  }
+  const auto base = part.substr(0, dot);
+  const auto extension = part.substr(dot + 1);
+  if (base.empty() || extension.find('.') != extension.npos) return std::nullopt;
+  std::string cut(base.substr(0, 8));
+  if (!extension.empty()) cut += "." + std::string(extension.substr(0, 3));
+  return cut;
+}
+
+// Letters a to z upper-cased, slashes made backslashes, trailing blanks dropped.
+std::string normalised(std::string_view name) {
+  std::string out(name);
+  for (char& ch : out) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch == '/') ch = '\\';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// What follows the drive in a DOS directory path (C:\WORK gives \WORK), ending without a
+// backslash so that a relative name can follow one.
+std::string underDrive(std::string_view dosPath) {
+  std::string rest(dosPath.substr(2));
+  if (!rest.empty() && rest.back() == '\\') rest.pop_back();
+  return rest;
+}
+
+constexpr RefusalCondition kDriveRead[] = {{Refusal::unknownUnit, 68}, {Refusal::noHandles, 67}};
+
+}  // namespace
+
+std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool trailingSeparator,
+                                               bool& wildcard) {
+  wildcard = false;
+  if (absolute.empty() || absolute.front() != '\\') return std::nullopt;
+  absolute.remove_prefix(1);
+  if (trailingSeparator && !absolute.empty() && absolute.back() == '\\') absolute.remove_suffix(1);
+  std::vector<NamePart> parts;
+  if (absolute.empty()) return parts;
+  bool lastHadWildcard = false;
+  for (;;) {
+    const auto separator = absolute.find('\\');
+    const auto part = absolute.substr(0, separator);
+    if (lastHadWildcard) return std::nullopt;  // a wildcard in a directory part
+    if (part == ".") {
+      // dropped
+    } else if (part == "..") {
+      if (parts.empty()) return std::nullopt;  // above the root
+      parts.pop_back();
+    } else {
+      auto cut = cutPart(part);
+      if (!cut) return std::nullopt;
+      lastHadWildcard = part.find_first_of("*?") != part.npos;
+      parts.push_back({std::string(part), *cut});
+    }
+    if (separator == absolute.npos) break;
+    absolute.remove_prefix(separator + 1);
+  }
+  wildcard = lastHadWildcard;
+  return parts;
+}
+
+std::string joinDosPath(char drive, const std::vector<NamePart>& parts) {
+  std::string path{drive, ':'};
+  for (const auto& part : parts) path += "\\" + part.cut;
+  if (parts.empty()) path += '\\';
+  return path;
+}
+
+FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcards) {
+  const std::string text = normalised(name);
+  std::string_view rest = text;
+  char drive = kCurrentDrive;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    drive = rest[0];
+    rest.remove_prefix(2);
+  }
+  if (disk.drives().find(drive) == nullptr) raise(68);
+  {
+    auto root = disk.openRoot(drive);
+    raiseFor(root.refusal, kDriveRead, 57);
+  }
+  std::string absolute(rest);
+  if (!rest.starts_with('\\'))
+    absolute = underDrive(disk.currentDirectory(drive)) + "\\" + absolute;
+
+  bool wildcard = false;
+  auto parts = formParts(absolute, false, wildcard);
+  if (!parts || parts->empty() || (wildcard && !wildcards)) raise(64);
+  FormedName formed;
+  formed.drive = drive;
+  formed.fullPath = joinDosPath(drive, *parts);
+  if (formed.fullPath.size() > kFilePathLimit) raise(64);
+  formed.file = std::move(parts->back());
+  parts->pop_back();
+  formed.directories = std::move(*parts);
+  formed.wildcard = wildcard;
+  return formed;
+}
+
+std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
+                         std::string_view listPath) {
+  const std::string text = normalised(cleanedValue);
+  if (text.empty()) raise(76);
+  std::string_view rest = text;
+  char drive = listPath.empty() ? kCurrentDrive : listPath[0];
+  if (rest.size() >= 2 && rest[1] == ':') {
+    drive = rest[0];
+    rest.remove_prefix(2);
+  }
+  const bool absoluteGiven = rest.starts_with('\\');
+  if (disk.drives().find(drive) == nullptr) raise(absoluteGiven ? 68 : 76);
+
+  std::string absolute(rest);
+  if (!absoluteGiven) {
+    const std::string base = !listPath.empty() && drive == listPath[0]
+                                 ? std::string(listPath)
+                                 : disk.currentDirectory(drive);
+    absolute = underDrive(base) + "\\" + absolute;
+  }
+  bool wildcard = false;
+  auto parts = formParts(absolute, true, wildcard);
+  if (!parts || wildcard) raise(76);
+  if (joinDosPath(drive, *parts).size() > kListPathLimit) raise(76);
+
+  auto directory = disk.openDirectory(drive, *parts);
+  raiseFor(directory.refusal, kDriveRead, 76);
+  return directory.value.dosPath;
+}
+
+}  // namespace fp

@@ -1,0 +1,84 @@
+#pragma once
+// The file operations as the system uses them: files by number (1 to 255), opened for reading
+// or for reading and writing (creating a missing file), positioned writes at 1-based
+// positions, length, close, delete with wildcards and rename. Each applies the file-name rules
+// and its checks in their fixed order, and every refusal of the host becomes the condition
+// that the operation gives it; nothing is retried behind the caller's back, and a failed
+// sync or close is a failure, never a success.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk/dos_disk.h"
+
+namespace fp {
+
+// The range a positioned write must stay in. signed32: the system's own rule, the last byte
+// written at most at position 2,147,483,647. signed64: files longer than that, overwritten
+// whole with 64-bit host offsets.
+enum class PositionRange { signed32, signed64 };
+
+struct PositionedWrite {
+  std::int64_t position;  // 1-based
+  std::string_view bytes;
+};
+
+class FileServices {
+ public:
+  explicit FileServices(disk::DosDisk& disk) : disk_(disk) {}
+  FileServices(const FileServices&) = delete;
+  FileServices& operator=(const FileServices&) = delete;
+  // Files still open are closed; what that answers can no longer be reported.
+  ~FileServices();
+
+  void openForReading(int number, std::string_view name);
+  // Creates a missing file (empty, no attributes) and opens it again; where reading and
+  // writing is refused, tries writing only and then reading only.
+  void openForReadingAndWriting(int number, std::string_view name);
+
+  void write(int number, std::int64_t position, std::string_view bytes,
+             PositionRange range = PositionRange::signed32);
+  // The same as one write() after another, handed to the host as one batch: the writes
+  // before a failing one have been carried out when its condition is raised.
+  void writeAll(int number, std::span<const PositionedWrite> writes,
+                PositionRange range = PositionRange::signed32);
+  // A hint that the file's range is about to be needed.
+  void readAhead(int number, std::int64_t position, std::int64_t length);
+
+  std::int64_t length(int number);
+  // Makes written data durable, then closes; the number is free afterwards whatever happened.
+  // A number that is not open: nothing.
+  void close(int number);
+  bool isOpen(int number) const;
+
+  // Deletes every file that the name (which may hold wildcards) matches.
+  void deleteFiles(std::string_view name);
+  void rename(std::string_view from, std::string_view to);
+
+ private:
+  enum class Mode { reading, readingAndWriting };
+  struct OpenFile {
+    disk::Fd fd = disk::kNoFd;
+    Mode mode = Mode::reading;
+    disk::FileIdentity identity;
+    bool written = false;
+  };
+
+  void open(int number, std::string_view name, Mode mode);
+  OpenFile& openFile(int number);  // 52 when not open
+  bool heldOpen(const disk::FileIdentity& identity) const;
+  // Closes after a failed write, so that the number is free before the condition is raised.
+  void abandon(int number);
+  // Whether a write stays between position 1 and the end of the range.
+  static bool inRange(std::int64_t position, std::size_t length, PositionRange range);
+
+  disk::DosDisk& disk_;
+  std::array<std::optional<OpenFile>, 256> files_;
+};
+
+}  // namespace fp

@@ -1,0 +1,39 @@
+#include "conditions/refusal_conditions.h"
+
+namespace fp {
+namespace {
+
+using disk::Refusal;
+
+// Hardware failures, whatever operation met them.
+constexpr RefusalCondition kCritical[] = {
+    {Refusal::writeProtected, 70}, {Refusal::unknownUnit, 68}, {Refusal::notReady, 71},
+    {Refusal::unknownMedium, 72},  {Refusal::deviceError, 57},
+};
+
+ConditionNumber lookUp(Refusal refusal, std::span<const RefusalCondition> table) {
+  for (const auto& row : table) {
+    if (row.refusal == refusal) return row.condition;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ConditionNumber criticalCondition(Refusal refusal) {
+  return lookUp(refusal, kCritical);
+}
+
+ConditionNumber conditionFor(Refusal refusal, std::span<const RefusalCondition> table,
+                             ConditionNumber otherwise) {
+  if (refusal == Refusal::none) return 0;
+  if (auto critical = criticalCondition(refusal)) return critical;
+  if (auto own = lookUp(refusal, table)) return own;
+  return otherwise;
+}
+
+void raiseFor(Refusal refusal, std::span<const RefusalCondition> table, ConditionNumber otherwise) {
+  if (auto number = conditionFor(refusal, table, otherwise)) raise(number);
+}
+
+}  // namespace fp

@@ -1,0 +1,30 @@
+#pragma once
+// Which condition a refusal of the host becomes. A critical failure (a hardware failure of the
+// drive or medium) becomes the same condition whatever the operation; every other refusal
+// becomes what the operation's own table says, or the operation's condition for any other
+// refusal.
+
+#include <span>
+
+#include "conditions/condition.h"
+#include "platform/disk/refusal.h"
+
+namespace fp {
+
+struct RefusalCondition {
+  disk::Refusal refusal;
+  ConditionNumber condition;
+};
+
+// The condition of a critical failure, 0 when the refusal is none.
+ConditionNumber criticalCondition(disk::Refusal refusal);
+
+// The critical condition, else the table's, else `otherwise`.
+ConditionNumber conditionFor(disk::Refusal refusal, std::span<const RefusalCondition> table,
+                             ConditionNumber otherwise);
+
+// Raises conditionFor(...) unless the refusal is none.
+void raiseFor(disk::Refusal refusal, std::span<const RefusalCondition> table,
+              ConditionNumber otherwise);
+
+}  // namespace fp

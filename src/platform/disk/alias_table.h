@@ -1,0 +1,95 @@
+#pragma once
+// The short names of one host directory, sticky for the whole run.
+//
+// Every host name the table has seen keeps its short name: a name that is a short name once
+// upper-cased shows as itself (of several that upper-case alike, the one already in upper case,
+// else the first in byte order); every other name gets BASE~N.EXT with the lowest number that
+// no name of the table has ever had, names taking their numbers in byte order. Nothing is ever
+// renumbered and no short name is ever given to another host name, also after its file has
+// gone: a short name leads to the one host name it was given to, or to nothing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/disk/host_io.h"
+
+namespace fp::disk {
+
+class AliasTable {
+ public:
+  struct Entry {
+    std::uint32_t hostOffset;
+    std::uint16_t hostLength;
+    EntryKind kind;
+    bool present;  // seen in the last listing (or created since)
+    std::uint8_t shortLength;
+    char shortName[12];
+  };
+
+  // Takes a fresh listing of the directory: names seen before are present again or gone, new
+  // regular files and directories get their short names. Links, FIFOs and the like get none.
+  void update(const HostListing& listing);
+
+  // Records a host name that the program itself just created or renamed to, with the short name
+  // that was asked for (or, when that is taken by another host name, an alias).
+  const Entry& claim(std::string_view shortName, std::string_view hostName, EntryKind kind);
+  void markGone(std::string_view hostName);
+
+  const Entry* findShort(std::string_view shortName) const;
+  const Entry* findHost(std::string_view hostName) const;
+  // A present entry whose host name, upper-cased in code page 850, is `upperName`; the first
+  // in byte order when several are.
+  const Entry* findHostIgnoringCase(std::string_view upperName) const;
+
+  bool scanned() const { return scanned_; }
+  std::size_t size() const { return entries_.size(); }
+
+  std::string_view hostName(const Entry& entry) const {
+    return {hostNames_.data() + entry.hostOffset, entry.hostLength};
+  }
+  const char* hostCName(const Entry& entry) const { return hostNames_.data() + entry.hostOffset; }
+  static std::string_view shortName(const Entry& entry) {
+    return {entry.shortName, entry.shortLength};
+  }
+
+  template <class Visit>
+  void forEachPresent(Visit&& visit) const {
+    for (const Entry& entry : entries_) {
+      if (entry.present) visit(entry);
+    }
+  }
+
+ private:
+  // An open-addressing index of entry numbers, hashed by host name or by short name.
+  class Index {
+   public:
+    template <class KeyOf>
+    std::uint32_t find(std::string_view key, KeyOf keyOf) const;
+    template <class KeyOf>
+    void insert(std::uint32_t entry, std::string_view key, KeyOf keyOf);
+
+   private:
+    std::vector<std::uint32_t> slots_;  // entry number + 1; 0 is empty
+    std::size_t used_ = 0;
+  };
+
+  std::uint32_t add(std::string_view hostName, EntryKind kind, std::string_view shortName);
+  std::string nextAlias(std::string_view hostName);
+  std::uint32_t findShortNumber(std::string_view shortName) const;
+  std::uint32_t findHostNumber(std::string_view hostName) const;
+
+  std::string hostNames_;  // every host name, each followed by a NUL
+  std::vector<Entry> entries_;
+  Index byHost_;
+  Index byShort_;
+  // The lowest number that may still be free, per alias basis (by a hash of it, which keeps
+  // the table small; bases that share a hash share a count, which only skips numbers): numbers
+  // are never given back, so counting on from the last one given finds the lowest free one.
+  std::unordered_map<std::uint64_t, std::uint32_t> nextNumber_;
+  bool scanned_ = false;
+};
+
+}  // namespace fp::disk

@@ -1,0 +1,193 @@
+#include "platform/disk/dos_disk.h"
+
+#include <algorithm>
+
+#include "platform/codepage/cp850.h"
+
+namespace fp::disk {
+namespace {
+
+std::string joinHost(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string joinDos(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.back() != '\\') path += '\\';
+  path += name;
+  return path;
+}
+
+DosName nameOf(const AliasTable& table, const AliasTable::Entry& entry) {
+  return DosName{std::string(AliasTable::shortName(entry)), std::string(table.hostName(entry)),
+                 true, entry.present, entry.kind};
+}
+
+}  // namespace
+
+Answer<DosDirectory> DosDisk::openRoot(char drive) {
+  auto fd = drives_.openRoot(drive);
+  if (!fd.ok()) return refused<DosDirectory>(fd.refusal);
+  DosDirectory root;
+  root.fd = DirectoryFd(io_, fd.value);
+  root.drive = drive;
+  root.hostPath = drives_.find(drive)->spec.root;
+  root.dosPath = std::string{drive, ':', '\\'};
+  return {Refusal::none, std::move(root)};
+}
+
+Answer<DosDirectory> DosDisk::openDirectory(char drive, std::span<const NamePart> parts) {
+  auto current = openRoot(drive);
+  if (!current.ok()) return current;
+  for (const NamePart& part : parts) {
+    auto name = find(current.value, part);
+    if (!name.ok()) return refused<DosDirectory>(name.refusal);
+    if (!name.value.known || name.value.kind != EntryKind::directory) {
+      return refused<DosDirectory>(Refusal::pathNotFound);
+    }
+    auto fd = io_.openDirectory(current.value.fd.get(), name.value.hostName.c_str());
+    if (!fd.ok()) return refused<DosDirectory>(fd.refusal);
+    DosDirectory next;
+    next.fd = DirectoryFd(io_, fd.value);
+    next.drive = drive;
+    next.hostPath = joinHost(current.value.hostPath, name.value.hostName);
+    next.dosPath = joinDos(current.value.dosPath, name.value.shortName);
+    current.value = std::move(next);
+  }
+  return current;
+}
+
+Refusal DosDisk::rescan(DosDirectory& directory) {
+  HostListing listing;
+  if (auto refusal = io_.readDirectory(directory.fd.get(), listing); refusal != Refusal::none) {
+    return refusal;
+  }
+  tableOf(directory.hostPath).update(listing);
+  return Refusal::none;
+}
+
+Answer<DosName> DosDisk::find(DosDirectory& directory, const NamePart& part) {
+  AliasTable& table = tableOf(directory.hostPath);
+  bool fresh = false;
+  if (!table.scanned()) {
+    if (auto refusal = rescan(directory); refusal != Refusal::none)
+      return refused<DosName>(refusal);
+    fresh = true;
+  }
+  for (;;) {
+    const AliasTable::Entry* entry = table.findShort(part.typed);
+    if (entry == nullptr) entry = table.findHostIgnoringCase(part.typed);
+    if (entry == nullptr) entry = table.findShort(part.cut);
+    if (entry != nullptr) return {Refusal::none, nameOf(table, *entry)};
+    if (fresh) break;
+    if (auto refusal = rescan(directory); refusal != Refusal::none)
+      return refused<DosName>(refusal);
+    fresh = true;
+  }
+  return {Refusal::none, DosName{part.cut, cp850::toUtf8(part.cut), false, false, EntryKind::file}};
+}
+
+std::string DosDisk::claim(DosDirectory& directory, std::string_view shortName,
+                           std::string_view hostName) {
+  const auto& entry = tableOf(directory.hostPath).claim(shortName, hostName, EntryKind::file);
+  return std::string(AliasTable::shortName(entry));
+}
+
+void DosDisk::markGone(DosDirectory& directory, std::string_view hostName) {
+  tableOf(directory.hostPath).markGone(hostName);
+}
+
+Answer<std::vector<DosName>> DosDisk::matchingFiles(DosDirectory& directory,
+                                                    const NamePattern& pattern, bool withHidden) {
+  if (auto refusal = rescan(directory); refusal != Refusal::none) {
+    return refused<std::vector<DosName>>(refusal);
+  }
+  const AliasTable& table = tableOf(directory.hostPath);
+  std::vector<DosName> names;
+  table.forEachPresent([&](const AliasTable::Entry& entry) {
+    if (entry.kind != EntryKind::file) return;
+    if (!withHidden && table.hostName(entry).front() == '.') return;
+    if (pattern.matches(AliasTable::shortName(entry))) names.push_back(nameOf(table, entry));
+  });
+  std::sort(names.begin(), names.end(),
+            [](const DosName& a, const DosName& b) { return a.shortName < b.shortName; });
+  return {Refusal::none, std::move(names)};
+}
+
+Answer<std::vector<std::string>> DosDisk::fileNames(DosDirectory& directory,
+                                                    const NamePattern& pattern) {
+  if (auto refusal = rescan(directory); refusal != Refusal::none) {
+    return refused<std::vector<std::string>>(refusal);
+  }
+  const AliasTable& table = tableOf(directory.hostPath);
+  std::vector<std::string> names;
+  table.forEachPresent([&](const AliasTable::Entry& entry) {
+    if (entry.kind != EntryKind::file || table.hostName(entry).front() == '.') return;
+    if (pattern.matches(AliasTable::shortName(entry)))
+      names.emplace_back(AliasTable::shortName(entry));
+  });
+  std::sort(names.begin(), names.end());
+  return {Refusal::none, std::move(names)};
+}
+
+Answer<std::vector<std::string>> DosDisk::subdirectories(DosDirectory& directory) {
+  if (auto refusal = rescan(directory); refusal != Refusal::none) {
+    return refused<std::vector<std::string>>(refusal);
+  }
+  const AliasTable& table = tableOf(directory.hostPath);
+  std::vector<std::string> names;
+  table.forEachPresent([&](const AliasTable::Entry& entry) {
+    if (entry.kind == EntryKind::directory) names.emplace_back(AliasTable::shortName(entry));
+  });
+  std::sort(names.begin(), names.end());
+  return {Refusal::none, std::move(names)};
+}
+
+std::string DosDisk::currentDirectory(char drive) {
+  if (drive != 'C') return std::string{drive, ':', '\\'};
+  if (cDirectory_.empty()) cDirectory_ = workingDirectoryAsDosPath();
+  return cDirectory_;
+}
+
+std::string DosDisk::workingDirectoryAsDosPath() {
+  const std::string root = "C:\\";
+  const Drive* c = drives_.find('C');
+  const std::string& cwd = drives_.workingDirectory();
+  if (c == nullptr || cwd.empty()) return root;
+  std::string base = c->spec.root;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string_view rest = cwd;
+  if (base != "/") {
+    if (!rest.starts_with(base) || (rest.size() > base.size() && rest[base.size()] != '/')) {
+      return root;
+    }
+    rest.remove_prefix(base.size());
+  }
+  auto current = openRoot('C');
+  if (!current.ok()) return root;
+  while (!rest.empty()) {
+    const auto start = rest.find_first_not_of('/');
+    if (start == rest.npos) break;
+    rest.remove_prefix(start);
+    const std::string hostName(rest.substr(0, rest.find('/')));
+    rest.remove_prefix(hostName.size());
+    if (rescan(current.value) != Refusal::none) return root;
+    const AliasTable& table = tableOf(current.value.hostPath);
+    const AliasTable::Entry* entry = table.findHost(hostName);
+    if (entry == nullptr || entry->kind != EntryKind::directory) return root;
+    const std::string shortName(AliasTable::shortName(*entry));
+    auto fd = io_.openDirectory(current.value.fd.get(), hostName.c_str());
+    if (!fd.ok()) return root;
+    DosDirectory next;
+    next.fd = DirectoryFd(io_, fd.value);
+    next.hostPath = joinHost(current.value.hostPath, hostName);
+    next.dosPath = joinDos(current.value.dosPath, shortName);
+    current.value = std::move(next);
+  }
+  return current.value.dosPath.size() <= 128 ? current.value.dosPath : root;
+}
+
+}  // namespace fp::disk

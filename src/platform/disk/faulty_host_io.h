@@ -1,0 +1,101 @@
+#pragma once
+// A HostIo for tests: passes every call to the real one, counts the calls of each operation,
+// records the writes, and makes a chosen call fail with a chosen refusal, or a chosen write
+// come back short.
+//
+//   PosixHostIo real;
+//   FaultyHostIo io(real);
+//   io.failCall(HostOperation::write, 3, Refusal::notReady);   // the 3rd write from now
+//   io.shortWrite(1, 0);                                        // the next write stores nothing
+//   ... io.writes() holds (offset, length) of every write that reached the host
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "platform/disk/host_io.h"
+
+namespace fp::disk {
+
+enum class HostOperation {
+  openDirectory,
+  identify,
+  readDirectory,
+  lookup,
+  writable,
+  openFile,
+  createFile,
+  length,
+  write,  // each write, single or one request of a batch
+  readAhead,
+  sync,
+  close,
+  rename,
+  removeFile,
+  count_
+};
+
+struct RecordedWrite {
+  std::int64_t offset;
+  std::size_t length;
+  bool operator==(const RecordedWrite&) const = default;
+};
+
+class FaultyHostIo final : public HostIo {
+ public:
+  explicit FaultyHostIo(HostIo& inner) : inner_(inner) {}
+
+  // The nth call of the operation from now on (1 is the next) fails with the refusal and does
+  // nothing on the host; a failed close still closes the descriptor.
+  void failCall(HostOperation operation, int nth, Refusal refusal);
+  // Every call of the operation from the nth on fails.
+  void failFrom(HostOperation operation, int nth, Refusal refusal);
+  // The nth write from now stores only `stored` bytes (then answers with that count).
+  void shortWrite(int nth, std::size_t stored);
+  void clearFaults();
+
+  int calls(HostOperation operation) const { return counts_[index(operation)]; }
+  const std::vector<RecordedWrite>& writes() const { return writes_; }
+  void clearRecord();
+
+  Answer<Fd> openDirectory(Fd parent, const char* name) override;
+  Answer<FileIdentity> identify(Fd fd) override;
+  Refusal readDirectory(Fd directory, HostListing& out) override;
+  Answer<EntryStat> lookup(Fd directory, const char* name) override;
+  Answer<bool> writable(Fd directory, const char* name) override;
+  Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
+  Refusal createFile(Fd directory, const char* name) override;
+  Answer<std::int64_t> length(Fd file) override;
+  Answer<std::size_t> write(Fd file, std::int64_t offset, const void* data,
+                            std::size_t length) override;
+  std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
+                         std::span<WriteResult> results) override;
+  Refusal readAhead(Fd file, std::int64_t offset, std::int64_t length) override;
+  Refusal sync(Fd file) override;
+  Refusal close(Fd fd) override;
+  Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;
+  Refusal removeFile(Fd directory, const char* name) override;
+
+ private:
+  struct Fault {
+    int at = 0;  // the call number (counted from the start) that fails first
+    bool onward = false;
+    Refusal refusal = Refusal::none;
+  };
+  static std::size_t index(HostOperation operation) { return static_cast<std::size_t>(operation); }
+  // Counts a call and answers the refusal it is to fail with, or none.
+  Refusal next(HostOperation operation);
+
+  HostIo& inner_;
+  std::array<int, static_cast<std::size_t>(HostOperation::count_)> counts_{};
+  std::array<std::vector<Fault>, static_cast<std::size_t>(HostOperation::count_)> faults_{};
+  struct Short {
+    int at;
+    std::size_t stored;
+  };
+  std::vector<Short> shorts_;
+  std::vector<RecordedWrite> writes_;
+};
+
+}  // namespace fp::disk

@@ -1,0 +1,173 @@
+#pragma once
+// The one narrow door through which the program reaches host files. Everything works relative
+// to directory descriptors, so a name is always looked up in the directory it was found in and
+// never walked again through a path that may have changed. Each operation answers with a
+// refusal (never an errno, never a condition number); tests replace the door with
+// FaultyHostIo to make any call fail.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/disk/refusal.h"
+
+namespace fp::disk {
+
+// A host file descriptor; kNoFd where there is none.
+using Fd = int;
+inline constexpr Fd kNoFd = -1;
+
+template <class T>
+struct Answer {
+  Refusal refusal = Refusal::none;
+  T value{};
+  bool ok() const { return refusal == Refusal::none; }
+};
+
+template <class T>
+Answer<T> refused(Refusal refusal) {
+  return Answer<T>{refusal, T{}};
+}
+
+enum class EntryKind : std::uint8_t {
+  file,       // a regular file
+  directory,  // a real directory, not a link to one
+  other,      // symbolic link, FIFO, socket, device node: never a file of the system
+};
+
+// A directory's names as one block of bytes, each name followed by a NUL, so that a listing of
+// many entries costs little more than its names.
+struct HostListing {
+  struct Entry {
+    std::uint32_t offset;
+    std::uint16_t length;
+    EntryKind kind;
+  };
+  std::string names;
+  std::vector<Entry> entries;
+
+  std::string_view name(const Entry& entry) const {
+    return {names.data() + entry.offset, entry.length};
+  }
+  const char* cName(const Entry& entry) const { return names.data() + entry.offset; }
+};
+
+// What identifies a directory or file on the host: the drive table compares a drive root's
+// identity with the one it recorded, so that a mount point whose medium has gone is not mistaken
+// for the medium.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct EntryStat {
+  EntryKind kind = EntryKind::other;
+  FileIdentity identity;
+};
+
+enum class Access { read, write, readWrite };
+
+struct WriteRequest {
+  std::int64_t offset;  // 0-based host offset
+  std::size_t length;
+  const void* data;
+};
+
+struct WriteResult {
+  Refusal refusal = Refusal::none;
+  std::size_t written = 0;
+};
+
+class HostIo {
+ public:
+  virtual ~HostIo() = default;
+
+  // Opens a directory without following a symbolic link in its last component. With
+  // parent == kNoFd, name is an absolute host path (a drive's root), which may be a mount point.
+  virtual Answer<Fd> openDirectory(Fd parent, const char* name) = 0;
+
+  virtual Answer<FileIdentity> identify(Fd fd) = 0;
+
+  // Every entry but "." and ".."; entry kinds from the directory itself where the file system
+  // gives them, so that a listing needs no stat per entry.
+  virtual Refusal readDirectory(Fd directory, HostListing& out) = 0;
+
+  // The kind and identity of one entry (not following a symbolic link); notFound when it is
+  // gone.
+  virtual Answer<EntryStat> lookup(Fd directory, const char* name) = 0;
+
+  // Whether the program may write the file: the read-only attribute.
+  virtual Answer<bool> writable(Fd directory, const char* name) = 0;
+
+  // Opens an existing regular file. Anything else (link, FIFO, socket, device, directory) is
+  // refused as access before it is opened, and an open never blocks. A lock or lease that
+  // another program holds against this access is a sharing refusal.
+  virtual Answer<Fd> openFile(Fd directory, const char* name, Access access) = 0;
+
+  // Creates an empty regular file (no attributes) and closes it; exists when the name is taken.
+  virtual Refusal createFile(Fd directory, const char* name) = 0;
+
+  virtual Answer<std::int64_t> length(Fd file) = 0;
+
+  // One positioned write, straight to the host; a short write answers with what was written.
+  virtual Answer<std::size_t> write(Fd file, std::int64_t offset, const void* data,
+                                    std::size_t length) = 0;
+
+  // Writes the requests in order, each result in `results` (as long as `requests`), stopping
+  // after the first refusal or short write. Answers how many requests were carried out.
+  virtual std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
+                                 std::span<WriteResult> results) = 0;
+
+  // A hint that the range will be needed soon; the answer may be ignored.
+  virtual Refusal readAhead(Fd file, std::int64_t offset, std::int64_t length) = 0;
+
+  // Makes written data durable.
+  virtual Refusal sync(Fd file) = 0;
+
+  virtual Refusal close(Fd fd) = 0;
+
+  // Renames without ever replacing: exists when the new name is taken.
+  virtual Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) = 0;
+
+  // Deletes a regular file; a read-only file is refused as access.
+  virtual Refusal removeFile(Fd directory, const char* name) = 0;
+};
+
+// Closes a directory descriptor when it goes out of scope. Closing a directory that was only
+// read cannot lose anything, so its answer is not needed.
+class DirectoryFd {
+ public:
+  DirectoryFd() = default;
+  DirectoryFd(HostIo& io, Fd fd) : io_(&io), fd_(fd) {}
+  DirectoryFd(DirectoryFd&& other) noexcept : io_(other.io_), fd_(other.fd_) { other.fd_ = kNoFd; }
+  DirectoryFd& operator=(DirectoryFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      io_ = other.io_;
+      fd_ = other.fd_;
+      other.fd_ = kNoFd;
+    }
+    return *this;
+  }
+  DirectoryFd(const DirectoryFd&) = delete;
+  DirectoryFd& operator=(const DirectoryFd&) = delete;
+  ~DirectoryFd() { reset(); }
+
+  Fd get() const { return fd_; }
+  bool valid() const { return fd_ != kNoFd; }
+
+ private:
+  void reset() {
+    if (fd_ != kNoFd) (void)io_->close(fd_);
+    fd_ = kNoFd;
+  }
+  HostIo* io_ = nullptr;
+  Fd fd_ = kNoFd;
+};
+
+}  // namespace fp::disk

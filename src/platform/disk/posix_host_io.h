@@ -1,0 +1,38 @@
+#pragma once
+// The host door on Linux: the system calls behind HostIo, with the safety rules that keep the
+// program on the one file it was given (no link followed, nothing but regular files opened,
+// no open that can block, no rename that replaces).
+
+#include <memory>
+
+#include "platform/disk/host_io.h"
+
+namespace fp::disk {
+
+class PosixHostIo final : public HostIo {
+ public:
+  Answer<Fd> openDirectory(Fd parent, const char* name) override;
+  Answer<FileIdentity> identify(Fd fd) override;
+  Refusal readDirectory(Fd directory, HostListing& out) override;
+  Answer<EntryStat> lookup(Fd directory, const char* name) override;
+  Answer<bool> writable(Fd directory, const char* name) override;
+  Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
+  Refusal createFile(Fd directory, const char* name) override;
+  Answer<std::int64_t> length(Fd file) override;
+  Answer<std::size_t> write(Fd file, std::int64_t offset, const void* data,
+                            std::size_t length) override;
+  std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
+                         std::span<WriteResult> results) override;
+  Refusal readAhead(Fd file, std::int64_t offset, std::int64_t length) override;
+  Refusal sync(Fd file) override;
+  Refusal close(Fd fd) override;
+  Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;
+  Refusal removeFile(Fd directory, const char* name) override;
+
+ private:
+  // Room for a few thousand directory entries per system call.
+  static constexpr std::size_t kBufferWords = 32 * 1024;
+  std::unique_ptr<std::uint64_t[]> buffer_;
+};
+
+}  // namespace fp::disk

@@ -1,0 +1,142 @@
+#include "platform/disk/alias_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+namespace fp::disk {
+namespace {
+
+HostListing listingOf(const std::vector<std::string>& names, EntryKind kind = EntryKind::file) {
+  HostListing listing;
+  for (const auto& name : names) {
+    listing.entries.push_back({static_cast<std::uint32_t>(listing.names.size()),
+                               static_cast<std::uint16_t>(name.size()), kind});
+    listing.names += name;
+    listing.names += '\0';
+  }
+  return listing;
+}
+
+std::map<std::string, std::string> shortNames(const AliasTable& table) {
+  std::map<std::string, std::string> out;
+  table.forEachPresent([&](const AliasTable::Entry& e) {
+    out[std::string(table.hostName(e))] = std::string(AliasTable::shortName(e));
+  });
+  return out;
+}
+
+std::map<std::string, std::string> namesOf(const std::vector<std::string>& hosts) {
+  AliasTable table;
+  table.update(listingOf(hosts));
+  return shortNames(table);
+}
+
+TEST(AliasTable, GivesEachHostNameItsShortName) {
+  using Names = std::map<std::string, std::string>;
+  const struct {
+    const char* what;
+    std::vector<std::string> hosts;
+    Names expected;
+  } cases[] = {
+      {"case twins: the upper-case one keeps its name, the rest in byte order",
+       {"readme.txt", "Readme.txt", "README.TXT"},
+       {{"README.TXT", "README.TXT"},
+        {"Readme.txt", "README~1.TXT"},
+        {"readme.txt", "README~2.TXT"}}},
+      {"case twins without an upper-case one: the first in byte order keeps it",
+       {"readme.txt", "Readme.txt"},
+       {{"Readme.txt", "README.TXT"}, {"readme.txt", "README~1.TXT"}}},
+      {"a real ~1 name beside a name that wants it",
+       {"f.o.o.txt", "FOO~1.TXT"},
+       {{"FOO~1.TXT", "FOO~1.TXT"}, {"f.o.o.txt", "FOO~2.TXT"}}},
+      {"long names, blanks, forbidden characters, dots, long extensions, leading dot",
+       {"Long file name.txt", "a b.txt", "a+b,c;d=e[f]g.txt", "archive.tar.gz", "notes.text",
+        ".bashrc"},
+       {{"Long file name.txt", "LONGFI~1.TXT"},
+        {"a b.txt", "AB~1.TXT"},
+        {"a+b,c;d=e[f]g.txt", "A_B_C_~1.TXT"},
+        {"archive.tar.gz", "ARCHIV~1.GZ"},
+        {"notes.text", "NOTES~1.TEX"},
+        {".bashrc", "BASHRC~1"}}},
+      {"names outside code page 850 and not UTF-8",
+       {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xFF\xFE.txt", "caf\xC3\xA9.txt"},
+       {{"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},
+        {"\xFF\xFE.txt", "__~2.TXT"},
+        {"caf\xC3\xA9.txt", "CAF\x90.TXT"}}},
+      {"device names",
+       {"con.txt", "NUL", "aux"},
+       {{"con.txt", "CON~1.TXT"}, {"NUL", "NUL~1"}, {"aux", "AUX~1"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(namesOf(c.hosts), c.expected) << c.what;
+}
+
+TEST(AliasTable, TwelveNamesWithOnePrefixCountOnPastNine) {
+  std::vector<std::string> hosts;
+  for (int i = 1; i <= 12; ++i)
+    hosts.push_back("verylongname" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+  const auto names = namesOf(hosts);
+  EXPECT_EQ(names.at("verylongname01.txt"), "VERYLO~1.TXT");
+  EXPECT_EQ(names.at("verylongname09.txt"), "VERYLO~9.TXT");
+  EXPECT_EQ(names.at("verylongname10.txt"), "VERYL~10.TXT");
+  EXPECT_EQ(names.at("verylongname12.txt"), "VERYL~12.TXT");
+}
+
+TEST(AliasTable, TheOrderOfTheListingDoesNotMatter) {
+  std::vector<std::string> hosts = {
+      "readme.txt",        "Readme.txt",        "README.TXT", "Long name one.txt",
+      "Long name two.txt", "long NAME one.txt", "x",          ".hidden"};
+  const auto expected = namesOf(hosts);
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::shuffle(hosts.begin(), hosts.end(), random);
+    EXPECT_EQ(namesOf(hosts), expected);
+  }
+}
+
+TEST(AliasTable, NamesStickAndAreNeverGivenToAnotherFile) {
+  AliasTable table;
+  table.update(listingOf({"Long name one.txt", "Long name two.txt", "README.TXT", "readme.txt"}));
+  const auto before = shortNames(table);
+  ASSERT_EQ(before.at("Long name one.txt"), "LONGNA~1.TXT");
+
+  // Both ~1 files and the upper-case README go; nothing is renumbered.
+  table.update(listingOf({"Long name two.txt", "readme.txt"}));
+  EXPECT_EQ(shortNames(table),
+            (std::map<std::string, std::string>{{"Long name two.txt", "LONGNA~2.TXT"},
+                                                {"readme.txt", "README~1.TXT"}}));
+  EXPECT_FALSE(table.findShort("LONGNA~1.TXT")->present);
+
+  // New names take fresh numbers and leave the names of gone files alone.
+  table.update(listingOf({"Long name two.txt", "readme.txt", "Long name three.txt", "ReadMe.TXT"}));
+  const auto after = shortNames(table);
+  EXPECT_EQ(after.at("Long name three.txt"), "LONGNA~3.TXT");
+  EXPECT_EQ(after.at("ReadMe.TXT"), "README~2.TXT");
+  EXPECT_EQ(table.hostName(*table.findShort("README.TXT")), "README.TXT");
+
+  // A gone file that comes back has its name again.
+  table.update(listingOf({"Long name one.txt"}));
+  EXPECT_EQ(shortNames(table),
+            (std::map<std::string, std::string>{{"Long name one.txt", "LONGNA~1.TXT"}}));
+}
+
+TEST(AliasTable, ClaimTakesTheAskedNameOnlyWhenNoOtherHostNameHadIt) {
+  AliasTable table;
+  table.update(listingOf({"scrivold.bfr", "Some long name.txt"}));
+  table.update(listingOf({"Some long name.txt"}));  // scrivold.bfr is gone
+  EXPECT_EQ(AliasTable::shortName(table.claim("SCRIVOLD.BFR", "SCRIVOLD.BFR", EntryKind::file)),
+            "SCRIVO~1.BFR");
+  EXPECT_EQ(AliasTable::shortName(table.claim("NEW.TXT", "NEW.TXT", EntryKind::file)), "NEW.TXT");
+}
+
+TEST(AliasTable, LinksAndSpecialFilesGetNoName) {
+  AliasTable table;
+  table.update(listingOf({"README.TXT"}, EntryKind::other));
+  EXPECT_EQ(table.findShort("README.TXT"), nullptr);
+  EXPECT_EQ(table.size(), 0u);
+}
+
+}  // namespace
+}  // namespace fp::disk

@@ -1,0 +1,221 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <map>
+
+#include "platform/disk/faulty_host_io.h"
+#include "platform/disk/other_process.h"
+#include "platform/disk/posix_host_io.h"
+#include "platform/disk/temp_dir.h"
+
+namespace fp::disk {
+namespace {
+
+using testing::LockHolder;
+using testing::LockKind;
+using testing::TempDir;
+
+class HostIoTest : public ::testing::Test {
+ protected:
+  HostIoTest() : dir_(io_, io_.openDirectory(kNoFd, tmp_.str().c_str()).value) {}
+
+  PosixHostIo io_;
+  TempDir tmp_;
+  DirectoryFd dir_;
+};
+
+TEST(RefusalFromErrno, HostReasonsBecomeTheRefusalsTheConditionsExpect) {
+  const struct {
+    int error;
+    Refusal refusal;
+  } cases[] = {
+      {ENOENT, Refusal::notFound},
+      {ENOTDIR, Refusal::pathNotFound},
+      {EMFILE, Refusal::noHandles},
+      {ENFILE, Refusal::noHandles},
+      {EACCES, Refusal::access},
+      {EPERM, Refusal::access},
+      {EROFS, Refusal::writeProtected},
+      {ENOMEDIUM, Refusal::notReady},
+      {ENXIO, Refusal::notReady},
+      {ENODEV, Refusal::notReady},
+      {ENOTCONN, Refusal::notReady},
+      {ESTALE, Refusal::notReady},
+      {EMEDIUMTYPE, Refusal::unknownMedium},
+      {EIO, Refusal::deviceError},
+      {ENOSPC, Refusal::diskFull},
+      {EDQUOT, Refusal::diskFull},
+      {EXDEV, Refusal::crossDevice},
+      {EEXIST, Refusal::exists},
+      {EAGAIN, Refusal::sharing},
+      {EINVAL, Refusal::other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(refusalFromErrno(c.error), c.refusal) << std::strerror(c.error);
+  }
+}
+
+TEST_F(HostIoTest, ListsEntriesWithTheirKindsAndWithoutDotEntries) {
+  tmp_.write("a.txt", "x");
+  tmp_.mkdir("sub");
+  ::symlink("a.txt", (tmp_.path() / "link").c_str());
+  ::mkfifo((tmp_.path() / "pipe").c_str(), 0600);
+  HostListing listing;
+  ASSERT_EQ(io_.readDirectory(dir_.get(), listing), Refusal::none);
+  std::map<std::string, EntryKind> seen;
+  for (const auto& entry : listing.entries) seen[std::string(listing.name(entry))] = entry.kind;
+  EXPECT_EQ(seen, (std::map<std::string, EntryKind>{{"a.txt", EntryKind::file},
+                                                    {"sub", EntryKind::directory},
+                                                    {"link", EntryKind::other},
+                                                    {"pipe", EntryKind::other}}));
+}
+
+TEST_F(HostIoTest, OnlyRegularFilesAreEverOpened) {
+  tmp_.write("target.txt", "secret");
+  tmp_.mkdir("sub");
+  ::symlink("target.txt", (tmp_.path() / "link").c_str());
+  ::symlink("/etc/passwd", (tmp_.path() / "outside").c_str());
+  ASSERT_EQ(::mkfifo((tmp_.path() / "pipe").c_str(), 0600), 0);
+  for (const char* name : {"link", "outside", "pipe", "sub"}) {
+    for (Access access : {Access::read, Access::write, Access::readWrite}) {
+      auto answer = io_.openFile(dir_.get(), name, access);
+      EXPECT_EQ(answer.refusal, Refusal::access) << name;
+      if (answer.ok()) io_.close(answer.value);
+    }
+  }
+  EXPECT_EQ(io_.removeFile(dir_.get(), "link"), Refusal::access);
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp_.path() / "link"));
+}
+
+TEST_F(HostIoTest, OpeningAFifoNeverBlocks) {
+  ASSERT_EQ(::mkfifo((tmp_.path() / "pipe").c_str(), 0600), 0);
+  auto opened = std::async(std::launch::async, [&] {
+    PosixHostIo io;
+    return io.openFile(dir_.get(), "pipe", Access::read).refusal;
+  });
+  ASSERT_EQ(opened.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+      << "opening a FIFO blocked";
+  EXPECT_EQ(opened.get(), Refusal::access);
+}
+
+TEST_F(HostIoTest, DeviceNodesAreNeverOpened) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  ASSERT_EQ(::mknod((tmp_.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  for (Access access : {Access::read, Access::readWrite}) {
+    EXPECT_EQ(io_.openFile(dir_.get(), "null", access).refusal, Refusal::access);
+  }
+  EXPECT_EQ(io_.removeFile(dir_.get(), "null"), Refusal::access);
+}
+
+TEST_F(HostIoTest, ALockOfAnotherProgramIsASharingRefusal) {
+  const auto file = tmp_.write("locked.txt", "data");
+  const struct {
+    LockKind kind;
+    Access access;
+    Refusal expected;
+  } cases[] = {
+      {LockKind::flockExclusive, Access::read, Refusal::sharing},
+      {LockKind::flockExclusive, Access::readWrite, Refusal::sharing},
+      {LockKind::flockShared, Access::read, Refusal::none},
+      {LockKind::flockShared, Access::readWrite, Refusal::sharing},
+      {LockKind::posixWrite, Access::readWrite, Refusal::sharing},
+      {LockKind::posixWrite, Access::write, Refusal::sharing},
+      {LockKind::ofdWrite, Access::read, Refusal::sharing},
+  };
+  for (const auto& c : cases) {
+    LockHolder holder(file.string(), c.kind);
+    ASSERT_TRUE(holder.locked());
+    auto answer = io_.openFile(dir_.get(), "locked.txt", c.access);
+    EXPECT_EQ(answer.refusal, c.expected)
+        << static_cast<int>(c.kind) << "/" << static_cast<int>(c.access);
+    if (answer.ok()) io_.close(answer.value);
+  }
+  auto free = io_.openFile(dir_.get(), "locked.txt", Access::readWrite);
+  ASSERT_TRUE(free.ok()) << "the lock outlived its holder";
+  io_.close(free.value);
+}
+
+TEST_F(HostIoTest, RenameNeverReplaces) {
+  tmp_.write("from.txt", "from");
+  tmp_.write("to.txt", "to");
+  EXPECT_EQ(io_.rename(dir_.get(), "from.txt", dir_.get(), "to.txt"), Refusal::exists);
+  EXPECT_EQ(testing::readAll(tmp_.path() / "to.txt"), "to");
+  EXPECT_EQ(io_.rename(dir_.get(), "missing", dir_.get(), "new"), Refusal::notFound);
+  EXPECT_EQ(io_.rename(dir_.get(), "from.txt", dir_.get(), "new.txt"), Refusal::none);
+  EXPECT_EQ(testing::readAll(tmp_.path() / "new.txt"), "from");
+}
+
+TEST_F(HostIoTest, CreationIsExclusiveAndGivesAnEmptyFile) {
+  EXPECT_EQ(io_.createFile(dir_.get(), "new.txt"), Refusal::none);
+  EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "new.txt"), 0u);
+  EXPECT_EQ(io_.createFile(dir_.get(), "new.txt"), Refusal::exists);
+  ::symlink("/nonexistent-target", (tmp_.path() / "dangling").c_str());
+  EXPECT_EQ(io_.createFile(dir_.get(), "dangling"), Refusal::exists);
+  EXPECT_FALSE(std::filesystem::exists("/nonexistent-target"));
+}
+
+TEST_F(HostIoTest, BatchWritesInOrderAndStopsAtTheFirstRefusal) {
+  tmp_.write("f.bin", std::string(10, 'x'));
+  auto rw = io_.openFile(dir_.get(), "f.bin", Access::readWrite);
+  ASSERT_TRUE(rw.ok());
+  const WriteRequest plan[] = {{0, 3, "abc"}, {5, 2, "de"}, {12, 1, "z"}};
+  WriteResult results[3];
+  EXPECT_EQ(io_.writeBatch(rw.value, plan, results), 3u);
+  for (const auto& r : results) EXPECT_EQ(r.refusal, Refusal::none);
+  EXPECT_EQ(results[1].written, 2u);
+  EXPECT_EQ(io_.sync(rw.value), Refusal::none);
+  EXPECT_EQ(io_.close(rw.value), Refusal::none);
+  EXPECT_EQ(testing::readAll(tmp_.path() / "f.bin"), std::string("abcxxdexxx\0\0z", 13));
+
+  auto ro = io_.openFile(dir_.get(), "f.bin", Access::read);
+  ASSERT_TRUE(ro.ok());
+  WriteResult refused[3];
+  EXPECT_EQ(io_.writeBatch(ro.value, plan, refused), 1u);
+  EXPECT_EQ(refused[0].refusal, Refusal::access);
+  EXPECT_EQ(io_.close(ro.value), Refusal::none);
+}
+
+TEST_F(HostIoTest, WritesReachOffsetsBeyondTwoGibibytes) {
+  tmp_.write("sparse.bin");
+  auto rw = io_.openFile(dir_.get(), "sparse.bin", Access::readWrite);
+  ASSERT_TRUE(rw.ok());
+  const std::int64_t offset = (std::int64_t{1} << 32) + 5;
+  EXPECT_EQ(io_.write(rw.value, offset, "q", 1).value, 1u);
+  EXPECT_EQ(io_.length(rw.value).value, offset + 1);
+  EXPECT_EQ(io_.readAhead(rw.value, 0, 4096), Refusal::none);
+  EXPECT_EQ(io_.close(rw.value), Refusal::none);
+}
+
+TEST_F(HostIoTest, FaultWrapperFailsTheChosenCallAndRecordsWrites) {
+  tmp_.write("f.bin", "0123456789");
+  FaultyHostIo faulty(io_);
+  faulty.failCall(HostOperation::write, 2, Refusal::notReady);
+  faulty.shortWrite(3, 1);
+  auto fd = faulty.openFile(dir_.get(), "f.bin", Access::readWrite);
+  ASSERT_TRUE(fd.ok());
+  EXPECT_EQ(faulty.write(fd.value, 0, "a", 1).refusal, Refusal::none);
+  EXPECT_EQ(faulty.write(fd.value, 1, "b", 1).refusal, Refusal::notReady);
+  EXPECT_EQ(faulty.write(fd.value, 2, "cd", 2).value, 1u);
+  const WriteRequest plan[] = {{4, 1, "e"}, {5, 1, "f"}};
+  WriteResult results[2];
+  faulty.failCall(HostOperation::write, 2, Refusal::deviceError);
+  EXPECT_EQ(faulty.writeBatch(fd.value, plan, results), 2u);
+  EXPECT_EQ(results[1].refusal, Refusal::deviceError);
+  faulty.failCall(HostOperation::close, 1, Refusal::deviceError);
+  EXPECT_EQ(faulty.close(fd.value), Refusal::deviceError);
+  EXPECT_EQ(::fcntl(fd.value, F_GETFD), -1) << "a failed close must still close";
+  EXPECT_EQ(faulty.writes(), (std::vector<RecordedWrite>{{0, 1}, {2, 1}, {4, 1}}));
+  EXPECT_EQ(faulty.calls(HostOperation::write), 5);
+  EXPECT_EQ(testing::readAll(tmp_.path() / "f.bin"), "a1c3e56789");
+}
+
+}  // namespace
+}  // namespace fp::disk

@@ -1,0 +1,69 @@
+#pragma once
+// Another program holding a file: a child process that opens a file, takes a lock on it and
+// holds it until the test lets go.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace fp::disk::testing {
+
+enum class LockKind { flockExclusive, flockShared, posixWrite, ofdWrite };
+
+class LockHolder {
+ public:
+  LockHolder(const std::string& file, LockKind kind) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const int fd = ::open(file.c_str(), O_RDWR);
+      bool locked = fd >= 0;
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      switch (kind) {
+        case LockKind::flockExclusive:
+          locked = locked && ::flock(fd, LOCK_EX) == 0;
+          break;
+        case LockKind::flockShared:
+          locked = locked && ::flock(fd, LOCK_SH) == 0;
+          break;
+        case LockKind::posixWrite:
+          locked = locked && ::fcntl(fd, F_SETLK, &lock) == 0;
+          break;
+        case LockKind::ofdWrite:
+          locked = locked && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+          break;
+      }
+      const char answer = locked ? 'y' : 'n';
+      (void)!::write(ready[1], &answer, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 'n';
+    locked_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+}  // namespace fp::disk::testing
