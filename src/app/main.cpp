@@ -1,8 +1,17 @@
 #include <cstdio>
+#include <string>
 
-#include "conditions/program_end.h"
+#include "app/host_disk.h"
+#include "app/run.h"
+#include "platform/terminal/ncurses_backend.h"
 
 int main() {
-  return fp::runProgram(
-      [] { std::fputs("filepurge: the main form is not built yet\n", stderr); }, [] {});
+  std::string why;
+  auto terminal = fp::terminal::NcursesBackend::open(why);
+  if (!terminal) {
+    std::fprintf(stderr, "filepurge: %s\n", why.c_str());
+    return 1;
+  }
+  fp::app::HostDisk disk;
+  return fp::app::runFilepurge(*terminal, disk.lists);
 }

@@ -1,0 +1,26 @@
+#pragma once
+// The host's disks as the running program uses them: the mounts as drives, the Linux system
+// calls behind the host I/O door, the short-name view of the directories, and the services
+// that the lists and the file operations build on them. One object for the whole run, because
+// the short names it hands out must stay the same until the program ends.
+
+#include "conditions/disk_list_services.h"
+#include "conditions/file_services.h"
+#include "platform/disk/dos_disk.h"
+#include "platform/disk/drive_table.h"
+#include "platform/disk/mount_drive_source.h"
+#include "platform/disk/posix_host_io.h"
+
+namespace fp::app {
+
+struct HostDisk {
+  disk::PosixHostIo io;
+  disk::SysfsDeviceFacts facts;
+  disk::MountDriveSource source{facts};
+  disk::DriveTable drives{source, io};
+  disk::DosDisk dos{drives, io};
+  DiskListServices lists{dos};
+  FileServices files{dos};
+};
+
+}  // namespace fp::app
