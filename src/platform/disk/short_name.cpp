@@ -14,6 +14,10 @@ constexpr std::string_view kForbidden = "\"+,/:;<=>[\\]|";
 // character that the code page lacks; `at` moves past what was read (one byte when invalid).
 std::optional<std::uint8_t> nextCharacter(std::string_view utf8, std::size_t& at) {
   const auto lead = static_cast<std::uint8_t>(utf8[at]);
+  if (lead < 0x80) {  // ASCII is the same in code page 850; most names are nothing else
+    ++at;
+    return lead;
+  }
   const std::size_t length = lead < 0x80         ? 1
                              : (lead >> 5) == 6  ? 2
                              : (lead >> 4) == 14 ? 3
@@ -68,6 +72,9 @@ bool isShortName(std::string_view name) {
 }
 
 std::optional<std::string> naturalShortName(std::string_view hostName) {
+  // Twelve characters at most, none longer than three bytes in UTF-8 (code page 850 has no
+  // character beyond U+FFFF): longer host names are no short names, whatever they hold.
+  if (hostName.empty() || hostName.size() > 36) return std::nullopt;
   auto text = cp850::fromUtf8(hostName);
   if (!text) return std::nullopt;
   std::string upper = upperCase(*text);

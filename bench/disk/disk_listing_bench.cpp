@@ -1,0 +1,115 @@
+// Lists a directory of 100,000 files with long names the way the file list does (enumeration,
+// entry kinds, short names and aliases, pattern, sort) and times it beside `ls` and
+// `ls -f | sort` on the same directory. Prints time per entry, the ratios and the memory that
+// the listing keeps per entry (its alias table and the names it answers).
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/disk/dos_disk.h"
+#include "platform/disk/drive_table.h"
+#include "platform/disk/posix_host_io.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kEntries = 100'000;
+constexpr int kRounds = 7;
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+template <class Run>
+double bestOf(Run&& run) {
+  double best = 1e30;
+  for (int i = 0; i < kRounds; ++i) {
+    const auto start = Clock::now();
+    run();
+    best = std::min(best, seconds(Clock::now() - start));
+  }
+  return best;
+}
+
+std::string longName(int n) {
+  static const char* const kWords[] = {"Quarterly", "report", "Holiday", "photos",  "Budget",
+                                       "draft",     "Letter", "to",      "Invoice", "notes"};
+  return std::string(kWords[n % 10]) + " " + kWords[(n / 10) % 10] + " " + kWords[(n / 100) % 10] +
+         " number " + std::to_string(n) + " final.txt";
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/fp-listing-bench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return 1;
+  const std::filesystem::path base = pattern;
+  const std::filesystem::path dir = base / "C";
+  std::filesystem::create_directory(dir);
+  std::size_t nameBytes = 0;
+  for (int n = 0; n < kEntries; ++n) {
+    const std::string name = longName(n);
+    nameBytes += name.size();
+    const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return 1;
+    ::close(fd);
+  }
+
+  fp::disk::PosixHostIo io;
+  fp::disk::FixedDriveSource source({{dir.string(), fp::disk::DriveKind::fixed, ""}}, dir.string());
+  const fp::disk::NamePattern all("*.*");
+  std::size_t listed = 0;
+
+  // The first listing of a directory gives every name its short name.
+  const double first = bestOf([&] {
+    fp::disk::DriveTable drives(source, io);
+    fp::disk::DosDisk disk(drives, io);
+    auto root = disk.openRoot('C');
+    listed = disk.fileNames(root.value, all).value.size();
+  });
+
+  // Memory kept: the alias table and the answered names, measured on a fresh run.
+  const auto before = ::mallinfo2().uordblks;
+  auto drives = std::make_unique<fp::disk::DriveTable>(source, io);
+  auto disk = std::make_unique<fp::disk::DosDisk>(*drives, io);
+  auto root = disk->openRoot('C');
+  auto names = disk->fileNames(root.value, all).value;
+  const auto after = ::mallinfo2().uordblks;
+
+  // Listing again (the file list refreshing) finds every name in the table.
+  const double again = bestOf([&] { listed = disk->fileNames(root.value, all).value.size(); });
+
+  const std::string quoted = "'" + dir.string() + "'";
+  const double ls = bestOf([&] { (void)!std::system(("ls " + quoted + " > /dev/null").c_str()); });
+  const double lsSort =
+      bestOf([&] { (void)!std::system(("ls -f " + quoted + " | sort > /dev/null").c_str()); });
+
+  auto perEntry = [](double s) { return s * 1e6 / kEntries; };
+  std::printf("entries: %d listed, %zu bytes of host names on average\n", static_cast<int>(listed),
+              nameBytes / kEntries);
+  std::printf("first listing (short names given):  %.3f us/entry  %.2fx ls  %.2fx ls -f|sort\n",
+              perEntry(first), first / ls, first / lsSort);
+  std::printf("listing again:                      %.3f us/entry  %.2fx ls  %.2fx ls -f|sort\n",
+              perEntry(again), again / ls, again / lsSort);
+  std::printf("ls:                                 %.3f us/entry\n", perEntry(ls));
+  std::printf("ls -f | sort:                       %.3f us/entry\n", perEntry(lsSort));
+  std::printf("memory kept:                        %.1f bytes/entry (aim: under 200)\n",
+              static_cast<double>(after - before) / kEntries);
+  std::printf("aim: within 1.5x of ls\n");
+
+  names.clear();
+  root.value.fd = {};
+  disk.reset();
+  drives.reset();
+  std::filesystem::remove_all(base);
+  return 0;
+}
