@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 struct Settings {
   std::string program;
   std::string startText = "CAUTION!";
-  std::vector<std::string> then;
+  std::vector<std::string> then;  // --then replaces these
   std::string readyText;
   std::string key = "tab";
   int presses = 200;
@@ -158,6 +158,7 @@ bool parse(int argc, char** argv, Settings& s) {
     } else if (option == "--ready-text") {
       s.readyText = value;
     } else if (option == "--then") {
+      s.then.clear();
       for (std::size_t at = 0; at <= value.size();) {
         std::size_t comma = value.find(',', at);
         if (comma == std::string::npos) comma = value.size();
@@ -188,6 +189,10 @@ bool parse(int argc, char** argv, Settings& s) {
 int main(int argc, char** argv) {
   Settings s;
   s.program = FILEPURGE_PROGRAM;
+  // The real program: Enter closes the caution box, and the pattern frame's last button is
+  // the last of the main form to be drawn.
+  s.then = {"enter"};
+  s.readyText = ".COM";
   if (!parse(argc, argv, s)) {
     std::fprintf(stderr,
                  "usage: terminal_bench [--program PATH] [--start-text TEXT] [--then KEY,...]\n"
