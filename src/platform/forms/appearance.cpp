@@ -1,5 +1,7 @@
 #include "platform/forms/appearance.h"
 
+#include <optional>
+
 #include "conditions/condition.h"
 
 namespace fp::forms {
@@ -8,44 +10,55 @@ namespace {
 constexpr ConditionNumber kInvalidPropertyValue = 380;
 constexpr ConditionNumber kPropertyNotFound = 422;
 
-template <class Self>
-auto* slotOf(Self& self, Setting setting) {
+std::optional<screen::ScreenSetting> screenSetting(Setting setting) {
+  using S = screen::ScreenSetting;
   switch (setting) {
     case Setting::kDesktopBackColour:
-      return &self.desktopBack;
+      return S::kDesktopBackColour;
     case Setting::kDesktopForeColour:
-      return &self.desktopFore;
+      return S::kDesktopForeColour;
     case Setting::kDesktopFillCharacter:
-      return &self.desktopFill;
+      return S::kDesktopFillChar;
     case Setting::kMenuBackColour:
-      return &self.menuBack;
+      return S::kMenuBackColour;
     case Setting::kMenuTextColour:
-      return &self.menuText;
+      return S::kMenuTextColour;
     case Setting::kMenuSelectedBackColour:
-      return &self.menuSelectedBack;
+      return S::kMenuHighlightBackColour;
     case Setting::kMenuSelectedTextColour:
-      return &self.menuSelectedText;
+      return S::kMenuHighlightTextColour;
     case Setting::kMenuAccessKeyColour:
-      return &self.menuAccessKey;
+      return S::kMenuAccessKeyColour;
     case Setting::kMenuDisabledColour:
-      return &self.menuDisabled;
+      return S::kMenuDisabledColour;
   }
-  raise(kPropertyNotFound);
+  return std::nullopt;
+}
+
+screen::ScreenSetting known(Setting setting) {
+  const auto s = screenSetting(setting);
+  if (!s) raise(kPropertyNotFound);
+  return *s;
 }
 
 }  // namespace
 
 bool Appearance::set(Setting setting, int value) {
-  std::uint8_t* slot = slotOf(*this, setting);
-  const int highest = setting == Setting::kDesktopFillCharacter ? 255 : 15;
-  if (value < 0 || value > highest) raise(kInvalidPropertyValue);
-  if (*slot == value) return false;
-  *slot = static_cast<std::uint8_t>(value);
-  return true;
+  switch (values_.set(known(setting), value)) {
+    case screen::SetOutcome::kChanged:
+      return true;
+    case screen::SetOutcome::kUnchanged:
+      return false;
+    case screen::SetOutcome::kOutOfRange:
+      raise(kInvalidPropertyValue);
+    case screen::SetOutcome::kNoSuchSetting:
+      break;
+  }
+  raise(kPropertyNotFound);
 }
 
 int Appearance::get(Setting setting) const {
-  return *slotOf(*this, setting);
+  return values_.get(known(setting));
 }
 
 }  // namespace fp::forms

@@ -1,9 +1,11 @@
 #pragma once
-// The screen appearance settings: screen-wide colours and the desktop fill character that the
-// toolkit applies to everything it draws. The system sets five of them at start-up; the others
-// keep the toolkit's defaults.
+// The screen appearance settings as the toolkit's users set them: by number, checked, raising
+// conditions. The values themselves, their defaults and their ranges are the screen's
+// (platform/screen/screen_appearance.h); this adds the numbering and the conditions.
 
 #include <cstdint>
+
+#include "platform/screen/screen_appearance.h"
 
 namespace fp::forms {
 
@@ -20,17 +22,8 @@ enum class Setting : int {
   kMenuDisabledColour = 9,   // disabled menu items
 };
 
-struct Appearance {
-  std::uint8_t desktopBack = 0;    // black
-  std::uint8_t desktopFore = 7;    // light grey
-  std::uint8_t desktopFill = 176;  // light shade
-  std::uint8_t menuBack = 7;       // light grey
-  std::uint8_t menuText = 0;       // black
-  std::uint8_t menuSelectedBack = 0;
-  std::uint8_t menuSelectedText = 7;
-  std::uint8_t menuAccessKey = 15;  // white
-  std::uint8_t menuDisabled = 8;    // dark grey
-
+class Appearance {
+ public:
   // Stores a setting. Raises 422 for a setting number the toolkit does not have and 380 for a
   // value out of range (a colour 0 to 15, the fill character 0 to 255). Returns whether the
   // value changed, that is whether the screen must be redrawn.
@@ -38,6 +31,23 @@ struct Appearance {
 
   // Raises 422 for a setting number the toolkit does not have.
   int get(Setting setting) const;
+
+  std::uint8_t menuBack() const { return at(screen::ScreenSetting::kMenuBackColour); }
+  std::uint8_t menuText() const { return at(screen::ScreenSetting::kMenuTextColour); }
+  std::uint8_t menuSelectedBack() const {
+    return at(screen::ScreenSetting::kMenuHighlightBackColour);
+  }
+  std::uint8_t menuSelectedText() const {
+    return at(screen::ScreenSetting::kMenuHighlightTextColour);
+  }
+  std::uint8_t menuAccessKey() const { return at(screen::ScreenSetting::kMenuAccessKeyColour); }
+  std::uint8_t menuDisabled() const { return at(screen::ScreenSetting::kMenuDisabledColour); }
+  screen::Cell desktopCell() const { return values_.desktopCell(); }
+
+ private:
+  std::uint8_t at(screen::ScreenSetting s) const { return values_.get(s); }
+
+  screen::ScreenAppearance values_;
 };
 
 }  // namespace fp::forms

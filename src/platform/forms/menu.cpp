@@ -182,15 +182,15 @@ void MenuBar::draw(screen::ScreenBuffer& buf, const Appearance& look) const {
   const auto all = titles();
   if (all.empty()) return;
   const screen::Rect form = form_.bounds();
-  buf.fill({form.top, form.left, 1, form.width}, {' ', look.menuText, look.menuBack});
+  buf.fill({form.top, form.left, 1, form.width}, {' ', look.menuText(), look.menuBack()});
   const std::optional<std::uint8_t> key =
-      inUse() ? std::optional<std::uint8_t>{look.menuAccessKey} : std::nullopt;
+      inUse() ? std::optional<std::uint8_t>{look.menuAccessKey()} : std::nullopt;
   for (int i = 0; i < static_cast<int>(all.size()); ++i) {
     const bool selected = inUse() && i == title_;
-    const std::uint8_t bg = selected ? look.menuSelectedBack : look.menuBack;
-    const std::uint8_t fg = selected            ? look.menuSelectedText
-                            : all[i]->enabled() ? look.menuText
-                                                : look.menuDisabled;
+    const std::uint8_t bg = selected ? look.menuSelectedBack() : look.menuBack();
+    const std::uint8_t fg = selected            ? look.menuSelectedText()
+                            : all[i]->enabled() ? look.menuText()
+                                                : look.menuDisabled();
     const Caption& caption = all[i]->caption();
     const int width = static_cast<int>(caption.shown.size());
     buf.fill({form.top, titleColumn(i), 1, width + 2}, {' ', fg, bg});
@@ -199,24 +199,24 @@ void MenuBar::draw(screen::ScreenBuffer& buf, const Appearance& look) const {
   if (state_ != State::kOpen) return;
 
   const screen::Rect r = pullDownRect();
-  buf.fill(r, {' ', look.menuText, look.menuBack});
-  draw::border(buf, r, look.menuText, look.menuBack);
+  buf.fill(r, {' ', look.menuText(), look.menuBack()});
+  draw::border(buf, r, look.menuText(), look.menuBack());
   const auto items = shownItems(*all[title_]);
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     const int row = r.top + 1 + i;
     const MenuItem& item = *items[i];
     if (item.separator()) {
-      buf.put(row, r.left, {draw::glyph::kTeeRight, look.menuText, look.menuBack});
+      buf.put(row, r.left, {draw::glyph::kTeeRight, look.menuText(), look.menuBack()});
       for (int col = r.left + 1; col < r.left + r.width - 1; ++col)
-        buf.put(row, col, {draw::glyph::kHorizontal, look.menuText, look.menuBack});
-      buf.put(row, r.left + r.width - 1, {draw::glyph::kTeeLeft, look.menuText, look.menuBack});
+        buf.put(row, col, {draw::glyph::kHorizontal, look.menuText(), look.menuBack()});
+      buf.put(row, r.left + r.width - 1, {draw::glyph::kTeeLeft, look.menuText(), look.menuBack()});
       continue;
     }
     const bool selected = i == item_;
-    const std::uint8_t bg = selected ? look.menuSelectedBack : look.menuBack;
-    const std::uint8_t fg = selected         ? look.menuSelectedText
-                            : item.enabled() ? look.menuText
-                                             : look.menuDisabled;
+    const std::uint8_t bg = selected ? look.menuSelectedBack() : look.menuBack();
+    const std::uint8_t fg = selected         ? look.menuSelectedText()
+                            : item.enabled() ? look.menuText()
+                                             : look.menuDisabled();
     buf.fill({row, r.left + 1, 1, r.width - 2}, {' ', fg, bg});
     if (item.checked())
       buf.put(row, r.left + 1, {static_cast<std::uint8_t>(0xFB), fg, bg});  // a check mark

@@ -286,8 +286,7 @@ void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
 }
 
 void Toolkit::compose() {
-  screen_.fill({0, 0, screen::kRows, screen::kColumns},
-               {look_.desktopFill, look_.desktopFore, look_.desktopBack});
+  screen_.fill({0, 0, screen::kRows, screen::kColumns}, look_.desktopCell());
   screen_.cursorVisible = false;
   for (const auto& form : forms_)
     if (form->visible()) form->draw(screen_, look_);

@@ -75,8 +75,8 @@ TEST_F(MenuTest, BarColoursAndTheAccessKeyWhiteOnlyWhileInUse) {
   EXPECT_EQ(cell(4, 18).fg, 15);
   // The pull-down below its title: the first item highlighted, the disabled one dark grey.
   EXPECT_EQ(h.user.row(6, 19, 3), "ONE");
-  EXPECT_EQ(cell(6, 19).bg, h.toolkit.look().menuSelectedBack);
-  EXPECT_EQ(cell(6, 19).fg, h.toolkit.look().menuSelectedText);
+  EXPECT_EQ(cell(6, 19).bg, h.toolkit.look().menuSelectedBack());
+  EXPECT_EQ(cell(6, 19).fg, h.toolkit.look().menuSelectedText());
   EXPECT_EQ(h.user.row(7, 19, 3), "TWO");
   EXPECT_EQ(cell(7, 19).fg, 8);
   EXPECT_EQ(cell(7, 19).bg, 1);
