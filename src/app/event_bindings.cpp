@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/lifecycle_handlers.h"
+#include "wipe/wipe_request.h"
 
 namespace fp::app {
 namespace {
@@ -13,6 +14,7 @@ using forms::Event;
 constexpr EventBinding kForm1Bindings[] = {
     {"Form1", Event::kLoad, &form1Load},
     {"exitbuttn", Event::kClick, &exitbuttnClick},
+    {"wipebuttn", Event::kClick, [](Form1Context& c) { wipe::wipebuttnClick(c.wipe); }},
 };
 
 bool isForm(const forms::Form& form, std::string_view name) {

@@ -14,13 +14,18 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "conditions/file_services.h"
 #include "platform/forms/toolkit.h"
+#include "wipe/controls.h"
 
 namespace fp::app {
 
 struct Form1Context {
   forms::Toolkit& toolkit;
   Form1 ui;
+  FileServices& files;
+  // The WIPE button's toolkit, file services and controls.
+  wipe::Controls wipe{toolkit, files, ui.selwipe, ui.File1};
 };
 
 struct EventBinding {

@@ -14,9 +14,9 @@ namespace fp::app {
 
 class Filepurge {
  public:
-  explicit Filepurge(forms::Toolkit& toolkit,
-                     std::span<const EventBinding> bindings = form1Bindings())
-      : toolkit_(toolkit), bindings_(bindings) {}
+  Filepurge(forms::Toolkit& toolkit, FileServices& files,
+            std::span<const EventBinding> bindings = form1Bindings())
+      : toolkit_(toolkit), files_(files), bindings_(bindings) {}
 
   void start();
   // Returns only when the toolkit's idle hook stops the loop (a headless run in a test).
@@ -28,6 +28,7 @@ class Filepurge {
 
  private:
   forms::Toolkit& toolkit_;
+  FileServices& files_;
   std::span<const EventBinding> bindings_;
   std::optional<Form1Context> context_;
 };

@@ -13,5 +13,5 @@ int main() {
     return 1;
   }
   fp::app::HostDisk disk;
-  return fp::app::runFilepurge(*terminal, disk.lists);
+  return fp::app::runFilepurge(*terminal, disk.lists, disk.files);
 }

@@ -6,11 +6,12 @@
 
 namespace fp::app {
 
-int runFilepurge(terminal::Backend& backend, ListServices& listServices) {
+int runFilepurge(terminal::Backend& backend, ListServices& listServices,
+                 FileServices& fileServices) {
   return runProgram(
       [&] {
         forms::Toolkit toolkit(backend, listServices);
-        Filepurge filepurge(toolkit);
+        Filepurge filepurge(toolkit, fileServices);
         filepurge.start();
         filepurge.run();
       },

@@ -3,11 +3,13 @@
 // status (0 after EXIT, 255 after a condition that reached no failure handler); the terminal
 // is given back first in every case.
 
+#include "conditions/file_services.h"
 #include "conditions/list_services.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::app {
 
-int runFilepurge(terminal::Backend& backend, ListServices& listServices);
+int runFilepurge(terminal::Backend& backend, ListServices& listServices,
+                 FileServices& fileServices);
 
 }  // namespace fp::app

@@ -11,18 +11,26 @@
 //   EXPECT_EQ(f.user().boxes().back().title, "WARNING!");
 //   EXPECT_EQ(f.ui().selwipe.text(), "C:\\LETTER.TXT");
 //
-// Or over a disk of your own (a ListServices over temporary directories):
+// Or over a disk of your own (a ListServices over temporary directories), with the file
+// services of that disk for the wipe (without them the wipe finds no drive):
 //   Form1Fixture f(myDisk);
+//   Form1Fixture f(myDisk, myFiles);
+//   f.whenBoxShows([&](const forms::MessageBoxShown& box) { ... });   // acts while it is open
 //
 // The handlers are those of the real event table; a test may pass another table to start().
 // Every play call (press, type, click, alt, ...) runs until the input is used up. A box that
 // opens without a scripted answer fails the test. After EXIT (or a condition that reached no
 // failure handler) user().exitStatus() holds the status, and ui() must not be used any more.
 
+#include <functional>
 #include <memory>
 
 #include "app/event_bindings.h"
 #include "app/filepurge.h"
+#include "conditions/file_services.h"
+#include "platform/disk/dos_disk.h"
+#include "platform/disk/drive_table.h"
+#include "platform/disk/posix_host_io.h"
 #include "platform/forms/fake_list_services.h"
 #include "platform/forms/scripted_user.h"
 #include "platform/forms/toolkit.h"
@@ -30,17 +38,33 @@
 
 namespace fp::testing {
 
+// File services over a disk without drives, for a form over an in-memory disk: every file
+// operation finds no drive.
+struct DrivelessFiles {
+  disk::PosixHostIo io;
+  disk::FixedDriveSource source{{}, "/"};
+  disk::DriveTable drives{source, io};
+  disk::DosDisk dos{drives, io};
+  FileServices files{dos};
+};
+
 class Form1Fixture {
  public:
-  Form1Fixture() : ownDisk_(std::make_unique<FakeListServices>()), disk_(*ownDisk_) {
+  Form1Fixture()
+      : ownDisk_(std::make_unique<FakeListServices>()),
+        disk_(*ownDisk_),
+        ownFiles_(std::make_unique<DrivelessFiles>()),
+        files_(ownFiles_->files) {
     ownDisk_->addDrive("C:", "C:\\");
   }
-  explicit Form1Fixture(ListServices& disk) : disk_(disk) {}
+  explicit Form1Fixture(ListServices& disk)
+      : disk_(disk), ownFiles_(std::make_unique<DrivelessFiles>()), files_(ownFiles_->files) {}
+  Form1Fixture(ListServices& disk, FileServices& files) : disk_(disk), files_(files) {}
 
   // Shows Form1: the load handler runs, the caution box gets `caution`, the form appears.
   void start(Answer caution = Answer::kOk,
              std::span<const app::EventBinding> bindings = app::form1Bindings()) {
-    filepurge_ = std::make_unique<app::Filepurge>(toolkit_, bindings);
+    filepurge_ = std::make_unique<app::Filepurge>(toolkit_, files_, bindings);
     user_.answer(caution);
     // Plays run the application's loop, which ends the program when no form is loaded.
     user_.setLoop([this] { filepurge_->run(); });
@@ -60,15 +84,37 @@ class Form1Fixture {
     const auto r = control.screenRect();
     user_.click(r.top + (row < 0 ? r.height / 2 : row), r.left + col);
   }
+  // Called once for each message box, when it first stands on the screen and before it gets its
+  // answer: the test may change the world while the user reads the box.
+  void whenBoxShows(std::function<void(const forms::MessageBoxShown&)> act) {
+    backend_.user = &user_;
+    backend_.act = std::move(act);
+  }
+
   void doubleClickOn(const forms::Control& control, int row, int col = 1) {
     const auto r = control.screenRect();
     user_.doubleClick(r.top + row, r.left + col);
   }
 
  private:
+  // The headless back end, which sees each box when it is first presented.
+  struct BoxWatchingBackend : terminal::HeadlessBackend {
+    void present(const screen::ScreenBuffer& screen) override {
+      terminal::HeadlessBackend::present(screen);
+      if (!act || user == nullptr || user->boxes().size() <= acted) return;
+      acted = user->boxes().size();
+      act(user->boxes().back());
+    }
+    std::function<void(const forms::MessageBoxShown&)> act;
+    const ScriptedUser* user = nullptr;
+    std::size_t acted = 0;
+  };
+
   std::unique_ptr<FakeListServices> ownDisk_;
   ListServices& disk_;
-  terminal::HeadlessBackend backend_;
+  std::unique_ptr<DrivelessFiles> ownFiles_;
+  FileServices& files_;
+  BoxWatchingBackend backend_;
   forms::Toolkit toolkit_{backend_, disk_};
   ScriptedUser user_{backend_, toolkit_};
   std::unique_ptr<app::Filepurge> filepurge_;

@@ -211,7 +211,8 @@ TEST(RunFilepurge, EndsWithStatus0AfterExitAndGivesTheTerminalBack) {
   backend.push(fp::terminal::KeyEvent{Key::kEnter, 0, false});  // the caution box
   backend.push(fp::terminal::KeyEvent{Key::kChar, 'E', true});  // EXIT
   backend.push(fp::terminal::KeyEvent{Key::kEnter, 0, false});  // the closing box
-  EXPECT_EQ(fp::app::runFilepurge(backend, disk), 0);
+  fp::testing::DrivelessFiles files;
+  EXPECT_EQ(fp::app::runFilepurge(backend, disk, files.files), 0);
   EXPECT_TRUE(backend.restored());
   EXPECT_TRUE(backend.inputEmpty());
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The overwrite of the buffer file: a space over every byte it holds, following the write plan
+// (1000-byte blocks from position 1 for 2000 bytes and more, then single bytes; single bytes
+// only below 2000), each a positioned write of its own and nothing written behind the end.
+
+#include <array>
+#include <cstdint>
+
+#include "conditions/file_services.h"
+#include "wipe/write_plan.h"
+
+namespace fp::wipe {
+
+// The space unit and the space block, prepared once per run and reused for every write.
+struct SpaceBytes {
+  SpaceBytes() {
+    unit.fill(' ');
+    block.fill(' ');
+  }
+  std::array<char, 1> unit;
+  std::array<char, kSpaceBlockLength> block;
+};
+
+// Writes handed to the file services per call, so that a file of several GiB never needs its
+// whole plan in memory; about 4 MB of blocks.
+inline constexpr std::size_t kWritesPerChunk = 4096;
+
+// Overwrites the first `size` bytes of the file open under `number`. Each chunk of writes gets a
+// read-ahead hint for its range first: 1000-byte writes never cover a whole page, so each page
+// is read before it is written, and large reads ahead of the writes cost far less than one per
+// page. A failing write raises its condition with the writes before it carried out.
+void overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
+                         const SpaceBytes& spaces);
+
+}  // namespace fp::wipe

@@ -1,0 +1,25 @@
+#pragma once
+// The names a wipe works with: the path as typed, trimmed of its spaces; the bare file name and
+// the directory part of it; and the buffer file in that directory.
+
+#include <string>
+#include <string_view>
+
+namespace fp::wipe {
+
+inline constexpr std::string_view kBufferFileName = "SCRIVOLD.BFR";
+
+// Without the spaces (32) at the start and at the end; tabs and the like stay.
+std::string trimSpaces(std::string_view text);
+
+// What follows the last backslash; the whole path when it holds none.
+std::string_view bareFileName(std::string_view path);
+
+// The path without its bare file name: it keeps its trailing backslash, and it is empty when the
+// path holds no backslash.
+std::string_view directoryPart(std::string_view path);
+
+// The directory part followed by SCRIVOLD.BFR.
+std::string bufferPathFor(std::string_view path);
+
+}  // namespace fp::wipe

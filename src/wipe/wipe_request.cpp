@@ -1,0 +1,46 @@
+#include "wipe/wipe_request.h"
+
+#include "wipe/wipe_procedure.h"
+
+namespace fp::wipe {
+namespace {
+
+constexpr std::size_t kThirdLineLength = 41;
+
+}  // namespace
+
+int warningIndent(std::size_t pathLength) {
+  if (pathLength >= kThirdLineLength) return 0;
+  const auto twice = static_cast<int>(kThirdLineLength - pathLength);  // twice the exact indent
+  const int whole = twice / 2;
+  if (twice % 2 == 0) return whole;
+  return whole % 2 == 0 ? whole : whole + 1;  // one half: to the even neighbour
+}
+
+std::string warningText(std::string_view path) {
+  std::string text = "  PRESSING O.K. WILL PERMANENTLY REMOVE\r";
+  text.append(static_cast<std::size_t>(warningIndent(path.size())), ' ');
+  text += path;
+  text += "\r";
+  text += "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.\r";
+  text += "    PRESS CANCEL TO ABORT PROCEDURE.\r";
+  text += "             OK TO CONTINUE.";
+  return text;
+}
+
+void wipebuttnClick(const Controls& c) {
+  // The path as the box holds it: the wipe procedure trims it, not this handler.
+  const std::string path = c.selwipe.text();
+  if (path.empty()) {
+    c.toolkit.messageBox("FILE MUST BE SELECTED TO CONTINUE PROCESSING");
+    return;
+  }
+  if (c.toolkit.messageBox(warningText(path), forms::Buttons::kOkCancel, "WARNING!") !=
+      forms::kOk) {
+    return;
+  }
+  wipeProcedure(c);
+  c.File1.refresh();
+}
+
+}  // namespace fp::wipe
