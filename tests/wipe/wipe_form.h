@@ -1,0 +1,87 @@
+#pragma once
+// The real Form1 over temporary-directory drives (C:, and D: when asked for), with the real list
+// and file services behind a fault-injecting host door, for tests of the WIPE button:
+//
+//   WipeForm w;
+//   w.drives().write('C', "a.txt", "secret");
+//   w.start();
+//   w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});   // the warning, then the report
+//   EXPECT_EQ(w.shown(), (std::vector<std::string>{warningText("C:\\A.TXT"), "C:\\A.TXT HAS..."}));
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/form1_fixture.h"
+#include "conditions/disk_list_services.h"
+#include "conditions/file_services.h"
+#include "platform/disk/temp_drives.h"
+
+namespace fp::testing {
+
+class WipeForm {
+ public:
+  explicit WipeForm(std::vector<disk::testing::TempDrives::Extra> extras = {})
+      : drives_(std::move(extras)) {}
+
+  // Shows Form1 (the caution box answered OK).
+  void start() { form_.start(); }
+
+  // Puts the path into selwipe as it stands and presses WIPE, answering the boxes in order.
+  void pressWipe(std::string_view path, std::initializer_list<Answer> answers) {
+    form_.ui().selwipe.setText(path);
+    for (Answer a : answers) form_.user().answer(a);
+    const std::size_t before = form_.user().boxes().size();
+    form_.user().alt('W');
+    pressedAt_ = before;
+  }
+
+  // The texts of the boxes that the last press of WIPE showed, in order.
+  std::vector<std::string> shown() {
+    std::vector<std::string> texts;
+    const auto& boxes = form_.user().boxes();
+    for (std::size_t i = pressedAt_; i < boxes.size(); ++i) texts.push_back(boxes[i].text);
+    return texts;
+  }
+  const forms::MessageBoxShown& box(std::size_t i) {
+    return form_.user().boxes().at(pressedAt_ + i);
+  }
+
+  // The items of File1 as it shows them now.
+  std::vector<std::string> listed() const {
+    std::vector<std::string> items;
+    for (int i = 0; i < form_.ui().File1.listCount(); ++i)
+      items.push_back(form_.ui().File1.item(i));
+    return items;
+  }
+
+  disk::testing::TempDrives& drives() { return drives_; }
+  disk::FaultyHostIo& faults() { return drives_.faults(); }
+  FileServices& files() { return files_; }
+  Form1Fixture& form() { return form_; }
+  const app::Form1& ui() const { return form_.ui(); }
+
+ private:
+  disk::testing::TempDrives drives_;
+  DiskListServices lists_{drives_.disk()};
+  FileServices files_{drives_.disk()};
+  Form1Fixture form_{lists_, files_};
+  std::size_t pressedAt_ = 0;
+};
+
+// Every file under a directory, by its path relative to it, with a hash of its content.
+inline std::map<std::string, std::size_t> contentHashes(const std::filesystem::path& dir) {
+  std::map<std::string, std::size_t> hashes;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    hashes[std::filesystem::relative(entry.path(), dir).string()] =
+        std::hash<std::string>{}(disk::testing::readAll(entry.path()));
+  }
+  return hashes;
+}
+
+}  // namespace fp::testing
