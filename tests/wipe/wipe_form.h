@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,14 +24,16 @@ namespace fp::testing {
 
 class WipeForm {
  public:
-  explicit WipeForm(std::vector<disk::testing::TempDrives::Extra> extras = {})
-      : drives_(std::move(extras)) {}
+  // workingDirectory: C:'s current directory under its root (the root when empty).
+  explicit WipeForm(std::vector<disk::testing::TempDrives::Extra> extras = {},
+                    const std::string& workingDirectory = "")
+      : drives_(std::move(extras), workingDirectory) {}
 
   // Shows Form1 (the caution box answered OK).
   void start() { form_.start(); }
 
   // Puts the path into selwipe as it stands and presses WIPE, answering the boxes in order.
-  void pressWipe(std::string_view path, std::initializer_list<Answer> answers) {
+  void pressWipe(std::string_view path, const std::vector<Answer>& answers) {
     form_.ui().selwipe.setText(path);
     for (Answer a : answers) form_.user().answer(a);
     const std::size_t before = form_.user().boxes().size();

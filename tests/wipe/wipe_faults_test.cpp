@@ -1,0 +1,199 @@
+// Faults of the disk in every stage of a wipe: the message, the decision, file 3 closed, and
+// where a retry goes on. Before the rename a retry repeats the step that failed; after it the
+// overwrite starts again from position 1 of a freshly opened buffer file. The removal is
+// reported only once the target's content has been overwritten and its name has gone.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/disk/temp_dir.h"
+#include "wipe/wipe_request.h"
+#include "wipe_form.h"
+
+namespace fp::wipe {
+namespace {
+
+namespace fs = std::filesystem;
+using disk::HostOperation;
+using disk::RecordedWrite;
+using disk::Refusal;
+using disk::testing::readAll;
+using testing::Answer;
+using testing::WipeForm;
+
+constexpr std::size_t kSize = 5000;  // five blocks
+const std::string kRemoved = "C:\\A.TXT HAS BEEN REMOVED";
+
+std::string original() {
+  std::string text(kSize, 'x');
+  for (std::size_t i = 0; i < kSize; ++i) text[i] = static_cast<char>('a' + i % 26);
+  return text;
+}
+
+std::vector<RecordedWrite> wholePlan() {
+  std::vector<RecordedWrite> writes;
+  for (std::int64_t k = 0; k < 5; ++k) writes.push_back({1000 * k, 1000});
+  return writes;
+}
+
+// A target beside a witness link, and what the disk and the form showed when the removal was
+// reported.
+class FaultedWipe {
+ public:
+  FaultedWipe() {
+    target_ = w_.drives().write('C', "a.txt", original());
+    fs::create_hard_link(target_, witness());
+    w_.form().whenBoxShows([this](const forms::MessageBoxShown& box) {
+      if (box.text != kRemoved) return;
+      targetAtReport_ = fs::exists(target_);
+      witnessAtReport_ = readAll(witness());
+    });
+    w_.start();
+    w_.faults().clearRecord();
+  }
+  // Presses WIPE and answers OK to the warning and to `boxes` boxes after it.
+  void press(int boxes) {
+    w_.pressWipe("C:\\A.TXT",
+                 std::vector<Answer>(static_cast<std::size_t>(boxes) + 1, Answer::kOk));
+  }
+  // The boxes after the warning.
+  std::vector<std::string> shown() {
+    auto texts = w_.shown();
+    EXPECT_EQ(texts.at(0), warningText("C:\\A.TXT"));
+    texts.erase(texts.begin());
+    return texts;
+  }
+  fs::path witness() { return w_.drives().root('C') / "witness"; }
+  fs::path buffer() { return w_.drives().root('C') / "SCRIVOLD.BFR"; }
+
+  WipeForm w_;
+  fs::path target_;
+  bool targetAtReport_ = true;
+  std::string witnessAtReport_;
+};
+
+struct Place {
+  const char* name;
+  HostOperation operation;
+  int nth;
+  bool afterRename;
+};
+// The host calls of a wipe, in order: the check opens the target (open 1); the clearing opens
+// the missing buffer (open 2), creates it, opens it (open 3), closes and deletes it (delete 1);
+// the rename; the reopen (open 4); five writes; the sync and close; the deletion (delete 2).
+constexpr Place kPlaces[] = {
+    {"the existence check", HostOperation::openFile, 1, false},
+    {"the clearing", HostOperation::createFile, 1, false},
+    {"the rename", HostOperation::rename, 1, false},
+    {"the reopen", HostOperation::openFile, 4, true},
+    {"the middle of the overwrite", HostOperation::write, 3, true},
+    {"the delete", HostOperation::removeFile, 2, true},
+};
+
+struct Fault {
+  Refusal refusal;
+  const char* message;
+  bool retry;
+};
+constexpr Fault kFaults[] = {
+    {Refusal::writeProtected, "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
+     true},
+    {Refusal::notReady, "DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK", true},
+    {Refusal::unknownMedium, "DISK-MEDIA ERROR INSERT NEW DISK\n\rTHEN PRESS OK", true},
+    {Refusal::diskFull, "DISK FULL INSERT FORMATTED DISK\n\rTHEN PRESS OK", true},  // writes only
+    {Refusal::deviceError, "DEVICE I/O ERROR OPERATION TERMINATED", false},
+};
+
+TEST(WipeFaults, ARetryConditionIsRetriedAndTheWipeCompletesForReal) {
+  for (const Place& place : kPlaces) {
+    for (const Fault& fault : kFaults) {
+      if (!fault.retry) continue;
+      if (fault.refusal == Refusal::diskFull && place.operation != HostOperation::write) continue;
+      const std::string where = std::string(place.name) + ", " + fault.message;
+      FaultedWipe f;
+      f.w_.faults().failCall(place.operation, place.nth, fault.refusal);
+      f.press(2);
+      ASSERT_EQ(f.shown(), (std::vector<std::string>{fault.message, kRemoved})) << where;
+      EXPECT_FALSE(f.targetAtReport_) << where;
+      EXPECT_EQ(f.witnessAtReport_, std::string(kSize, ' ')) << where;
+      EXPECT_FALSE(fs::exists(f.buffer())) << where;
+      EXPECT_FALSE(f.w_.files().isOpen(3)) << where;
+      const auto& writes = f.w_.faults().writes();
+      ASSERT_GE(writes.size(), 5u) << where;
+      // The last overwrite ran whole from the first byte of the buffer file.
+      EXPECT_EQ(std::vector<RecordedWrite>(writes.end() - 5, writes.end()), wholePlan()) << where;
+      if (place.afterRename) {
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::rename), 1) << where;
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::openFile), 5) << where << ": a fresh reopen";
+      } else {
+        EXPECT_EQ(writes.size(), 5u) << where << ": nothing overwritten before the rename";
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::rename),
+                  place.operation == HostOperation::rename ? 2 : 1)
+            << where;
+      }
+    }
+  }
+}
+
+TEST(WipeFaults, AMidOverwriteRetryStartsAgainAtPositionOne) {
+  FaultedWipe f;
+  f.w_.faults().failCall(HostOperation::write, 3, Refusal::notReady);
+  f.press(2);
+  std::vector<RecordedWrite> expected = {{0, 1000}, {1000, 1000}};
+  for (const auto& w : wholePlan()) expected.push_back(w);
+  EXPECT_EQ(f.w_.faults().writes(), expected);
+}
+
+TEST(WipeFaults, AnEndingConditionLeavesWhatItsStageLeftAndFile3Closed) {
+  const std::string firstTwoBlocks = std::string(2000, ' ') + original().substr(2000);
+  const struct {
+    const Place& place;
+    const char* underOwnName;  // nullptr: the name has gone
+    const char* underBuffer;
+  } expected[] = {
+      {kPlaces[0], "original", nullptr},         {kPlaces[1], "original", nullptr},
+      {kPlaces[2], "original", nullptr},         {kPlaces[3], nullptr, "original"},
+      {kPlaces[4], nullptr, "first two blocks"}, {kPlaces[5], nullptr, "spaces"},
+  };
+  const auto contentOf = [&](const std::string& what) {
+    return what == "original" ? original()
+           : what == "spaces" ? std::string(kSize, ' ')
+                              : firstTwoBlocks;
+  };
+  for (const auto& e : expected) {
+    for (const Fault& fault : kFaults) {
+      if (fault.retry) continue;
+      const std::string where = std::string(e.place.name) + ", " + fault.message;
+      FaultedWipe f;
+      f.w_.faults().failCall(e.place.operation, e.place.nth, fault.refusal);
+      f.press(1);
+      EXPECT_EQ(f.shown(), std::vector<std::string>{fault.message}) << where;
+      EXPECT_FALSE(f.w_.files().isOpen(3)) << where;
+      if (e.underOwnName != nullptr) {
+        EXPECT_EQ(readAll(f.target_), contentOf(e.underOwnName)) << where;
+        EXPECT_FALSE(fs::exists(f.buffer())) << where;
+      } else {
+        EXPECT_FALSE(fs::exists(f.target_)) << where;
+        EXPECT_EQ(readAll(f.buffer()), contentOf(e.underBuffer)) << where;
+      }
+    }
+  }
+}
+
+TEST(WipeFaults, AFaultThatNeverClearsEndsTheWipeAfterTenRetries) {
+  FaultedWipe f;
+  f.w_.faults().failFrom(HostOperation::rename, 1, Refusal::notReady);
+  f.press(11);  // ten retries and the end
+  std::vector<std::string> expected(10, "DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK");
+  expected.push_back("DISK NOT READY OPERATION TERMINATED");
+  EXPECT_EQ(f.shown(), expected);
+  EXPECT_EQ(f.w_.faults().calls(HostOperation::rename), 11);
+  EXPECT_EQ(readAll(f.target_), original());
+  EXPECT_EQ(f.w_.form().user().answersLeft(), 0);
+}
+
+}  // namespace
+}  // namespace fp::wipe

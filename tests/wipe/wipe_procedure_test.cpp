@@ -1,0 +1,177 @@
+// The wipe procedure on a real disk: what it leaves there, what it writes, and what it says.
+// A second hard link to the target keeps its content reachable after the name has gone.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/disk/temp_dir.h"
+#include "wipe/wipe_request.h"
+#include "wipe_form.h"
+
+namespace fp::wipe {
+namespace {
+
+namespace fs = std::filesystem;
+using disk::RecordedWrite;
+using disk::testing::readAll;
+using testing::Answer;
+using testing::WipeForm;
+
+// Content that no overwrite with spaces leaves behind.
+std::string content(std::size_t size) {
+  std::string text(size, 'x');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+  return text;
+}
+
+bool isThere(const fs::path& p) {
+  return fs::exists(fs::symlink_status(p));
+}
+
+TEST(WipeProcedure, DestroysTheTargetWholeAndChangesNothingElse) {
+  WipeForm w({}, "docs");  // C:'s current directory is C:\DOCS, which File1 shows
+  const auto target = w.drives().write('C', "docs/letter.txt", content(12'345));
+  w.drives().write('C', "docs/other.txt", "other");
+  w.drives().write('C', "docs/Long name.doc", "long");
+  w.drives().write('C', "docs/sub/inner.txt", "inner");
+  w.drives().write('C', "top.txt", "top");
+  const auto witness = w.drives().root('C') / "witness";
+  fs::create_hard_link(target, witness);
+  auto others = testing::contentHashes(w.drives().root('C'));
+  others.erase("docs/letter.txt");
+  others.erase("witness");
+
+  w.start();
+  ASSERT_EQ(w.listed(), (std::vector<std::string>{"LETTER.TXT", "LONGNA~1.DOC", "OTHER.TXT"}));
+  w.pressWipe("  c:\\docs\\letter.txt ", {Answer::kOk, Answer::kOk});
+  ASSERT_EQ(w.shown(), (std::vector<std::string>{warningText("  c:\\docs\\letter.txt "),
+                                                 "C:\\DOCS\\LETTER.TXT HAS BEEN REMOVED"}));
+  EXPECT_EQ(w.box(1).title, "");
+  EXPECT_EQ(w.box(1).buttons, forms::Buttons::kOk);
+  EXPECT_EQ(w.ui().selwipe.text(), "c:\\docs\\letter.txt") << "the trimmed path is written back";
+
+  EXPECT_EQ(readAll(witness), std::string(12'345, ' '));
+  EXPECT_FALSE(isThere(target));
+  EXPECT_FALSE(isThere(w.drives().root('C') / "docs/SCRIVOLD.BFR"));
+  auto after = testing::contentHashes(w.drives().root('C'));
+  after.erase("witness");
+  EXPECT_EQ(after, others);
+  EXPECT_EQ(w.listed(), (std::vector<std::string>{"LONGNA~1.DOC", "OTHER.TXT"}));
+  EXPECT_FALSE(w.files().isOpen(1) || w.files().isOpen(2) || w.files().isOpen(3));
+
+  // The box still holds the path: a second wipe finds nothing to remove.
+  w.form().user().answer(Answer::kOk);
+  w.form().user().answer(Answer::kOk);
+  const std::size_t writes = w.faults().writes().size();
+  w.form().user().alt('W');
+  EXPECT_EQ(w.form().user().boxes().back().text, "FILE NOT FOUND OPERATION TERMINATED");
+  EXPECT_EQ(w.faults().writes().size(), writes);
+  EXPECT_EQ(w.form().user().answersLeft(), 0);
+}
+
+// The writes that reach the host, as (0-based offset, length): blocks of 1000 from the start
+// for 2000 bytes and more, then single bytes; single bytes only below 2000.
+TEST(WipeProcedure, WritesSpacesByThePlanAndNothingBehindTheEnd) {
+  const struct {
+    std::size_t size;
+    std::size_t blocks;
+    std::size_t singles;
+  } cases[] = {{0, 0, 0},    {1, 0, 1},    {1999, 0, 1999},
+               {2000, 2, 0}, {2001, 2, 1}, {12'345, 12, 345}};
+  for (const auto& c : cases) {
+    WipeForm w;
+    const auto target = w.drives().write('C', "a.txt", content(c.size));
+    const auto witness = w.drives().root('C') / "witness";
+    fs::create_hard_link(target, witness);
+    w.start();
+    w.faults().clearRecord();
+    w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});
+    ASSERT_EQ(w.shown().back(), "C:\\A.TXT HAS BEEN REMOVED") << c.size;
+
+    std::vector<RecordedWrite> expected;
+    for (std::size_t k = 0; k < c.blocks; ++k) expected.push_back({std::int64_t(1000 * k), 1000});
+    for (std::size_t j = 0; j < c.singles; ++j) {
+      expected.push_back({std::int64_t(1000 * c.blocks + j), 1});
+    }
+    EXPECT_EQ(w.faults().writes(), expected) << c.size;
+    EXPECT_EQ(readAll(witness), std::string(c.size, ' ')) << c.size;
+    EXPECT_EQ(w.faults().calls(disk::HostOperation::sync), c.size == 0 ? 0 : 1) << c.size;
+  }
+}
+
+TEST(WipeProcedure, AnOldBufferFileIsDeletedWithoutBeingOverwritten) {
+  WipeForm w;
+  const auto target = w.drives().write('C', "d/a.txt", "secret");
+  const auto old = w.drives().write('C', "d/SCRIVOLD.BFR", "old buffer");
+  fs::create_hard_link(target, w.drives().root('C') / "target.link");
+  fs::create_hard_link(old, w.drives().root('C') / "old.link");
+  w.start();
+  w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(w.shown().back(), "C:\\D\\A.TXT HAS BEEN REMOVED");
+  EXPECT_EQ(readAll(w.drives().root('C') / "old.link"), "old buffer");
+  EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "      ");
+  EXPECT_TRUE(fs::is_empty(w.drives().root('C') / "d"));
+}
+
+TEST(WipeProcedure, ATargetNamedLikeTheBufferIsDeletedUnwrittenAndTheRenameFindsNothing) {
+  WipeForm w;
+  const auto target = w.drives().write('C', "SCRIVOLD.BFR", "secret");
+  fs::create_hard_link(target, w.drives().root('C') / "target.link");
+  w.start();
+  w.faults().clearRecord();
+  w.pressWipe("C:\\SCRIVOLD.BFR", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(w.shown().back(), "FILE NOT FOUND OPERATION TERMINATED");
+  EXPECT_FALSE(isThere(target));
+  EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "secret");
+  EXPECT_EQ(w.faults().calls(disk::HostOperation::removeFile), 1);
+  EXPECT_TRUE(w.faults().writes().empty());
+}
+
+TEST(WipeProcedure, AReadOnlyTargetIsRenamedAndThenRefusedWithItsContentWhole) {
+  WipeForm w;
+  const auto target = w.drives().write('C', "ro.txt", "keep all of this");
+  w.start();
+  // As root permission bits stop no write, so the host refuses the reopen's read-and-write and
+  // write-only access as it does for a read-only file; the file then opens for reading only and
+  // the real write is refused. Open calls: the check, the clearing's two, then the reopen.
+  w.faults().clearRecord();
+  w.faults().failCall(disk::HostOperation::openFile, 4, disk::Refusal::access);
+  w.faults().failCall(disk::HostOperation::openFile, 5, disk::Refusal::access);
+  w.pressWipe("C:\\RO.TXT", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(w.shown().back(), "PATH/FILE ACCESS ERROR OPERATION TERMINATED");
+  EXPECT_EQ(w.faults().calls(disk::HostOperation::rename), 1);
+  EXPECT_FALSE(isThere(target));
+  EXPECT_EQ(readAll(w.drives().root('C') / "SCRIVOLD.BFR"), "keep all of this");
+  EXPECT_FALSE(w.files().isOpen(3));
+}
+
+TEST(WipeProcedure, ConditionsOfThePathEndTheWipeAndLeaveTheDiskAsItWas) {
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"C:\\NONE.TXT", "FILE NOT FOUND OPERATION TERMINATED"},
+      {"C:\\NODIR\\A.TXT", "Path not found OPERATION TERMINATED"},
+      {"C:\\*.TXT", "BAD FILE NAME OPERATION TERMINATED"},
+      {"Q:\\A.TXT", "DEVICE UNAVAILABLE OPERATION TERMINATED"},
+      {"D:A.TXT", "RENAME ACROSS DISKS"},  // the buffer name falls on the current drive
+  };
+  for (const auto& c : cases) {
+    WipeForm w({{disk::DriveKind::fixed, "DATA"}});
+    w.drives().write('C', "a.txt", "c");
+    w.drives().write('D', "a.txt", "d");
+    const auto before = testing::contentHashes(w.drives().root('C').parent_path());
+    w.start();
+    w.pressWipe(c.path, {Answer::kOk, Answer::kOk});
+    ASSERT_EQ(w.shown().size(), 2u) << c.path;
+    EXPECT_EQ(w.shown().back(), c.message) << c.path;
+    EXPECT_EQ(testing::contentHashes(w.drives().root('C').parent_path()), before) << c.path;
+    EXPECT_FALSE(w.files().isOpen(3)) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace fp::wipe
