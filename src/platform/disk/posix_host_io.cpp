@@ -220,11 +220,32 @@ Answer<std::size_t> PosixHostIo::write(Fd file, std::int64_t offset, const void*
 
 std::size_t PosixHostIo::writeBatch(Fd file, std::span<const WriteRequest> requests,
                                     std::span<WriteResult> results) {
-  std::size_t carried = 0;
+  // The ordered writer's pwrite mode: every request is still its own positioned write, made at
+  // once and in order, and its hints (reading the file ahead of the writes, starting writeback
+  // behind them) spare a read of each page that a 1000-byte write only partly covers. Its
+  // io_uring mode was measured slower than this on our kernels: the writes are small and each
+  // is linked to the one before it, so the ring adds its overhead and gains no parallelism.
+  if (!writer_) {
+    uring::WriterOptions options;
+    options.mode = uring::Mode::kPwrite;
+    writer_ = uring::OrderedWriter::create(options);
+  }
+  writes_.clear();
   for (const WriteRequest& request : requests) {
-    const auto answer = write(file, request.offset, request.data, request.length);
-    results[carried++] = WriteResult{answer.refusal, answer.value};
-    if (!answer.ok() || answer.value != request.length) break;
+    writes_.push_back({static_cast<std::uint64_t>(request.offset), request.length, request.data});
+  }
+  writeResults_.resize(requests.size());
+  const std::size_t made = writer_->write(file, writes_, writeResults_);
+  // The writes made in full, and the one that failed or came back short, if any.
+  const std::size_t carried = made < requests.size() ? made + 1 : made;
+  for (std::size_t i = 0; i < carried; ++i) {
+    const long result = writeResults_[i];
+    if (result >= 0) {
+      results[i] = WriteResult{Refusal::none, static_cast<std::size_t>(result)};
+    } else {
+      const int error = static_cast<int>(-result);
+      results[i] = WriteResult{error == EINVAL ? Refusal::badPosition : refusalFromErrno(error), 0};
+    }
   }
   return carried;
 }

@@ -4,8 +4,10 @@
 // no open that can block, no rename that replaces).
 
 #include <memory>
+#include <vector>
 
 #include "platform/disk/host_io.h"
+#include "platform/uring/ordered_writer.h"
 
 namespace fp::disk {
 
@@ -33,6 +35,10 @@ class PosixHostIo final : public HostIo {
   // Room for a few thousand directory entries per system call.
   static constexpr std::size_t kBufferWords = 32 * 1024;
   std::unique_ptr<std::uint64_t[]> buffer_;
+  // Batched writes, made one by one in order with page-cache hints around them.
+  std::unique_ptr<uring::OrderedWriter> writer_;
+  std::vector<uring::Write> writes_;
+  std::vector<long> writeResults_;
 };
 
 }  // namespace fp::disk
