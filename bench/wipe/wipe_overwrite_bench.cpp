@@ -1,7 +1,9 @@
-// Times the overwrite of a buffer file on the real disk: the write plan through the ordered
-// writer (io_uring and pwrite loop, both with page-cache hints) and through a plain pwrite loop,
-// each with its checked fdatasync, beside dd and shred on identical files in the same state.
-// A warm file has its pages cached; a cold one has had them evicted.
+// Times the overwrite of a file on the real disk: the wipe itself (the file services over the
+// host door, from the existence check through the rename, the overwrite by the write plan and
+// the durable close to the deletion), the write plan through the ordered writer alone (io_uring
+// and pwrite loop, both with page-cache hints) and through a plain pwrite loop, each with its
+// checked fdatasync, beside dd and shred on identical files in the same state. A warm file has
+// its pages cached; a cold one has had them evicted.
 //
 //   wipe_overwrite_bench [MiB ...]     sizes to time; 1, 64 and 1024 by default
 
@@ -22,7 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "conditions/condition.h"
+#include "conditions/file_services.h"
+#include "platform/disk/dos_disk.h"
+#include "platform/disk/drive_table.h"
+#include "platform/disk/posix_host_io.h"
 #include "platform/uring/ordered_writer.h"
+#include "wipe/overwrite.h"
 #include "wipe/write_plan.h"
 
 namespace {
@@ -150,6 +158,33 @@ void overwriteWithPwriteLoop(const fs::path& file) {
   if (fdatasync(fd) != 0 || close(fd) != 0) fail("fdatasync");
 }
 
+// The wipe's own path to the disk, with the bench directory as drive C: and its current
+// directory: the steps of the wipe procedure on TARGET.BIN, all but its message boxes.
+void wipeWithFileServices(const fs::path& file) {
+  fp::disk::PosixHostIo io;
+  fp::disk::FixedDriveSource source({{file.parent_path().string(), fp::disk::DriveKind::fixed, ""}},
+                                    file.parent_path().string());
+  fp::disk::DriveTable drives(source, io);
+  fp::disk::DosDisk dos(drives, io);
+  fp::FileServices files(dos);
+  const fp::wipe::SpaceBytes spaces;
+  try {
+    files.openForReading(2, "C:\\TARGET.BIN");
+    files.close(2);
+    files.openForReadingAndWriting(1, "C:\\SCRIVOLD.BFR");
+    files.close(1);
+    files.deleteFiles("C:\\SCRIVOLD.BFR");
+    files.rename("C:\\TARGET.BIN", "C:\\SCRIVOLD.BFR");
+    files.openForReadingAndWriting(3, "C:\\SCRIVOLD.BFR");
+    fp::wipe::overwriteWithSpaces(files, 3, files.length(3), spaces);
+    files.close(3);
+    files.deleteFiles("C:\\SCRIVOLD.BFR");
+  } catch (const fp::Condition& condition) {
+    errno = 0;
+    fail("the wipe met condition " + std::to_string(condition.number));
+  }
+}
+
 void runProgram(std::vector<std::string> args) {
   const pid_t child = fork();
   if (child < 0) fail("fork");
@@ -184,7 +219,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizesMiB.push_back(std::strtoull(argv[i], nullptr, 10));
   }
   const fs::path dir = benchDirectory();
-  const fs::path file = dir / "SCRIVOLD.BFR";
+  const fs::path file = dir / "TARGET.BIN";
   fp::uring::WriterOptions uringOnly;
   uringOnly.mode = fp::uring::Mode::kUring;
   const bool uring = OrderedWriter::create(uringOnly) != nullptr;
@@ -193,6 +228,8 @@ int main(int argc, char** argv) {
               geteuid() == 0 ? "cold runs also drop the page cache" : "cold runs evict the file");
 
   std::vector<Method> methods;
+  methods.push_back(
+      {"filepurge wipe", [](const fs::path& f, std::uint64_t) { wipeWithFileServices(f); }});
   if (uring) {
     methods.push_back({"engine io_uring", [](const fs::path& f, std::uint64_t) {
                          overwriteWithEngine(f, fp::uring::Mode::kUring);
@@ -222,8 +259,9 @@ int main(int argc, char** argv) {
       const double dd = seconds[seconds.size() - 2];
       const double shred = seconds.back();
       for (std::size_t i = 0; i < methods.size(); ++i) {
-        std::printf("  %-18s %8.3f s   %5.2fx dd   %5.2fx shred\n", methods[i].name, seconds[i],
-                    seconds[i] / dd, seconds[i] / shred);
+        std::printf("  %-18s %8.3f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", methods[i].name,
+                    seconds[i], static_cast<double>(mib) / seconds[i], seconds[i] / dd,
+                    seconds[i] / shred);
       }
     }
   }
