@@ -13,6 +13,14 @@ using forms::Event;
 constexpr EventBinding kForm1Bindings[] = {
     {"Form1", Event::kLoad, &form1Load},
     {"exitbuttn", Event::kClick, &exitbuttnClick},
+    {"helptext", Event::kChange, [](Form1Context& c) { help::helptextChange(c.help); }},
+    {"helptext", Event::kGotFocus, [](Form1Context& c) { help::helptextGotFocus(c.help); }},
+    {"helptext", Event::kLostFocus, [](Form1Context& c) { help::helptextLostFocus(c.help); }},
+    {"aboutvkmnu", Event::kClick, [](Form1Context& c) { help::aboutvkmnuClick(c.help); }},
+    {"interfacemnu", Event::kClick, [](Form1Context& c) { help::interfacemnuClick(c.help); }},
+    {"purgemnu", Event::kClick, [](Form1Context& c) { help::purgemnuClick(c.help); }},
+    {"othermnu", Event::kClick, [](Form1Context& c) { help::othermnuClick(c.help); }},
+    {"mnuclosehelp", Event::kClick, [](Form1Context& c) { help::mnuclosehelpClick(c.help); }},
 };
 
 bool isForm(const forms::Form& form, std::string_view name) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "help/help_panel.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::app {
@@ -21,6 +22,8 @@ namespace fp::app {
 struct Form1Context {
   forms::Toolkit& toolkit;
   Form1 ui;
+  // The help handlers' controls and the help text buffer, which lives for the whole run.
+  help::Panel help{{ui.helptext, ui.wipebuttn, ui.Drive1, ui.Frame1}, {}};
 };
 
 struct EventBinding {
