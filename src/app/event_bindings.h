@@ -15,12 +15,14 @@
 
 #include "app/form1.h"
 #include "platform/forms/toolkit.h"
+#include "selection/controls.h"
 
 namespace fp::app {
 
 struct Form1Context {
   forms::Toolkit& toolkit;
   Form1 ui;
+  selection::Controls selection{toolkit, ui.Drive1, ui.Dir1, ui.File1, ui.selwipe};
 };
 
 struct EventBinding {
