@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "selection_play.h"
 
 namespace fp::testing {
@@ -48,6 +51,31 @@ TEST(ListsOnTheDisk, AnAliasIsPickedAndOpenedByItsShortName) {
   EXPECT_EQ(f.ui().Dir1.path(), "C:\\PROJEC~1");
   pickFileAt(f, 0);
   EXPECT_EQ(f.ui().selwipe.text(), "C:\\PROJEC~1\\QUARTE~1.TXT");
+}
+
+// A drive unmounted after start is no longer offered (its pick would end the program with
+// 68), and one mounted since is offered and can be chosen.
+TEST(ListsOnTheDisk, TheDropDownOffersTheDrivesTheSystemHasWhenItOpens) {
+  RealDiskForm r({{DriveKind::removable, ""}});
+  r.form.start();
+  Form1Fixture& f = r.form;
+  auto& specs = r.drives.source().specs();
+  specs.pop_back();  // D: unmounted
+  const auto mounted = r.drives.root('C').parent_path() / "mounted";
+  std::filesystem::create_directory(mounted);
+  std::ofstream(mounted / "new.txt") << "x";
+  specs.push_back({mounted.string(), DriveKind::fixed, "NEW"});
+
+  const auto rect = f.ui().Drive1.screenRect();
+  f.user().click(rect.top, rect.left + 1);
+  ASSERT_TRUE(f.ui().Drive1.isOpen());
+  EXPECT_EQ(f.user().row(rect.top + 2, rect.left + 1, 9), "C:       ");
+  EXPECT_EQ(f.user().row(rect.top + 3, rect.left + 1, 9), "D: [NEW] ");
+  f.user().click(rect.top + 3, rect.left + 1);
+  EXPECT_EQ(f.ui().Drive1.drive(), "D: [NEW]");
+  EXPECT_EQ(f.ui().Dir1.path(), "D:\\");
+  EXPECT_EQ(shownFiles(f.ui().File1), Names{"NEW.TXT"});
+  EXPECT_FALSE(f.user().exitStatus());
 }
 
 }  // namespace
