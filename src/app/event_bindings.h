@@ -16,6 +16,7 @@
 #include "app/form1.h"
 #include "help/help_panel.h"
 #include "platform/forms/toolkit.h"
+#include "selection/controls.h"
 
 namespace fp::app {
 
@@ -24,6 +25,7 @@ struct Form1Context {
   Form1 ui;
   // The help handlers' controls and the help text buffer, which lives for the whole run.
   help::Panel help{{ui.helptext, ui.wipebuttn, ui.Drive1, ui.Frame1}, {}};
+  selection::Controls selection{toolkit, ui.Drive1, ui.Dir1, ui.File1, ui.selwipe};
 };
 
 struct EventBinding {
