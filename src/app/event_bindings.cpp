@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "app/lifecycle_handlers.h"
+#include "selection/list_handlers.h"
+#include "selection/pattern_buttons.h"
 #include "wipe/wipe_request.h"
 
 namespace fp::app {
@@ -10,10 +12,33 @@ namespace {
 
 using forms::Event;
 
+// The click of a pattern button: its row of the table of pattern buttons.
+template <std::size_t Button>
+void patternButtonClick(Form1Context& c) {
+  selection::patternButtonClick(c.selection, Button);
+}
+
 // Events not listed have no handler. The rows of file selection, wiping and help join here.
 constexpr EventBinding kForm1Bindings[] = {
     {"Form1", Event::kLoad, &form1Load},
     {"exitbuttn", Event::kClick, &exitbuttnClick},
+    {"helptext", Event::kChange, [](Form1Context& c) { help::helptextChange(c.help); }},
+    {"helptext", Event::kGotFocus, [](Form1Context& c) { help::helptextGotFocus(c.help); }},
+    {"helptext", Event::kLostFocus, [](Form1Context& c) { help::helptextLostFocus(c.help); }},
+    {"aboutvkmnu", Event::kClick, [](Form1Context& c) { help::aboutvkmnuClick(c.help); }},
+    {"interfacemnu", Event::kClick, [](Form1Context& c) { help::interfacemnuClick(c.help); }},
+    {"purgemnu", Event::kClick, [](Form1Context& c) { help::purgemnuClick(c.help); }},
+    {"othermnu", Event::kClick, [](Form1Context& c) { help::othermnuClick(c.help); }},
+    {"mnuclosehelp", Event::kClick, [](Form1Context& c) { help::mnuclosehelpClick(c.help); }},
+    {"Drive1", Event::kChange, [](Form1Context& c) { selection::drive1Change(c.selection); }},
+    {"Dir1", Event::kChange, [](Form1Context& c) { selection::dir1Change(c.selection); }},
+    {"File1", Event::kClick, [](Form1Context& c) { selection::file1Click(c.selection); }},
+    {selection::kPatternButtons[0].control, Event::kClick, &patternButtonClick<0>},
+    {selection::kPatternButtons[1].control, Event::kClick, &patternButtonClick<1>},
+    {selection::kPatternButtons[2].control, Event::kClick, &patternButtonClick<2>},
+    {selection::kPatternButtons[3].control, Event::kClick, &patternButtonClick<3>},
+    {selection::kPatternButtons[4].control, Event::kClick, &patternButtonClick<4>},
+    {selection::kPatternButtons[5].control, Event::kClick, &patternButtonClick<5>},
     {"wipebuttn", Event::kClick, [](Form1Context& c) { wipe::wipebuttnClick(c.wipe); }},
 };
 

@@ -15,7 +15,9 @@
 
 #include "app/form1.h"
 #include "conditions/file_services.h"
+#include "help/help_panel.h"
 #include "platform/forms/toolkit.h"
+#include "selection/controls.h"
 #include "wipe/controls.h"
 
 namespace fp::app {
@@ -24,6 +26,9 @@ struct Form1Context {
   forms::Toolkit& toolkit;
   Form1 ui;
   FileServices& files;
+  // The help handlers' controls and the help text buffer, which lives for the whole run.
+  help::Panel help{{ui.helptext, ui.wipebuttn, ui.Drive1, ui.Frame1}, {}};
+  selection::Controls selection{toolkit, ui.Drive1, ui.Dir1, ui.File1, ui.selwipe};
   // The WIPE button's toolkit, file services and controls.
   wipe::Controls wipe{toolkit, files, ui.selwipe, ui.File1};
 };

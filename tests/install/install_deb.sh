@@ -76,11 +76,12 @@ deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/:.*//; s/[[:space:]]//g')
 dpkg-deb -x "$deb" "$tmp/root"
 for lib in $(readelf -d "$tmp/root$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+  # Every reader here reads to the end: with pipefail, a writer cut off by SIGPIPE fails the run.
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "the binary needs $lib, which this system does not have"
   owner=
   for candidate in "$path" "${path#/usr}" "/usr$path"; do  # /lib and /usr/lib are one on merged-/usr
-    owner=$(dpkg -S "$candidate" 2>/dev/null | head -n1 | cut -d: -f1) && break
+    owner=$(dpkg -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p') && [ -n "$owner" ] && break
   done
   [ -n "$owner" ] || fail "no package owns $path"
   grep -qxF "$owner" <<<"$depends" || fail "Depends lacks $owner, which holds $lib:
@@ -99,9 +100,9 @@ touch "$marker"
 dpkg_retry -i "$deb" || fail "dpkg -i failed"
 
 [[ $(state) == 'ii '* ]] || fail "dpkg-query shows '$(state)' after dpkg -i"
-dpkg -s filepurge | grep -qx 'Status: install ok installed' || fail "dpkg -s does not show it installed"
+dpkg -s filepurge | grep -x 'Status: install ok installed' >/dev/null || fail "dpkg -s does not show it installed"
 [ -f "$bin" ] && [ -x "$bin" ] || fail "$bin is missing or not executable"
-dpkg -L filepurge | grep -qx "$man" || fail "dpkg -L does not list $man"
+dpkg -L filepurge | grep -x "$man" >/dev/null || fail "dpkg -L does not list $man"
 if [ "$man_expected" -eq 1 ]; then
   [ -f "$man" ] || fail "$man is missing"
   [ "$(MANPATH=/usr/share/man man -w filepurge)" = "$man" ] || fail "man does not find $man"

@@ -37,7 +37,7 @@ esac
 export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
 found=$(MANPATH=$prefix/share/man man -w filepurge) || fail "man -w does not find the installed page"
 [ "$found" = "$man" ] || fail "man -w found $found instead of $man"
-lexgrog "$man" | grep -q 'filepurge - ' || fail "lexgrog reads no NAME entry: $(lexgrog "$man" 2>&1)"
+lexgrog "$man" | grep 'filepurge - ' >/dev/null || fail "lexgrog reads no NAME entry: $(lexgrog "$man" 2>&1)"
 
 # Rendering: groff with every warning, and man-db's own warnings, must print nothing.
 zcat "$man" | groff -man -wall -ww -z >"$tmp/groff.out" 2>&1 || fail "groff failed: $(cat "$tmp/groff.out")"

@@ -45,7 +45,7 @@ void DriveList::setDrive(std::string_view value) {
 }
 
 int DriveList::dropRows() const {
-  return std::min(kMostRowsShown, std::max(1, drives_.count()));
+  return std::min(kMostRowsShown, std::max(1, open_ ? choice_.count() : drives_.count()));
 }
 
 screen::Rect DriveList::dropRect() const {
@@ -54,8 +54,15 @@ screen::Rect DriveList::dropRect() const {
 }
 
 void DriveList::openList() {
+  // The drives the system has now: one unmounted since the list was filled is not offered (its
+  // pick would fail with no handler to receive the condition), one mounted since is.
+  auto values = services_.driveValues();
+  const std::string shown = drive();
+  const int current =
+      shown.empty() ? -1 : indexOfDrive(values, upperCase(static_cast<std::uint8_t>(shown[0])));
   open_ = true;
-  choice_.setItems(drives_.items(), drives_.index(), dropRows());
+  choice_.setItems(std::move(values), current, 1);
+  choice_.select(current, dropRows());
 }
 
 void DriveList::pick(int index) {

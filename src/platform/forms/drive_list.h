@@ -4,7 +4,8 @@
 //
 // Enter, Space, Up, Down or Alt+Down open it, as does a click; in the open list the arrows,
 // Home, End, PgUp and PgDn move, Enter, Space or a click pick a drive, and Esc or Tab close it.
-// Picking a drive is an assignment of its drive value (setDrive).
+// The open list shows the drives as the system has them when it opens. Picking a drive is an
+// assignment of its drive value (setDrive).
 
 #include <string>
 
