@@ -51,6 +51,16 @@ void expect(bool ok, Pty& app, const std::string& what) {
   if (!ok) throw Failed{what + "\n" + app.dump()};
 }
 
+// A message box is drawn in full once the border row below its focused OK button is there.
+bool boxDrawn(const Screen& s) {
+  auto ok = s.find("║   OK   ║");
+  return ok && ok->first + 2 < s.rows() && s.rowText(ok->first + 2).find("┘") != std::string::npos;
+}
+
+void waitForBox(Pty& app, const std::string& text, const std::string& what) {
+  expect(app.waitFor([&](const Screen& s) { return s.contains(text) && boxDrawn(s); }), app, what);
+}
+
 std::string section(const std::string& title, const Screen& s) {
   return "**" + title + "**\n\n```text\n" + text(s) + "```\n\n";
 }
@@ -59,30 +69,37 @@ std::string capture(const std::string& program) {
   Pty app = Pty::start(program, {.cwd = kDemo});
   std::string out;
 
-  expect(app.waitForText("   FROM YOUR SYSTEM. USE IT WITH CARE."), app, "no caution box");
+  waitForBox(app, "   FROM YOUR SYSTEM. USE IT WITH CARE.", "no caution box");
   out += section("At start: the caution box", app.screen());
 
   app.key(Key::kEnter);
   expect(app.waitFor([](const Screen& s) { return s.contains(".COM") && s.contains("NOTES.TXT"); }),
          app, "no main form");
   app.text(kTarget);
-  expect(app.waitForText(kTarget), app, "the path was not typed");
+  // The caret, placed last, stands behind the typed path.
+  expect(app.waitFor([](const Screen& s) {
+    return s.contains(kTarget) && s.cursorRow == 7 && s.cursorCol == 18 + 24;
+  }),
+         app, "the path was not typed");
   out += section("The main form, a path typed in", app.screen());
 
   app.alt('w');
-  expect(app.waitForText("WARNING!"), app, "no warning");
-  expect(app.waitForText("OK TO CONTINUE."), app, "the warning is incomplete");
+  waitForBox(app, "OK TO CONTINUE.", "no warning");
   out += section("WIPE: the warning", app.screen());
 
   app.key(Key::kEnter);
-  expect(app.waitForText("HAS BEEN REMOVED"), app, "no removal message");
+  waitForBox(app, "HAS BEEN REMOVED", "no removal message");
   out += section("OK: the removal message", app.screen());
 
   app.key(Key::kEnter);
-  expect(app.waitFor([](const Screen& s) { return !s.contains("LETTER.TXT"); }), app,
-         "the file list still shows the file");
+  // The refreshed file list starts with the next name (its first row is screen row 10).
+  expect(app.waitFor([](const Screen& s) {
+    auto next = s.find("NOTES.TXT");
+    return next && next->first == 10;
+  }),
+         app, "the file list still shows the file");
   app.alt('e');
-  expect(app.waitForText("THANK YOU FOR USING A VESKARIN PRODUCT."), app, "no closing box");
+  waitForBox(app, "THANK YOU FOR USING A VESKARIN PRODUCT.", "no closing box");
   out += section("EXIT: the closing box", app.screen());
   app.key(Key::kEnter);
   expect(app.waitExit().has_value(), app, "the program did not end");
