@@ -119,8 +119,16 @@ int main(int argc, char** argv) {
     std::perror("capture_screens: /tmp/FPDEMO.lock");
     return 1;
   }
+  // The directory is removed only when an earlier capture made it: its mark says so.
+  const fs::path mark = kDemo / ".made-by-capture-screens";
+  if (fs::exists(kDemo) && !fs::exists(mark)) {
+    std::fprintf(stderr, "capture_screens: %s exists and is not ours; not touching it\n",
+                 kDemo.c_str());
+    return 1;
+  }
   fs::remove_all(kDemo);
   fs::create_directories(kDemo / "OLD");
+  std::ofstream{mark};
   writeFile(kDemo / "LETTER.TXT", 2345);
   writeFile(kDemo / "NOTES.TXT", 120);
   writeFile(kDemo / "REPORT.DOC", 5000);
