@@ -11,22 +11,22 @@ constexpr std::string_view kTerminated = " OPERATION TERMINATED";
 // For the conditions that try again the advice ends with a line feed, a carriage return and
 // "THEN PRESS OK", in that order.
 constexpr FailureAdvice kWipeFailures[] = {
-    {51, TextCase::upper, " OPERATION TERMINATED", false},
-    {52, TextCase::upper, " OPERATION TERMINATED", false},
-    {53, TextCase::upper, " OPERATION TERMINATED", false},
-    {54, TextCase::upper, " OPERATION TERMINATED", false},
-    {55, TextCase::upper, " OPERATION TERMINATED", false},
-    {56, TextCase::unchanged, " OPERATION TERMINATED", false},
-    {57, TextCase::upper, " OPERATION TERMINATED", false},
+    {51, TextCase::upper, kTerminated, false},
+    {52, TextCase::upper, kTerminated, false},
+    {53, TextCase::upper, kTerminated, false},
+    {54, TextCase::upper, kTerminated, false},
+    {55, TextCase::upper, kTerminated, false},
+    {56, TextCase::unchanged, kTerminated, false},
+    {57, TextCase::upper, kTerminated, false},
     {61, TextCase::upper, " INSERT FORMATTED DISK\n\rTHEN PRESS OK", true},
-    {64, TextCase::upper, " OPERATION TERMINATED", false},
-    {67, TextCase::upper, " OPERATION TERMINATED", false},
-    {68, TextCase::upper, " OPERATION TERMINATED", false},
+    {64, TextCase::upper, kTerminated, false},
+    {67, TextCase::upper, kTerminated, false},
+    {68, TextCase::upper, kTerminated, false},
     {70, TextCase::upper, " CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK", true},
     {71, TextCase::upper, " CHECK DRIVE DOOR\n\rTHEN PRESS OK", true},
     {72, TextCase::upper, " INSERT NEW DISK\n\rTHEN PRESS OK", true},
-    {75, TextCase::upper, " OPERATION TERMINATED", false},
-    {76, TextCase::unchanged, " OPERATION TERMINATED", false},
+    {75, TextCase::upper, kTerminated, false},
+    {76, TextCase::unchanged, kTerminated, false},
 };
 
 // Every condition the table does not name: its text upper-cased alone, and the wipe ends.

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "e2e/harness/pty.h"
+#include "platform/disk/temp_dir.h"
 
 namespace fp::e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Screen geometry of the main form: the menu bar on row 4, the client area from row 5, columns
 // 16 to 65.
@@ -21,15 +20,7 @@ constexpr int kFormLeft = 16;
 
 class FormTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("fp-e2e-form-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Pty start() { return Pty::start(FILEPURGE_PROGRAM, {.cwd = dir_}); }
+  Pty start() { return Pty::start(FILEPURGE_PROGRAM, {.cwd = dir_.path()}); }
 
   // Starts the program and closes the caution box with OK.
   Pty startToForm() {
@@ -52,7 +43,7 @@ class FormTest : public ::testing::Test {
     EXPECT_FALSE(s.keypadApplication) << app.dump();
   }
 
-  fs::path dir_;
+  disk::testing::TempDir dir_{"fp-e2e-form-"};
 };
 
 bool isBoxCell(int row, int col, std::pair<int, int> topLeft, int height, int width) {

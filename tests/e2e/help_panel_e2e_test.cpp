@@ -14,6 +14,7 @@
 
 #include "e2e/harness/pty.h"
 #include "help/topic_texts.h"
+#include "platform/disk/temp_dir.h"
 #include "platform/forms/text_layout.h"
 
 namespace fp::e2e {
@@ -48,23 +49,6 @@ constexpr TopicCase kTopics[] = {
     {"USING THE INTERFACE", Topic::kInterface, kInterface},
     {"PURGING FILES", Topic::kPurging, kPurging},
     {"OTHER PRODUCTS", Topic::kOtherProducts, kOther},
-};
-
-class TempDir {
- public:
-  TempDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "fp-help-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // `width` cells of a row from `col`, characters outside ASCII as '?'.
@@ -159,7 +143,7 @@ class HelpPanelE2e : public ::testing::Test {
 
   Pty& app() { return *pty_; }
 
-  TempDir dir_;
+  disk::testing::TempDir dir_{"fp-help-"};
   std::optional<Pty> pty_;
 };
 

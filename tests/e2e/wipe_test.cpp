@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e/harness/pty.h"
+#include "platform/disk/temp_dir.h"
 
 namespace fp::e2e {
 namespace {
@@ -18,27 +19,16 @@ namespace fs = std::filesystem;
 constexpr int kClientTop = 5;
 constexpr int kFormLeft = 16;
 
-std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using disk::testing::readAll;
 
 class WipeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("fp-e2e-wipe-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-    return dir_ / name;
+    return tmp_.write(name, content);
   }
 
-  fs::path dir_;
+  disk::testing::TempDir tmp_{"fp-e2e-wipe-"};
+  const fs::path& dir_ = tmp_.path();
 };
 
 TEST_F(WipeTest, ATypedPathConfirmedWithOkIsRemovedFromTheDiskAndFromTheFileList) {

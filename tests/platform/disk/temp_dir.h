@@ -1,5 +1,6 @@
 #pragma once
-// A temporary directory for one test, removed with everything in it at the end.
+// A temporary directory for one test, removed with everything in it at the end. Any test may
+// use it; `prefix` starts its name (the rest is made unique).
 
 #include <sys/stat.h>
 
@@ -12,8 +13,8 @@ namespace fp::disk::testing {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fp-disk-XXXXXX").string();
+  explicit TempDir(const std::string& prefix = "fp-disk-") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }

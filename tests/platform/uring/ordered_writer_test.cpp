@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk/temp_dir.h"
+
 namespace fp::uring {
 namespace {
 
@@ -75,18 +77,12 @@ class OrderedWriterTest : public testing::TestWithParam<Mode> {
     writer_ = OrderedWriter::create({.mode = GetParam(), .queueDepth = 8, .hints = {}});
     if (!writer_) GTEST_SKIP() << "io_uring is not available on this host";
     ASSERT_EQ(writer_->usesUring(), GetParam() == Mode::kUring);
-    std::string dir = (fs::temp_directory_path() / "ordered_writer_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
-    file_ = dir_ / "SCRIVOLD.BFR";
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   std::unique_ptr<OrderedWriter> writer_;
-  fs::path dir_;
-  fs::path file_;
+  fp::disk::testing::TempDir tmp_{"ordered_writer_"};
+  const fs::path& dir_ = tmp_.path();
+  const fs::path file_ = dir_ / "SCRIVOLD.BFR";
 };
 
 TEST_P(OrderedWriterTest, OverwritesEveryByteInPlaceWhenFedInChunks) {
