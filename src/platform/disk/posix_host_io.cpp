@@ -220,16 +220,12 @@ Answer<std::size_t> PosixHostIo::write(Fd file, std::int64_t offset, const void*
 
 std::size_t PosixHostIo::writeBatch(Fd file, std::span<const WriteRequest> requests,
                                     std::span<WriteResult> results) {
-  // The ordered writer's pwrite mode: every request is still its own positioned write, made at
-  // once and in order, and its hints (reading the file ahead of the writes, starting writeback
-  // behind them) spare a read of each page that a 1000-byte write only partly covers. Its
-  // io_uring mode was measured slower than this on our kernels: the writes are small and each
-  // is linked to the one before it, so the ring adds its overhead and gains no parallelism.
-  if (!writer_) {
-    uring::WriterOptions options;
-    options.mode = uring::Mode::kPwrite;
-    writer_ = uring::OrderedWriter::create(options);
-  }
+  // The ordered writer's pwrite mode (its default): every request is still its own positioned
+  // write, made at once and in order, and its hints (reading the file ahead of the writes,
+  // starting writeback behind them) spare a read of each page that a 1000-byte write only partly
+  // covers. Its io_uring mode was measured slower: the writes are small and each is linked to
+  // the one before it, so the ring adds its overhead and gains no parallelism.
+  if (!writer_) writer_ = uring::OrderedWriter::create();
   writes_.clear();
   for (const WriteRequest& request : requests) {
     writes_.push_back({static_cast<std::uint64_t>(request.offset), request.length, request.data});

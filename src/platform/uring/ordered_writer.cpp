@@ -30,13 +30,12 @@ bool fitsHost(const Write& w) {
 }  // namespace
 
 std::unique_ptr<OrderedWriter> OrderedWriter::create(const WriterOptions& options) {
+  if (options.mode == Mode::kPwrite) return std::make_unique<PwriteWriter>(options.hints);
 #ifdef FP_HAVE_URING
-  if (options.mode != Mode::kPwrite) {
-    if (auto ring = UringWriter::open(options.queueDepth, options.hints)) return ring;
-  }
+  return UringWriter::open(options.queueDepth, options.hints);
+#else
+  return nullptr;
 #endif
-  if (options.mode == Mode::kUring) return nullptr;
-  return std::make_unique<PwriteWriter>(options.hints);
 }
 
 std::size_t OrderedWriter::write(int fd, std::span<const Write> writes, std::span<long> results) {

@@ -24,14 +24,15 @@ struct Write {
 // The result of a write that was never made because an earlier one failed.
 inline constexpr long kNotPerformed = -125;  // -ECANCELED
 
+// The pwrite loop is the default: with one small write linked to the next, io_uring was measured
+// slower than it here (about 3 us a write against 1.5 us).
 enum class Mode {
-  kAuto,    // io_uring when the host offers it, else the pwrite loop
-  kUring,   // io_uring only: create() gives nullptr when the host does not offer it
   kPwrite,  // the pwrite loop
+  kUring,   // io_uring: create() gives nullptr when the host does not offer it
 };
 
 struct WriterOptions {
-  Mode mode = Mode::kAuto;
+  Mode mode = Mode::kPwrite;
   // Writes linked into one io_uring chain; one chain is in flight at a time.
   unsigned queueDepth = 128;
   HintOptions hints;
