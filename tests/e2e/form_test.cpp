@@ -7,33 +7,17 @@
 #include <string>
 
 #include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
 #include "platform/disk/temp_dir.h"
 
 namespace fp::e2e {
 namespace {
 
-// Screen geometry of the main form: the menu bar on row 4, the client area from row 5, columns
-// 16 to 65.
-constexpr int kMenuRow = 4;
-constexpr int kClientTop = 5;
-constexpr int kFormLeft = 16;
-
 class FormTest : public ::testing::Test {
  protected:
   Pty start() { return Pty::start(FILEPURGE_PROGRAM, {.cwd = dir_.path()}); }
 
-  // Starts the program and closes the caution box with OK.
-  Pty startToForm() {
-    Pty app = start();
-    EXPECT_TRUE(app.waitForText("CAUTION!")) << app.dump();
-    app.key(Key::kEnter);
-    // Drawn in full once the pattern frame's last row is there and the cursor, placed last,
-    // stands in the path box.
-    EXPECT_TRUE(app.waitFor([](const Screen& s) {
-      return s.contains(".COM") && s.cursorRow == kClientTop + 2 && s.cursorCol == kFormLeft + 2;
-    })) << app.dump();
-    return app;
-  }
+  Pty startToForm() { return startToMainForm(dir_.path()); }
 
   static void expectTerminalGivenBack(Pty& app) {
     const Screen& s = app.screen();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
 #include "help/topic_texts.h"
 #include "platform/disk/temp_dir.h"
 #include "platform/forms/text_layout.h"
@@ -105,12 +106,7 @@ bool commandsLocked(const Screen& s, bool locked) {
 
 class HelpPanelE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pty_ = Pty::start(FILEPURGE_PROGRAM, {.cwd = dir_.path()});
-    ASSERT_TRUE(app().waitForText("CAUTION!")) << app().dump();
-    app().key(Key::kEnter);
-    ASSERT_TRUE(app().waitForText("HELP (ALT-H)")) << app().dump();
-  }
+  void SetUp() override { pty_ = startToMainForm(dir_.path()); }
 
   bool menuOpen() {
     return app().waitFor([](const Screen& s) {

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
 
 namespace fp::e2e {
 namespace {
@@ -55,11 +56,7 @@ class Tree {
 };
 
 Pty startAt(const fs::path& cwd) {
-  Pty app = Pty::start(FILEPURGE_PROGRAM, {.cwd = cwd});
-  if (!app.waitForText("CAUTION!")) ADD_FAILURE() << app.dump();
-  app.key(Key::kEnter);
-  if (!app.waitForText("PATTERN")) ADD_FAILURE() << app.dump();
-  return app;
+  return startToMainForm(cwd);
 }
 
 bool shows(Pty& app, const std::string& text) {

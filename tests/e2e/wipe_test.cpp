@@ -9,15 +9,13 @@
 #include <string>
 
 #include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
 #include "platform/disk/temp_dir.h"
 
 namespace fp::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kClientTop = 5;
-constexpr int kFormLeft = 16;
 
 using disk::testing::readAll;
 
@@ -38,13 +36,9 @@ TEST_F(WipeTest, ATypedPathConfirmedWithOkIsRemovedFromTheDiskAndFromTheFileList
   write("other.txt", "other");
 
   // C:'s current directory is the working directory, which File1 lists.
-  Pty app = Pty::start(FILEPURGE_PROGRAM, {.cwd = dir_});
-  ASSERT_TRUE(app.waitForText("CAUTION!")) << app.dump();
-  app.key(Key::kEnter);
-  ASSERT_TRUE(app.waitFor([](const Screen& s) {
-    return s.contains("LETTER.TXT") && s.contains("OTHER.TXT") && s.cursorRow == kClientTop + 2 &&
-           s.cursorCol == kFormLeft + 2;
-  })) << app.dump();
+  Pty app = startToMainForm(dir_);
+  ASSERT_TRUE(app.screen().contains("LETTER.TXT") && app.screen().contains("OTHER.TXT"))
+      << app.dump();
 
   app.text("letter.txt");
   ASSERT_TRUE(app.waitForText("letter.txt")) << app.dump();

@@ -1,0 +1,33 @@
+#pragma once
+// The real program brought to its main form: started in a directory (C:'s current directory,
+// which the lists show), its caution box closed with OK, and the form drawn in full.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/harness/pty.h"
+
+namespace fp::e2e {
+
+// The main form on the screen: its menu bar on row 4, its client area from row 5, columns 16
+// to 65.
+inline constexpr int kMenuRow = 4;
+inline constexpr int kClientTop = 5;
+inline constexpr int kFormLeft = 16;
+
+// The cursor is placed after everything else is drawn: once it stands in the empty path box
+// (client row 2, column 2) with the pattern frame's last button shown, the form is complete.
+inline bool mainFormDrawn(const Screen& s) {
+  return s.contains(".COM") && s.cursorRow == kClientTop + 2 && s.cursorCol == kFormLeft + 2;
+}
+
+inline Pty startToMainForm(const std::filesystem::path& cwd) {
+  Pty app = Pty::start(FILEPURGE_PROGRAM, {.cwd = cwd});
+  if (!app.waitForText("CAUTION!")) ADD_FAILURE() << app.dump();
+  app.key(Key::kEnter);
+  if (!app.waitFor(mainFormDrawn)) ADD_FAILURE() << app.dump();
+  return app;
+}
+
+}  // namespace fp::e2e
