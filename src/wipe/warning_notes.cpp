@@ -33,7 +33,13 @@ std::string shownHostPath(std::string_view hostPath) {
   return shown;
 }
 
-std::string fittedPath(std::string_view path, std::size_t width) {
+std::string fittedPath(std::string_view typed, std::size_t width) {
+  if (typed.size() <= width) return std::string(typed);
+  // The spaces around it name nothing (the wipe drops them), so a path that must be cut loses
+  // them first.
+  std::string_view path = typed;
+  while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
   if (path.size() <= width) return std::string(path);
   // The drive and the separator after it stay in front, the file name behind the ellipsis.
   std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;

@@ -28,10 +28,10 @@ WarningNotes warningNotes(const std::optional<NamedFile>& file);
 // no valid character and each control character as "?".
 std::string shownHostPath(std::string_view hostPath);
 
-// The path line of the warning: the path as it stands when it fits, else cut in its middle
-// with "..." so that its drive and its file name stay in view (the end of a file name too long
-// even for that).
-std::string fittedPath(std::string_view path, std::size_t width = kWarningWidth);
+// The path line of the warning: the path as it stands when it fits, else without the spaces
+// around it and, when still too long, cut in its middle with "..." so that its drive and its
+// file name stay in view (the end of a file name too long even for that).
+std::string fittedPath(std::string_view typed, std::size_t width = kWarningWidth);
 
 // The host path in parentheses, cut at its front with "..." when it does not fit.
 std::string hostPathLine(std::string_view shownPath, std::size_t width = kWarningWidth);
