@@ -124,6 +124,29 @@ TEST(WarningNotes, AThousandsOfCharactersLongPathKeepsItsDriveItsFileNameAndEver
   EXPECT_EQ(lines[3], "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.");
 }
 
+TEST(WarningNotes, ADiskThatCannotTellAddsNothingAndTheWipeGoesOnAsBefore) {
+  // The host refuses the facts of the file: the five lines, and the wipe still runs.
+  {
+    WipeForm w;
+    const auto target = w.drives().write('C', "A.TXT", "secret");
+    w.start();
+    w.faults().failCall(disk::HostOperation::fileFacts, 1, disk::Refusal::deviceError);
+    w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});
+    EXPECT_EQ(w.shown(),
+              (std::vector<std::string>{warningText("C:\\A.TXT"), "C:\\A.TXT HAS BEEN REMOVED"}));
+    EXPECT_FALSE(fs::exists(target));
+  }
+  // The drive is not ready: the query raises nothing, so the handler lives on to ask.
+  {
+    WipeForm w({{disk::DriveKind::removable, ""}});
+    w.drives().write('D', "A.TXT", "secret");
+    w.start();
+    w.drives().takeOutMedium('D');
+    w.pressWipe("D:\\A.TXT", {Answer::kCancel});
+    EXPECT_EQ(w.shown(), std::vector<std::string>{warningText("D:\\A.TXT")});
+  }
+}
+
 // Disks of each kind, made as root on loop images and mounts in a private mount namespace.
 class WarningOnDisks : public ::testing::Test {
  protected:
