@@ -365,9 +365,7 @@ void NcursesBackend::takeResize() {
   resizeterm(size.ws_row, size.ws_col);
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   // What was decoded before the terminal shrank is dropped with what comes while it is small.
-  if (tooSmall_)
-    while (decoder_.next(Clock::now())) {
-    }
+  if (tooSmall_) dropDecoded();
   shown_.reset();
   if (tooSmall_)
     paintNotice();
@@ -375,6 +373,11 @@ void NcursesBackend::takeResize() {
     paint();
   else if (rescue_.holding)
     wrefresh(stdscr);
+}
+
+void NcursesBackend::dropDecoded() {
+  while (decoder_.next(Clock::now())) {
+  }
 }
 
 std::optional<InputEvent> NcursesBackend::decoded(Clock::time_point now) {
@@ -398,29 +401,32 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     const int n =
         poll(fds, inputClosed_ ? 1 : 2, static_cast<int>(std::max<long>(0, wait.count())));
     if (n < 0 && errno != EINTR) return std::nullopt;
-    if (n > 0 && (fds[0].revents & POLLIN)) {
+    const bool woken = n > 0 && (fds[0].revents & POLLIN);
+    const bool input = n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+    // Whether bytes that wait beside a resize were typed before it or after it cannot be told:
+    // while the terminal is too small they are read (and dropped) before a resize can make it
+    // large; while it is large the resize comes first, in case it makes the terminal small.
+    if (input && (tooSmall_ || !woken)) readInput();
+    // A resize may also have been signalled while the bytes were read, after they were typed.
+    if (woken || (input && wakePending())) {
       takeWake();
       return ResizeEvent{};
-    }
-    if (n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char bytes[4096];
-      const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-      if (got > 0) {
-        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
-        if (decoder_.takeRepaintRequest()) repaintNow();
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
-      }
-      // A resize signalled while the bytes were read: they may have been typed after it, on a
-      // terminal too small to show what they would answer.
-      if (wakePending()) {
-        takeWake();
-        return ResizeEvent{};
-      }
     }
     if (n == 0 && Clock::now() >= until) {
       return decoded(Clock::now());
     }
+  }
+}
+
+void NcursesBackend::readInput() {
+  char bytes[4096];
+  const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got > 0) {
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
+    if (decoder_.takeRepaintRequest()) repaintNow();
+    if (tooSmall_) dropDecoded();
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
   }
 }
 

@@ -81,6 +81,8 @@ class NcursesBackend : public Backend {
   void placeCursor(const screen::ScreenBuffer& s);
   void repaintNow();
   std::optional<InputEvent> decoded(Clock::time_point now);
+  void dropDecoded();
+  void readInput();
   void takeWake();
   void takeResize();
   void resumeAfterContinue();
