@@ -75,10 +75,10 @@ bool canShowTheScreen(const char* term, std::string& error) {
   const bool clearing = isString(tigetstr(const_cast<char*>("clear")));
   del_curterm(cur_term);
   if (addressing && clearing) return true;
-  error = std::string("terminal type \"") + term + "\" cannot show the screen: it has " +
-          (addressing ? "no clear screen"
-           : clearing ? "no cursor addressing"
-                      : "no cursor addressing and no clear screen");
+  error = std::string("terminal \"") + term + "\" cannot " +
+          (addressing ? "clear the screen"
+           : clearing ? "place the cursor"
+                      : "place the cursor or clear the screen");
   return false;
 }
 
@@ -195,6 +195,7 @@ bool NcursesBackend::start(std::string& error) {
   std::memcpy(rescue_.enter, enter.data(), rescue_.enterLength);
 
   active_ = true;
+  rescue_.holding = 1;
   g_open = this;
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   curs_set(0);
@@ -498,7 +499,6 @@ void NcursesBackend::installSignalHandlers() {
   for (int k = 0; k < realtimeCount_; ++k)
     if (!ignoredAtStart(previousRealtime_[static_cast<std::size_t>(k)]))
       sigaction(SIGRTMIN + k, &ending, nullptr);
-  rescue_.holding = 1;
   rescue_.live = 1;
 }
 
