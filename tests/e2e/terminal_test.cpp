@@ -60,6 +60,9 @@ class TerminalTest : public ::testing::Test {
   }
 
   static void expectGivenBack(Pty& app) {
+    // What the program wrote before it stopped may reach the terminal's other end after the
+    // stop shows.
+    app.waitFor([](const Screen& s) { return !s.altScreen && s.mouseMode == 0; });
     const Screen& s = app.screen();
     EXPECT_FALSE(s.altScreen) << app.dump();
     EXPECT_TRUE(s.cursorVisible) << app.dump();
