@@ -82,8 +82,11 @@ bool canShowTheScreen(const char* term, std::string& error) {
   return false;
 }
 
+// Whether the terminal is ours to change: we are its foreground job, or it has no job control
+// (it is not the session's controlling terminal).
 bool inForeground() {
-  return tcgetpgrp(STDIN_FILENO) == getpgrp();
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground == -1 || foreground == getpgrp();
 }
 
 // Leaves our modes and the alternate screen, from a signal handler.
