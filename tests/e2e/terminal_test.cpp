@@ -225,6 +225,7 @@ TEST_F(TerminalTest, AStopGivesTheTerminalBackUntilTheProgramIsContinued) {
     app.signal(sig);
     ASSERT_TRUE(app.waitStopped()) << app.dump();
     expectGivenBack(app);
+    app.text("x");  // typed at the shell, not at the form: it must not reach the path box
 
     app.signal(SIGCONT);
     ASSERT_TRUE(app.waitFor([&](const Screen& s) {
@@ -234,6 +235,7 @@ TEST_F(TerminalTest, AStopGivesTheTerminalBackUntilTheProgramIsContinued) {
     EXPECT_NE(app.modes(), app.modesAtStart());
     app.text("d");
     EXPECT_TRUE(app.waitForText("abcd")) << app.dump();
+    EXPECT_FALSE(app.screen().contains("x")) << app.dump();
   }
 }
 
@@ -242,9 +244,11 @@ TEST_F(TerminalTest, ASuspendThatCannotStopTakesTheTerminalAgainAtOnce) {
   // kernel discards the stop: no SIGCONT will come to take the terminal again.
   Pty app = startToForm();
   const Screen form = app.screen();
+  const std::size_t before = app.bytesRead();
   app.signal(SIGTSTP);
+  // Given back and taken again: the whole form is written anew.
   ASSERT_TRUE(app.waitFor([&](const Screen& s) {
-    return s.altScreen && s.mouseMode != 0 && sameCells(s, form);
+    return app.bytesRead() > before + 2000 && s.altScreen && s.mouseMode != 0 && sameCells(s, form);
   })) << app.dump();
   app.text("d");
   EXPECT_TRUE(app.waitForText("d")) << app.dump();

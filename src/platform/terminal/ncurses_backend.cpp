@@ -361,6 +361,7 @@ void NcursesBackend::resumeAfterContinue() {
   cursorShown_ = 0;
   repaintAll_ = true;
   clearok(curscr, TRUE);
+  dropDecoded();  // read before the screen was back
 }
 
 void NcursesBackend::takeResize() {
@@ -384,10 +385,15 @@ void NcursesBackend::dropDecoded() {
   }
 }
 
+bool NcursesBackend::screenUnseen() const {
+  return tooSmall_ || rescue_.continued || !rescue_.holding;
+}
+
 std::optional<InputEvent> NcursesBackend::decoded(Clock::time_point now) {
-  // Nothing of the screen can be seen while the notice stands: no key or click may answer it.
+  // Nothing of the screen can be seen while the notice stands, or after a stop until it is
+  // repainted: no key or click may answer it.
   while (std::optional<InputEvent> event = decoder_.next(now))
-    if (!tooSmall_) return event;
+    if (!screenUnseen()) return event;
   return std::nullopt;
 }
 
@@ -407,10 +413,10 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     if (n < 0 && errno != EINTR) return std::nullopt;
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
     const bool input = n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
-    // Whether bytes that wait beside a resize were typed before it or after it cannot be told:
-    // while the terminal is too small they are read (and dropped) before a resize can make it
-    // large; while it is large the resize comes first, in case it makes the terminal small.
-    if (input && (tooSmall_ || !woken)) readInput();
+    // Whether bytes that wait beside a resize or a continue were typed before it or after it
+    // cannot be told: while the screen cannot be seen they are read (and dropped) before the
+    // screen comes back; while it is seen the resize comes first, in case it hides the screen.
+    if (input && (screenUnseen() || !woken)) readInput();
     // A resize may also have been signalled while the bytes were read, after they were typed.
     if (woken || (input && wakePending())) {
       takeWake();
@@ -428,7 +434,7 @@ void NcursesBackend::readInput() {
   if (got > 0) {
     decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
     if (decoder_.takeRepaintRequest()) repaintNow();
-    if (tooSmall_) dropDecoded();
+    if (screenUnseen()) dropDecoded();
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
   }
@@ -483,14 +489,14 @@ void NcursesBackend::installSignalHandlers() {
       case SignalRole::kIgnored:
         action.sa_handler = SIG_IGN;
         break;
+      // Without SA_RESTART: a read that stopped the program (SIGTTIN, from the background) must
+      // not wait on once it is continued, for the screen is to be repainted first.
       case SignalRole::kStops:
         if (ignoredAtStart(previous_[i])) continue;
         action.sa_handler = &NcursesBackend::onStopSignal;
-        action.sa_flags = SA_RESTART;
         break;
       case SignalRole::kContinues:
         action.sa_handler = &NcursesBackend::onContinueSignal;
-        action.sa_flags = SA_RESTART;
         break;
       case SignalRole::kResizes:
         action.sa_handler = &NcursesBackend::onResizeSignal;

@@ -10,7 +10,8 @@
 // handler writes a prepared reset sequence, puts the terminal modes back, and raises the signal
 // again with its default action, so the process ends the way that signal ends it and its exit
 // status says which it was. SIGTSTP gives the terminal back the same way and stops; SIGCONT takes
-// it again and the whole screen is repainted. SIGPIPE and SIGXFSZ are ignored while it is open.
+// it again and the whole screen is repainted, and what was typed before that is dropped. SIGPIPE
+// and SIGXFSZ are ignored while it is open.
 //
 // The 80 x 25 screen stands at the top left of a larger terminal; while the terminal is smaller
 // a notice asks for a larger one, and every key and click is dropped, since nothing of the
@@ -80,6 +81,7 @@ class NcursesBackend : public Backend {
   void drawCell(int row, int col, const screen::Cell& cell);
   void placeCursor(const screen::ScreenBuffer& s);
   void repaintNow();
+  bool screenUnseen() const;
   std::optional<InputEvent> decoded(Clock::time_point now);
   void dropDecoded();
   void readInput();
