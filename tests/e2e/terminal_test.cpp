@@ -239,6 +239,24 @@ TEST_F(TerminalTest, AStopGivesTheTerminalBackUntilTheProgramIsContinued) {
   }
 }
 
+TEST_F(TerminalTest, AStopThatComesWhileTheScreenIsUpdatedStillStops) {
+  // Each key redraws the path box, and the signal comes while the program is at them: some of
+  // the stops land in the middle of an update. Ten of them, so that a stop lost there shows.
+  Pty app = startToForm({.jobControl = true});
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = app.bytesRead();
+    app.text(std::string(200, static_cast<char>('a' + round)));
+    ASSERT_TRUE(app.waitFor([&](const Screen&) { return app.bytesRead() > before; })) << app.dump();
+    app.signal(SIGTSTP);
+    ASSERT_TRUE(app.waitStopped()) << app.dump();
+    expectGivenBack(app);
+    app.signal(SIGCONT);
+    ASSERT_TRUE(app.waitFor([](const Screen& s) { return s.altScreen && s.contains(".COM"); }))
+        << app.dump();
+  }
+}
+
 TEST_F(TerminalTest, ASuspendThatCannotStopTakesTheTerminalAgainAtOnce) {
   // Started straight on the terminal, no shell looks after the program's process group, and the
   // kernel discards the stop: no SIGCONT will come to take the terminal again.

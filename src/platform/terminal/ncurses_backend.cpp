@@ -168,24 +168,20 @@ bool NcursesBackend::start(std::string& error) {
   }
   rescue_.wakeWrite = wake_[1];
 
+  // Our handlers come before newterm(): ncurses then leaves these signals alone. It would put its
+  // own in place of the default ones, and ignore SIGTSTP during every update of the screen.
+  // They do nothing until the way back is ready.
   captureSignals();
+  installSignalHandlers();
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
     error = std::string("unknown terminal type \"") + std::getenv("TERM") + "\"";
+    removeSignalHandlers();
     ::close(wake_[0]);
     ::close(wake_[1]);
     return false;
   }
   set_term(curses_);
-  raw();
-  noecho();
-  nonl();
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  // Input is read here, not by ncurses: an update must never stop half-way for waiting input.
-  typeahead(-1);
-  setUpColours();
-  rescue_.haveProgramModes = tcgetattr(STDIN_FILENO, &rescue_.programModes) == 0;
 
   const std::string reset = std::string(kMouseOff) + capability("sgr0", "\x1b[m") +
                             capability("cnorm", "\x1b[?25h") + capability("rmkx", "") +
@@ -196,17 +192,27 @@ bool NcursesBackend::start(std::string& error) {
       capability("smcup", "\x1b[?1049h") + capability("civis", "\x1b[?25l") + std::string(kMouseOn);
   rescue_.enterLength = std::min(enter.size(), sizeof rescue_.enter);
   std::memcpy(rescue_.enter, enter.data(), rescue_.enterLength);
-
   active_ = true;
   rescue_.holding = 1;
   g_open = this;
+  rescue_.live = 1;
+
+  raw();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  // Input is read here, not by ncurses: an update must never stop half-way for waiting input.
+  typeahead(-1);
+  setUpColours();
+  rescue_.haveProgramModes = tcgetattr(STDIN_FILENO, &rescue_.programModes) == 0;
+
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   curs_set(0);
   cursorShown_ = 0;
   if (tooSmall_) paintNotice();
   refresh();
   writeAll(STDOUT_FILENO, kMouseOn.data(), kMouseOn.size());
-  installSignalHandlers();
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) exitHookInstalled = std::atexit(&NcursesBackend::restoreAtExit) == 0;
   return true;
@@ -508,7 +514,6 @@ void NcursesBackend::installSignalHandlers() {
   for (int k = 0; k < realtimeCount_; ++k)
     if (!ignoredAtStart(previousRealtime_[static_cast<std::size_t>(k)]))
       sigaction(SIGRTMIN + k, &ending, nullptr);
-  rescue_.live = 1;
 }
 
 void NcursesBackend::removeSignalHandlers() {
