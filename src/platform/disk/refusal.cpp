@@ -38,6 +38,7 @@ Refusal refusalFromErrno(int error) {
       return Refusal::deviceError;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file size limit (ulimit -f) or the file system's largest file
       return Refusal::diskFull;
     case EMLINK:
       return Refusal::directoryFull;
@@ -46,7 +47,6 @@ Refusal refusalFromErrno(int error) {
     case EEXIST:
     case ENOTEMPTY:
       return Refusal::exists;
-    case EFBIG:
     case EOVERFLOW:
       return Refusal::badPosition;
     default:

@@ -180,6 +180,9 @@ std::size_t InputDecoder::decodePlain(std::size_t start, bool alt) {
     case 0x08:
       emitKey(Key::kBackspace, 0, alt);
       break;
+    case 0x0C:  // Ctrl+L
+      repaintRequested_ = true;
+      break;
     default:
       if (b >= 0x20) emitKey(Key::kChar, b, alt);
       break;  // other control characters mean nothing here

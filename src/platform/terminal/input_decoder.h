@@ -2,7 +2,8 @@
 // Turns the bytes a terminal sends into the toolkit's input events: UTF-8 text (converted to
 // code page 850; a character the code page lacks is dropped), the control keys, the escape
 // sequences of xterm-like terminals (both the normal and the application-keypad forms), Alt
-// with a letter (sent as ESC and the letter) and xterm SGR mouse reports.
+// with a letter (sent as ESC and the letter) and xterm SGR mouse reports. Ctrl+L is no input
+// to the form but a request to repaint the terminal, which the back end takes.
 //
 // A lone ESC cannot be told from the start of a sequence until a short while has passed with
 // nothing after it; the decoder holds it until `kEscapeDelay` after it came, then reports the
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal/backend.h"
 
@@ -30,6 +32,9 @@ class InputDecoder {
 
   // When a held ESC will become the Esc key, if one is held.
   std::optional<Clock::time_point> deadline() const;
+
+  // Whether Ctrl+L came since the last call.
+  bool takeRepaintRequest() { return std::exchange(repaintRequested_, false); }
 
  private:
   // Decodes from the front of pending_ as much as can be decided; once the delay has run out
@@ -48,6 +53,7 @@ class InputDecoder {
   Clock::time_point pendingSince_{};
   Clock::time_point fedAt_{};  // when the latest bytes came: the time of a mouse event
   std::deque<InputEvent> events_;
+  bool repaintRequested_ = false;
 };
 
 }  // namespace fp::terminal

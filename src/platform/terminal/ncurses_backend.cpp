@@ -21,11 +21,6 @@
 namespace fp::terminal {
 namespace {
 
-// SIGQUIT joins the list: raw input never makes it from the keyboard, but sent from outside it
-// ends the program like SIGTERM, and must not leave the terminal in our modes either.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
@@ -62,6 +57,75 @@ std::string capability(const char* name, std::string_view fallback) {
   return out;
 }
 
+bool isString(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+// Whether the terminal described by `term` can show the screen at all: it must place the cursor
+// anywhere and clear the screen. Asked before newterm(), so that nothing reaches a terminal that
+// is refused and nothing is read from its keyboard.
+bool canShowTheScreen(const char* term, std::string& error) {
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    error = status == -1 ? std::string("no terminal descriptions (terminfo) are installed")
+                         : std::string("unknown terminal type \"") + term + "\"";
+    return false;
+  }
+  const bool addressing = isString(tigetstr(const_cast<char*>("cup")));
+  const bool clearing = isString(tigetstr(const_cast<char*>("clear")));
+  del_curterm(cur_term);
+  if (addressing && clearing) return true;
+  error = std::string("terminal \"") + term + "\" cannot " +
+          (addressing ? "clear the screen"
+           : clearing ? "place the cursor"
+                      : "place the cursor or clear the screen");
+  return false;
+}
+
+// Whether the terminal is ours to change: we are its foreground job, or it has no job control
+// (it is not the session's controlling terminal).
+bool inForeground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground == -1 || foreground == getpgrp();
+}
+
+// Leaves our modes and the alternate screen, from a signal handler.
+void giveBack(NcursesBackend::SignalRescue& rescue) {
+  rescue.holding = 0;
+  writeAll(STDOUT_FILENO, rescue.reset, rescue.resetLength);
+  if (rescue.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &rescue.modes);
+}
+
+// Takes the terminal again after a stop, from a signal handler: our modes at once, so that
+// nothing typed is echoed, and the alternate screen; the main loop repaints it.
+void takeAgain(NcursesBackend::SignalRescue& rescue) {
+  if (rescue.haveProgramModes) tcsetattr(STDIN_FILENO, TCSANOW, &rescue.programModes);
+  writeAll(STDOUT_FILENO, rescue.enter, rescue.enterLength);
+  rescue.holding = 1;
+  rescue.continued = 1;
+  if (rescue.wakeWrite >= 0) {
+    const char byte = 'c';
+    [[maybe_unused]] ssize_t n = ::write(rescue.wakeWrite, &byte, 1);
+  }
+}
+
+// Ends or stops the process by `sig` with its default action, as if nothing had caught it.
+void actByDefault(int sig) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(sig, &byDefault, nullptr);
+  sigset_t just{};
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  ::raise(sig);
+}
+
+int realtimeSignalCount() {
+  return std::clamp(SIGRTMAX - SIGRTMIN + 1, 0, static_cast<int>(kRealtimeSignalCapacity));
+}
+
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -95,6 +159,7 @@ bool NcursesBackend::start(std::string& error) {
   // ncursesw writes the characters in the encoding of the locale; the screen needs UTF-8.
   std::setlocale(LC_CTYPE, "");
   if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (!canShowTheScreen(std::getenv("TERM"), error)) return false;
 
   rescue_.haveModes = tcgetattr(STDIN_FILENO, &rescue_.modes) == 0;
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -103,14 +168,35 @@ bool NcursesBackend::start(std::string& error) {
   }
   rescue_.wakeWrite = wake_[1];
 
+  // Our handlers come before newterm(): ncurses then leaves these signals alone. It would put its
+  // own in place of the default ones, and ignore SIGTSTP during every update of the screen.
+  // They do nothing until the way back is ready.
+  captureSignals();
+  installSignalHandlers();
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
     error = std::string("unknown terminal type \"") + std::getenv("TERM") + "\"";
+    removeSignalHandlers();
     ::close(wake_[0]);
     ::close(wake_[1]);
     return false;
   }
   set_term(curses_);
+
+  const std::string reset = std::string(kMouseOff) + capability("sgr0", "\x1b[m") +
+                            capability("cnorm", "\x1b[?25h") + capability("rmkx", "") +
+                            capability("rmcup", "\x1b[?1049l");
+  rescue_.resetLength = std::min(reset.size(), sizeof rescue_.reset);
+  std::memcpy(rescue_.reset, reset.data(), rescue_.resetLength);
+  const std::string enter =
+      capability("smcup", "\x1b[?1049h") + capability("civis", "\x1b[?25l") + std::string(kMouseOn);
+  rescue_.enterLength = std::min(enter.size(), sizeof rescue_.enter);
+  std::memcpy(rescue_.enter, enter.data(), rescue_.enterLength);
+  active_ = true;
+  rescue_.holding = 1;
+  g_open = this;
+  rescue_.live = 1;
+
   raw();
   noecho();
   nonl();
@@ -119,22 +205,14 @@ bool NcursesBackend::start(std::string& error) {
   // Input is read here, not by ncurses: an update must never stop half-way for waiting input.
   typeahead(-1);
   setUpColours();
+  rescue_.haveProgramModes = tcgetattr(STDIN_FILENO, &rescue_.programModes) == 0;
 
-  const std::string reset = std::string(kMouseOff) + capability("sgr0", "\x1b[m") +
-                            capability("cnorm", "\x1b[?25h") + capability("rmkx", "") +
-                            capability("rmcup", "\x1b[?1049l");
-  rescue_.resetLength = std::min(reset.size(), sizeof rescue_.reset);
-  std::memcpy(rescue_.reset, reset.data(), rescue_.resetLength);
-
-  active_ = true;
-  g_open = this;
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   curs_set(0);
   cursorShown_ = 0;
   if (tooSmall_) paintNotice();
   refresh();
   writeAll(STDOUT_FILENO, kMouseOn.data(), kMouseOn.size());
-  installSignalHandlers();
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) exitHookInstalled = std::atexit(&NcursesBackend::restoreAtExit) == 0;
   return true;
@@ -199,11 +277,16 @@ void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
 void NcursesBackend::present(const screen::ScreenBuffer& s) {
   wanted_ = s;
   haveWanted_ = true;
-  if (active_) paint();
+  if (!active_) return;
+  if (rescue_.continued)
+    takeWake();  // taken again after a stop: the size may have changed meanwhile
+  else
+    paint();
 }
 
 void NcursesBackend::paint() {
-  if (tooSmall_ || !haveWanted_) return;
+  // While stopped or in the background the terminal is not ours to draw on.
+  if (tooSmall_ || !haveWanted_ || !rescue_.holding) return;
   const bool all = repaintAll_ || !shown_;
   if (all) wclear(stdscr);  // the next refresh clears the terminal, whatever it showed
   for (int row = 0; row < screen::kRows; ++row)
@@ -229,6 +312,7 @@ void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
 }
 
 void NcursesBackend::paintNotice() {
+  if (!rescue_.holding) return;
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
   const std::string notice[] = {
@@ -249,28 +333,81 @@ void NcursesBackend::paintNotice() {
   wrefresh(stdscr);
 }
 
-void NcursesBackend::takeResize() {
+void NcursesBackend::repaintNow() {
+  repaintAll_ = true;
+  if (!tooSmall_) {
+    paint();
+  } else if (rescue_.holding) {
+    clearok(curscr, TRUE);
+    paintNotice();
+  }
+}
+
+bool NcursesBackend::wakePending() const {
+  pollfd wake{wake_[0], POLLIN, 0};
+  return poll(&wake, 1, 0) > 0 && (wake.revents & POLLIN);
+}
+
+// A handler has written to the wake pipe: the terminal was resized, or taken again after a stop.
+void NcursesBackend::takeWake() {
   char drain[64];
   while (::read(wake_[0], drain, sizeof drain) > 0) {
   }
+  resumeAfterContinue();
+  // Also after a stop: a resize while another job held the terminal reached only that job.
+  takeResize();
+}
+
+void NcursesBackend::resumeAfterContinue() {
+  if (!rescue_.continued) return;
+  rescue_.continued = 0;
+  // The terminal now shows an empty alternate screen with the cursor hidden; ncurses still
+  // believes what it showed before the stop.
+  curs_set(0);
+  cursorShown_ = 0;
+  repaintAll_ = true;
+  clearok(curscr, TRUE);
+  dropDecoded();  // read before the screen was back
+}
+
+void NcursesBackend::takeResize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
   resizeterm(size.ws_row, size.ws_col);
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
+  // What was decoded before the terminal shrank is dropped with what comes while it is small.
+  if (tooSmall_) dropDecoded();
   shown_.reset();
   if (tooSmall_)
     paintNotice();
   else if (haveWanted_)
     paint();
-  else
+  else if (rescue_.holding)
     wrefresh(stdscr);
+}
+
+void NcursesBackend::dropDecoded() {
+  while (decoder_.next(Clock::now())) {
+  }
+}
+
+bool NcursesBackend::screenUnseen() const {
+  return tooSmall_ || rescue_.continued || !rescue_.holding;
+}
+
+std::optional<InputEvent> NcursesBackend::decoded(Clock::time_point now) {
+  // Nothing of the screen can be seen while the notice stands, or after a stop until it is
+  // repainted: no key or click may answer it.
+  while (std::optional<InputEvent> event = decoder_.next(now))
+    if (!screenUnseen()) return event;
+  return std::nullopt;
 }
 
 std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout) {
   const Clock::time_point until = Clock::now() + timeout;
   for (;;) {
     Clock::time_point now = Clock::now();
-    if (std::optional<InputEvent> event = decoder_.next(now)) return event;
+    if (std::optional<InputEvent> event = decoded(now)) return event;
     if (!active_) return std::nullopt;
 
     Clock::time_point wakeAt = until;
@@ -280,28 +417,40 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     const int n =
         poll(fds, inputClosed_ ? 1 : 2, static_cast<int>(std::max<long>(0, wait.count())));
     if (n < 0 && errno != EINTR) return std::nullopt;
-    if (n > 0 && (fds[0].revents & POLLIN)) {
-      takeResize();
+    const bool woken = n > 0 && (fds[0].revents & POLLIN);
+    const bool input = n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+    // Whether bytes that wait beside a resize or a continue were typed before it or after it
+    // cannot be told: while the screen cannot be seen they are read (and dropped) before the
+    // screen comes back; while it is seen the resize comes first, in case it hides the screen.
+    if (input && (screenUnseen() || !woken)) readInput();
+    // A resize may also have been signalled while the bytes were read, after they were typed.
+    if (woken || (input && wakePending())) {
+      takeWake();
       return ResizeEvent{};
     }
-    if (n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char bytes[4096];
-      const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-      if (got > 0)
-        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
-      else if (got == 0 || (errno != EINTR && errno != EAGAIN))
-        inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
-    }
     if (n == 0 && Clock::now() >= until) {
-      return decoder_.next(Clock::now());
+      return decoded(Clock::now());
     }
+  }
+}
+
+void NcursesBackend::readInput() {
+  char bytes[4096];
+  const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got > 0) {
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
+    if (decoder_.takeRepaintRequest()) repaintNow();
+    if (screenUnseen()) dropDecoded();
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
   }
 }
 
 void NcursesBackend::restore() {
   if (!active_) return;
   active_ = false;
-  rescue_.armed = 0;
+  rescue_.live = 0;
+  rescue_.holding = 0;
   writeAll(STDOUT_FILENO, kMouseOff.data(), kMouseOff.size());
   // endwin leaves the alternate screen, shows the cursor, resets the colours and puts the
   // terminal modes back as newterm found them.
@@ -316,45 +465,100 @@ void NcursesBackend::restore() {
   g_open = nullptr;
 }
 
-void NcursesBackend::installSignalHandlers() {
-  struct sigaction ending {};
-  ending.sa_handler = &NcursesBackend::onEndingSignal;
-  sigemptyset(&ending.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-    sigaction(kEndingSignals[i], &ending, &previous_[i]);
+void NcursesBackend::captureSignals() {
+  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i)
+    sigaction(kTerminalSignals[i].number, nullptr, &previous_[i]);
+  realtimeCount_ = realtimeSignalCount();
+  for (int k = 0; k < realtimeCount_; ++k)
+    sigaction(SIGRTMIN + k, nullptr, &previousRealtime_[static_cast<std::size_t>(k)]);
+}
 
-  struct sigaction resize {};
-  resize.sa_handler = &NcursesBackend::onResizeSignal;
-  resize.sa_flags = SA_RESTART;
-  sigemptyset(&resize.sa_mask);
-  sigaction(SIGWINCH, &resize, &previousResize_);
-  rescue_.armed = 1;
+void NcursesBackend::installSignalHandlers() {
+  // Our handlers never interrupt one another.
+  struct sigaction base {};
+  sigemptyset(&base.sa_mask);
+  for (const SignalUse& use : kTerminalSignals) sigaddset(&base.sa_mask, use.number);
+  for (int k = 0; k < realtimeCount_; ++k) sigaddset(&base.sa_mask, SIGRTMIN + k);
+
+  auto ignoredAtStart = [](const struct sigaction& found) {
+    return !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN;
+  };
+  struct sigaction ending = base;
+  ending.sa_handler = &NcursesBackend::onEndingSignal;
+  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
+    struct sigaction action = base;
+    switch (kTerminalSignals[i].role) {
+      case SignalRole::kEnds:
+        if (ignoredAtStart(previous_[i])) continue;  // as under nohup: it stays ignored
+        action = ending;
+        break;
+      case SignalRole::kIgnored:
+        action.sa_handler = SIG_IGN;
+        break;
+      // Without SA_RESTART: a read that stopped the program (SIGTTIN, from the background) must
+      // not wait on once it is continued, for the screen is to be repainted first.
+      case SignalRole::kStops:
+        if (ignoredAtStart(previous_[i])) continue;
+        action.sa_handler = &NcursesBackend::onStopSignal;
+        break;
+      case SignalRole::kContinues:
+        action.sa_handler = &NcursesBackend::onContinueSignal;
+        break;
+      case SignalRole::kResizes:
+        action.sa_handler = &NcursesBackend::onResizeSignal;
+        action.sa_flags = SA_RESTART;
+        break;
+    }
+    sigaction(kTerminalSignals[i].number, &action, nullptr);
+  }
+  for (int k = 0; k < realtimeCount_; ++k)
+    if (!ignoredAtStart(previousRealtime_[static_cast<std::size_t>(k)]))
+      sigaction(SIGRTMIN + k, &ending, nullptr);
 }
 
 void NcursesBackend::removeSignalHandlers() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-    sigaction(kEndingSignals[i], &previous_[i], nullptr);
-  sigaction(SIGWINCH, &previousResize_, nullptr);
+  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i)
+    sigaction(kTerminalSignals[i].number, &previous_[i], nullptr);
+  for (int k = 0; k < realtimeCount_; ++k)
+    sigaction(SIGRTMIN + k, &previousRealtime_[static_cast<std::size_t>(k)], nullptr);
 }
 
-// Only async-signal-safe calls here: write(2), tcsetattr(3), sigaction(2), sigprocmask(2) and
-// raise(3).
+// Only async-signal-safe calls in the handlers: write(2), tcsetattr(3), tcgetpgrp(3),
+// getpgrp(2), sigaction(2), sigprocmask(2), sigpending(2) and raise(3).
 void NcursesBackend::onEndingSignal(int sig) {
   NcursesBackend* open = g_open;
-  if (open != nullptr && open->rescue_.armed) {
-    open->rescue_.armed = 0;
-    writeAll(STDOUT_FILENO, open->rescue_.reset, open->rescue_.resetLength);
-    if (open->rescue_.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &open->rescue_.modes);
-  }
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(sig, &byDefault, nullptr);
-  sigset_t just{};
-  sigemptyset(&just);
-  sigaddset(&just, sig);
-  sigprocmask(SIG_UNBLOCK, &just, nullptr);
-  raise(sig);
+  if (open != nullptr && open->rescue_.live && open->rescue_.holding) giveBack(open->rescue_);
+  actByDefault(sig);
+}
+
+void NcursesBackend::onStopSignal(int sig) {
+  const int savedErrno = errno;
+  NcursesBackend* open = g_open;
+  // From the background the terminal belongs to another job: it is not ours to change.
+  const bool gaveBack =
+      open != nullptr && open->rescue_.live && open->rescue_.holding && inForeground();
+  if (gaveBack) giveBack(open->rescue_);
+  struct sigaction ours {};
+  sigaction(sig, nullptr, &ours);
+  actByDefault(sig);  // the process stops here until it is continued
+  sigaction(sig, &ours, nullptr);
+  // SIGCONT, held back while this handler runs, takes the terminal again once it returns. In a
+  // process group that no shell looks after the stop is discarded and no SIGCONT follows.
+  sigset_t pending{};
+  sigpending(&pending);
+  if (gaveBack && !sigismember(&pending, SIGCONT) && open == g_open && open->rescue_.live &&
+      inForeground())
+    takeAgain(open->rescue_);
+  errno = savedErrno;
+}
+
+void NcursesBackend::onContinueSignal(int) {
+  const int savedErrno = errno;
+  NcursesBackend* open = g_open;
+  // Also after a stop that could not be caught (SIGSTOP): the terminal may have been changed
+  // meanwhile. Continued in the background, the program waits until it is brought back.
+  if (open != nullptr && open->rescue_.live && inForeground()) takeAgain(open->rescue_);
+  errno = savedErrno;
 }
 
 void NcursesBackend::onResizeSignal(int) {

@@ -5,13 +5,19 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "e2e/harness/mode_tracker.h"
@@ -56,6 +62,71 @@ std::vector<std::string> childEnvironment(const Options& options) {
   return env;
 }
 
+// Modes in the form of `stty -g`: the four flag words and the control characters, in hex.
+std::string describeModes(const termios& t) {
+  char text[16];
+  std::string out;
+  for (tcflag_t flags : {t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag}) {
+    std::snprintf(text, sizeof text, "%x:", static_cast<unsigned>(flags));
+    out += text;
+  }
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    std::snprintf(text, sizeof text, i + 1 < NCCS ? "%x:" : "%x", static_cast<unsigned>(t.c_cc[i]));
+    out += text;
+  }
+  return out;
+}
+
+// The stand-in for a shell with job control, in the child of fork(): starts `run` as a job in
+// the foreground, waits for it through its stops and ends as it ended. Only async-signal-safe
+// calls; `report` receives the job's process id.
+[[noreturn]] void runAsJob(int report, void (*run)(const void*), const void* context) {
+  ::signal(SIGTTOU, SIG_IGN);  // to hand the terminal's foreground to the job
+  const pid_t job = fork();
+  if (job == 0) {
+    close(report);
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    run(context);
+  }
+  if (job < 0) _exit(125);
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  [[maybe_unused]] ssize_t n = ::write(report, &job, sizeof job);
+  close(report);
+  for (;;) {
+    int status = 0;
+    const pid_t got = waitpid(job, &status, WUNTRACED);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) _exit(125);
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+      const int sig = WTERMSIG(status);
+      ::signal(sig, SIG_DFL);
+      sigset_t just;
+      sigemptyset(&just);
+      sigaddset(&just, sig);
+      sigprocmask(SIG_UNBLOCK, &just, nullptr);
+      kill(getpid(), sig);
+      _exit(128 + sig);
+    }
+    // Stopped: a shell would take the terminal back; this one leaves it as the job left it.
+  }
+}
+
+struct Exec {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+};
+
+[[noreturn]] void execProgram(const void* context) {
+  const Exec& e = *static_cast<const Exec*>(context);
+  execve(e.program, e.argv, e.envp);
+  _exit(127);
+}
+
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -67,6 +138,8 @@ struct Pty::Impl {
   Options options;
   pid_t pid = -1;
   int master = -1;
+  pid_t program = -1;  // the program itself: pid, or the job under the stand-in shell
+  termios modesAtStart{};
   VTerm* vt = nullptr;
   VTermScreen* vscreen = nullptr;
   ModeTracker modes;
@@ -80,6 +153,7 @@ struct Pty::Impl {
   std::optional<ExitStatus> ended;
 
   ~Impl() {
+    if (program > 0 && program != pid && !ended) kill(program, SIGKILL);
     if (pid > 0 && !ended) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -257,20 +331,55 @@ Pty Pty::start(const std::string& program, Options options) {
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.cols);
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  tcgetattr(slave, &impl->modesAtStart);
+  int report[2] = {-1, -1};
+  if (options.jobControl && pipe2(report, O_CLOEXEC) != 0)
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  const Exec exec{program.c_str(), argv.data(), envp.data()};
+  const struct rlimit noCore { 0, 0 };
+  struct rlimit fileSize {};
+  if (options.fileSizeLimit) {
+    fileSize.rlim_cur = fileSize.rlim_max = static_cast<rlim_t>(*options.fileSizeLimit);
+  }
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
+    close(master);
+    if (login_tty(slave) != 0) _exit(126);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    for (int sig : options.ignoredSignals) ::signal(sig, SIG_IGN);
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (options.fileSizeLimit) setrlimit(RLIMIT_FSIZE, &fileSize);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    if (options.jobControl) {
+      close(report[0]);
+      runAsJob(report[1], &execProgram, &exec);
+    }
+    execProgram(&exec);
   }
+  close(slave);
   impl->pid = pid;
+  impl->program = pid;
   impl->master = master;
+  if (options.jobControl) {
+    close(report[1]);
+    pid_t job = -1;
+    ssize_t got = 0;
+    do {
+      got = ::read(report[0], &job, sizeof job);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got != static_cast<ssize_t>(sizeof job))
+      throw std::runtime_error("the stand-in shell could not start the program");
+    impl->program = job;
+  }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   fcntl(master, F_SETFD, FD_CLOEXEC);
 
@@ -394,12 +503,54 @@ void Pty::resize(int rows, int cols) {
   ioctl(impl_->master, TIOCSWINSZ, &size);
 }
 
+void Pty::writeFromOutside(std::string_view bytes) {
+  const int other = ::open(ptsname(impl_->master), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (other < 0) throw std::runtime_error(std::string("open ptsname: ") + std::strerror(errno));
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(other, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  close(other);
+}
+
 void Pty::signal(int sig) {
-  if (!impl_->ended) kill(impl_->pid, sig);
+  if (!impl_->ended) kill(impl_->program, sig);
 }
 
 pid_t Pty::pid() const {
-  return impl_->pid;
+  return impl_->program;
+}
+
+std::string Pty::modes() const {
+  termios now{};
+  if (tcgetattr(impl_->master, &now) != 0) return std::string("unknown: ") + std::strerror(errno);
+  return describeModes(now);
+}
+
+std::string Pty::modesAtStart() const {
+  return describeModes(impl_->modesAtStart);
+}
+
+bool Pty::stopped() const {
+  // The state is the first field after the command's name, which ends at the last ')'.
+  std::ifstream stat("/proc/" + std::to_string(impl_->program) + "/stat");
+  std::stringstream text;
+  text << stat.rdbuf();
+  const std::string line = text.str();
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T';
+}
+
+bool Pty::waitStopped(std::optional<std::chrono::milliseconds> timeout) {
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  while (!stopped()) {
+    if (Clock::now() >= until || !running()) return false;
+    impl_->pump(5ms);  // reads what the program wrote on its way to the stop
+  }
+  impl_->pump(0ms);
+  return true;
 }
 
 std::optional<ExitStatus> Pty::waitExit(std::optional<std::chrono::milliseconds> timeout) {

@@ -26,8 +26,13 @@
 // Keys and mouse reports are sent as xterm sends them: the cursor keys follow the program's
 // choice of normal or application cursor keys; a mouse report is sent only when the program
 // has asked for mouse reports (as a real terminal would), in SGR form when it asked for that.
-// The child gets TERM=xterm-256color, LANG and LC_ALL C.UTF-8, no LINES or COLUMNS, and every
-// signal at its default action; Options::env adds or replaces variables.
+// The child gets TERM=xterm-256color, LANG and LC_ALL C.UTF-8, no LINES or COLUMNS, no core
+// dumps, and every signal at its default action; Options::env adds or replaces variables.
+//
+// With Options::jobControl the program runs as a shell's job does: in a process group of its
+// own, in the terminal's foreground, under a small stand-in for the shell that ends the way the
+// program ends. Only then can SIGTSTP stop it: a stop is discarded in a process group that no
+// parent in the terminal's session looks after.
 
 #include <sys/types.h>
 
@@ -83,6 +88,9 @@ struct Options {
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   int rows = 25;
   int cols = 80;
+  bool jobControl = false;
+  std::vector<int> ignoredSignals;    // ignored when the program starts, as nohup leaves SIGHUP
+  std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
   std::chrono::milliseconds timeout = 5s;  // the deadline of every wait not given one
 };
 
@@ -126,8 +134,19 @@ class Pty {
 
   // Changes the terminal's size; the program gets SIGWINCH.
   void resize(int rows, int cols);
+  // Writes to the terminal as another program would (a message from `wall`), behind the
+  // program's back.
+  void writeFromOutside(std::string_view bytes);
   void signal(int sig);
-  pid_t pid() const;
+  pid_t pid() const;  // the program's, also under jobControl
+
+  // The terminal's modes in the form of `stty -g`: now, and as the program found them.
+  std::string modes() const;
+  std::string modesAtStart() const;
+
+  // Whether the program is stopped (by SIGTSTP), and waiting until it is.
+  bool stopped() const;
+  bool waitStopped(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
   // How the program ended, waiting for it to end; nothing at the deadline.
   std::optional<ExitStatus> waitExit(

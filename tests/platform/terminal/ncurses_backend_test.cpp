@@ -123,18 +123,24 @@ TEST_F(BackendDemo, DeliversMouseReports) {
   expectEvent([&] { demo.wheelDown(3, 4); }, "MOUSE WHEELDOWN 0 AT 3,4 TIMED");
 }
 
-TEST_F(BackendDemo, ShowsANoticeWhileTheTerminalIsTooSmall) {
+TEST_F(BackendDemo, ShowsANoticeAndDropsInputWhileTheTerminalIsTooSmall) {
   demo.resize(20, 60);
   ASSERT_TRUE(demo.waitForText("at least 80 x 25")) << demo.dump();
   EXPECT_FALSE(demo.screen().contains("BACKEND DEMO")) << demo.dump();
 
-  // Input still comes while the notice is shown, and is seen once the screen is back.
+  // Nothing of the screen can be seen, so nothing typed or clicked may reach it. Ctrl+L after
+  // them repaints the notice: once that shows, the program has read them.
+  const std::size_t before = demo.bytesRead();
   demo.key(Key::kTab);
+  demo.click(1, 1);
+  demo.send("\x0c");
+  ASSERT_TRUE(demo.waitFor([&](const Screen&) { return demo.bytesRead() > before; }))
+      << demo.dump();
 
   demo.resize(30, 100);
-  // Both resizes and the Tab between them were delivered.
+  // Only the two resizes were delivered.
   ASSERT_TRUE(demo.waitFor([](const Screen& s) {
-    return rowStarts(s, 0, "BACKEND DEMO") && rowStarts(s, 21, "EVENTS 3");
+    return rowStarts(s, 0, "BACKEND DEMO") && rowStarts(s, 21, "EVENTS 2");
   })) << demo.dump();
   const Screen& s = demo.screen();
   EXPECT_EQ(s.at(0, 79).ch, U'0');
@@ -144,6 +150,10 @@ TEST_F(BackendDemo, ShowsANoticeWhileTheTerminalIsTooSmall) {
   EXPECT_EQ(s.at(2 + 1, 4).bg, 1) << demo.dump();
   EXPECT_EQ(s.at(0, 90).ch, U' ');
   EXPECT_EQ(s.at(28, 0).ch, U' ');
+
+  // Input counts again once the screen is back.
+  events = 2;
+  expectEvent([&] { demo.key(Key::kTab); }, "KEY TAB 00");
 }
 
 TEST(NcursesBackendColours, FallsBackOnTerminalsWithFewerColours) {

@@ -1,0 +1,291 @@
+// The real program and its terminal: only what is on the screen can be answered, a terminal that
+// cannot show the screen is refused, every signal that would end or stop the program gives the
+// terminal back first, and the screen is repainted when asked.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
+#include "platform/disk/temp_dir.h"
+
+namespace fp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+using disk::testing::readAll;
+
+constexpr std::string_view kNotice = "at least 80 x 25";
+const std::string kLetter(5000, 'L');
+
+// The characters and colours of every cell and the cursor where it shows, without the mode
+// history.
+bool sameCells(const Screen& a, const Screen& b) {
+  if (a.rows() != b.rows() || a.cols() != b.cols()) return false;
+  for (int row = 0; row < a.rows(); ++row)
+    for (int col = 0; col < a.cols(); ++col)
+      if (!(a.at(row, col) == b.at(row, col))) return false;
+  if (a.cursorVisible != b.cursorVisible) return false;
+  return !a.cursorVisible || (a.cursorRow == b.cursorRow && a.cursorCol == b.cursorCol);
+}
+
+bool warningOpen(const Screen& s) {
+  return s.contains("WARNING!") && s.contains("Cancel");
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  Pty start(Options options = {}) {
+    options.cwd = dir_.path();
+    return Pty::start(FILEPURGE_PROGRAM, std::move(options));
+  }
+
+  Pty startToForm(Options options = {}) {
+    Pty app = start(std::move(options));
+    if (!app.waitForText("CAUTION!")) ADD_FAILURE() << app.dump();
+    app.key(Key::kEnter);
+    if (!app.waitFor(mainFormDrawn)) ADD_FAILURE() << app.dump();
+    return app;
+  }
+
+  // Ctrl+L repaints even the notice: once the program has written again, it has read
+  // everything sent before.
+  static void expectAllRead(Pty& app) {
+    const std::size_t before = app.bytesRead();
+    app.send("\x0c");
+    EXPECT_TRUE(app.waitFor([&](const Screen&) { return app.bytesRead() > before; })) << app.dump();
+  }
+
+  static void expectGivenBack(Pty& app) {
+    // What the program wrote before it stopped may reach the terminal's other end after the
+    // stop shows.
+    app.waitFor([](const Screen& s) { return !s.altScreen && s.mouseMode == 0; });
+    const Screen& s = app.screen();
+    EXPECT_FALSE(s.altScreen) << app.dump();
+    EXPECT_TRUE(s.cursorVisible) << app.dump();
+    EXPECT_EQ(s.mouseMode, 0) << app.dump();
+    EXPECT_EQ(app.modes(), app.modesAtStart()) << "stty -g";
+  }
+
+  void expectLetterIntact() {
+    EXPECT_EQ(readAll(letter_), kLetter);
+    EXPECT_FALSE(fs::exists(dir_.path() / "SCRIVOLD.BFR"));
+  }
+
+  disk::testing::TempDir dir_{"fp-e2e-terminal-"};
+  const fs::path letter_ = dir_.write("letter.txt", kLetter);
+};
+
+TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalIsTooSmall) {
+  enum class Answer { kEnter, kClickOnOk };
+  for (Answer answer : {Answer::kEnter, Answer::kClickOnOk}) {
+    SCOPED_TRACE(answer == Answer::kEnter ? "Enter" : "click on OK");
+    Pty app = startToForm();
+    app.text("letter.txt");
+    app.alt('w');
+    ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+    const Screen warning = app.screen();
+    const auto cancel = warning.find("Cancel");
+    const auto ok = warning.rowText(cancel->first).find("OK");
+    ASSERT_NE(ok, std::string::npos) << app.dump();
+
+    app.resize(24, 80);
+    ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
+    if (answer == Answer::kEnter) {
+      app.key(Key::kEnter);
+    } else {
+      ASSERT_TRUE(app.click(cancel->first, static_cast<int>(ok))) << app.dump();
+    }
+    expectAllRead(app);
+    app.resize(25, 80);
+    ASSERT_TRUE(app.waitFor([&](const Screen& s) { return sameCells(s, warning); }))
+        << "the warning, as it was\n"
+        << app.dump();
+    expectLetterIntact();
+
+    // It still answers once it can be seen.
+    app.key(Key::kEscape);
+    ASSERT_TRUE(app.waitFor([](const Screen& s) { return !warningOpen(s) && s.contains(".COM"); }))
+        << app.dump();
+  }
+}
+
+TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
+  // 80 x 24 from the start: the caution box never showed, so Enter cannot close it, and the
+  // path, Alt+W and Enter after it neither fill the path box nor press WIPE.
+  Pty app = start({.rows = 24});
+  ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
+  app.key(Key::kEnter);
+  app.text("letter.txt");
+  app.alt('w');
+  app.key(Key::kEnter);
+  expectAllRead(app);
+
+  app.resize(25, 80);
+  ASSERT_TRUE(app.waitForText("CAUTION!")) << app.dump();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitFor(mainFormDrawn)) << "the path box empty\n" << app.dump();
+  EXPECT_FALSE(app.screen().contains("letter.txt")) << app.dump();
+  EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
+  expectLetterIntact();
+}
+
+TEST_F(TerminalTest, ATerminalThatCannotAddressTheCursorIsRefused) {
+  Pty app = start({.env = {{"TERM", "dumb"}}});
+  app.text("letter.txt");
+  app.alt('w');
+  app.key(Key::kEnter);
+  EXPECT_EQ(app.waitExit(), ExitStatus::code(1)) << app.dump();
+  const Screen& s = app.screen();
+  // One line; the keys typed show only as the terminal's own echo.
+  EXPECT_TRUE(
+      s.contains("filepurge: terminal \"dumb\" cannot place the cursor or clear the screen"))
+      << app.dump();
+  EXPECT_TRUE(s.privateModes.empty()) << "the terminal untouched\n" << app.dump();
+  expectLetterIntact();
+}
+
+TEST_F(TerminalTest, CtrlLRepaintsWhatAnotherProgramWroteOver) {
+  Pty app = startToForm();
+  const Screen form = app.screen();
+  app.writeFromOutside("\x1b[2J\x1b[HBroadcast message from root");
+  ASSERT_TRUE(app.waitForText("Broadcast message")) << app.dump();
+  app.send("\x0c");
+  EXPECT_TRUE(app.waitFor([&](const Screen& s) { return sameCells(s, form); })) << app.dump();
+}
+
+// Every signal whose default action ends the process, sent by another program.
+struct SignalCase {
+  const char* name;
+  int sig;
+  bool ignoredAtStart = false;  // as nohup leaves SIGHUP
+  bool ends = true;             // else ignored: the program goes on
+};
+
+TEST_F(TerminalTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
+  const SignalCase cases[] = {
+      {"HUP", SIGHUP},
+      {"INT", SIGINT},
+      {"QUIT", SIGQUIT},
+      {"ILL", SIGILL},
+      {"TRAP", SIGTRAP},
+      {"ABRT", SIGABRT},
+      {"BUS", SIGBUS},
+      {"FPE", SIGFPE},
+      {"USR1", SIGUSR1},
+      {"SEGV", SIGSEGV},
+      {"USR2", SIGUSR2},
+      {"ALRM", SIGALRM},
+      {"TERM", SIGTERM},
+      {"STKFLT", SIGSTKFLT},
+      {"XCPU", SIGXCPU},
+      {"VTALRM", SIGVTALRM},
+      {"PROF", SIGPROF},
+      {"IO", SIGIO},
+      {"PWR", SIGPWR},
+      {"SYS", SIGSYS},
+      {"RTMIN", SIGRTMIN},
+      {"RTMAX", SIGRTMAX},
+      // A broken pipe and the file size limit come back as refusals instead.
+      {"PIPE", SIGPIPE, false, false},
+      {"XFSZ", SIGXFSZ, false, false},
+      {"HUP under nohup", SIGHUP, true, false},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    if (c.ignoredAtStart) options.ignoredSignals = {c.sig};
+    Pty app = start(std::move(options));
+    ASSERT_TRUE(app.waitFor([](const Screen& s) {
+      return s.contains("CAUTION!") && s.altScreen && s.mouseMode != 0;
+    })) << app.dump();
+    app.signal(c.sig);
+    if (c.ends) {
+      EXPECT_EQ(app.waitExit(), ExitStatus::killedBy(c.sig)) << app.dump();
+      expectGivenBack(app);
+    } else {
+      app.key(Key::kEnter);  // it still answers
+      EXPECT_TRUE(app.waitFor(mainFormDrawn)) << app.dump();
+      EXPECT_TRUE(app.running());
+    }
+  }
+}
+
+TEST_F(TerminalTest, AStopGivesTheTerminalBackUntilTheProgramIsContinued) {
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    Pty app = startToForm({.jobControl = true});
+    app.text("abc");
+    ASSERT_TRUE(app.waitForText("abc")) << app.dump();
+    const Screen form = app.screen();
+
+    app.signal(sig);
+    ASSERT_TRUE(app.waitStopped()) << app.dump();
+    expectGivenBack(app);
+    app.text("x");  // typed at the shell, not at the form: it must not reach the path box
+
+    app.signal(SIGCONT);
+    ASSERT_TRUE(app.waitFor([&](const Screen& s) {
+      return s.altScreen && s.mouseMode != 0 && sameCells(s, form);
+    })) << "the form repainted\n"
+        << app.dump();
+    EXPECT_NE(app.modes(), app.modesAtStart());
+    app.text("d");
+    EXPECT_TRUE(app.waitForText("abcd")) << app.dump();
+    EXPECT_FALSE(app.screen().contains("x")) << app.dump();
+  }
+}
+
+TEST_F(TerminalTest, AStopThatComesWhileTheScreenIsUpdatedStillStops) {
+  // Each key redraws the path box, and the signal comes while the program is at them: some of
+  // the stops land in the middle of an update. Ten of them, so that a stop lost there shows.
+  Pty app = startToForm({.jobControl = true});
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = app.bytesRead();
+    app.text(std::string(200, static_cast<char>('a' + round)));
+    ASSERT_TRUE(app.waitFor([&](const Screen&) { return app.bytesRead() > before; })) << app.dump();
+    app.signal(SIGTSTP);
+    ASSERT_TRUE(app.waitStopped()) << app.dump();
+    expectGivenBack(app);
+    app.signal(SIGCONT);
+    ASSERT_TRUE(app.waitFor([](const Screen& s) { return s.altScreen && s.contains(".COM"); }))
+        << app.dump();
+  }
+}
+
+TEST_F(TerminalTest, ASuspendThatCannotStopTakesTheTerminalAgainAtOnce) {
+  // Started straight on the terminal, no shell looks after the program's process group, and the
+  // kernel discards the stop: no SIGCONT will come to take the terminal again.
+  Pty app = startToForm();
+  const Screen form = app.screen();
+  const std::size_t before = app.bytesRead();
+  app.signal(SIGTSTP);
+  // Given back and taken again: the whole form is written anew.
+  ASSERT_TRUE(app.waitFor([&](const Screen& s) {
+    return app.bytesRead() > before + 2000 && s.altScreen && s.mouseMode != 0 && sameCells(s, form);
+  })) << app.dump();
+  app.text("d");
+  EXPECT_TRUE(app.waitForText("d")) << app.dump();
+  EXPECT_TRUE(app.running());
+}
+
+TEST_F(TerminalTest, AWipePastTheFileSizeLimitIsAFullDisk) {
+  // The overwrite stops at the limit: the write there is refused (SIGXFSZ, then EFBIG).
+  const fs::path big = dir_.write("big.txt", std::string(20000, 'B'));
+  Pty app = startToForm({.fileSizeLimit = 8000});
+  app.text("big.txt");
+  app.alt('w');
+  ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("DISK FULL")) << app.dump();
+  EXPECT_TRUE(app.running());
+  EXPECT_TRUE(app.screen().altScreen);
+  EXPECT_NE(app.modes(), app.modesAtStart()) << "still ours";
+}
+
+}  // namespace
+}  // namespace fp::e2e
