@@ -116,6 +116,21 @@ TEST(WipeProcedure, AnOldBufferFileIsDeletedWithoutBeingOverwritten) {
   EXPECT_TRUE(fs::is_empty(w.drives().root('C') / "d"));
 }
 
+TEST(WipeProcedure, APathTypedWithSlashesKeepsTheBufferInTheTargetsOwnDirectory) {
+  WipeForm w({}, "work");  // the working directory, where a backslash-only split would put it
+  const auto target = w.drives().write('C', "docs/sec/x.txt", "secret");
+  const auto other = w.drives().write('C', "work/SCRIVOLD.BFR", "not a buffer of this wipe");
+  fs::create_hard_link(target, w.drives().root('C') / "target.link");
+  w.start();
+  w.pressWipe("C:/DOCS/SEC/X.TXT", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(w.shown().back(), "C:/DOCS/SEC/X.TXT HAS BEEN REMOVED");
+  EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "      ");
+  EXPECT_TRUE(fs::is_empty(w.drives().root('C') / "docs/sec"));
+  EXPECT_EQ(readAll(other), "not a buffer of this wipe");
+  EXPECT_EQ(fs::directory_iterator(w.drives().root('C') / "work")->path().filename(),
+            "SCRIVOLD.BFR");
+}
+
 TEST(WipeProcedure, ATargetNamedLikeTheBufferIsDeletedUnwrittenAndTheRenameFindsNothing) {
   WipeForm w;
   const auto target = w.drives().write('C', "SCRIVOLD.BFR", "secret");
