@@ -1,15 +1,14 @@
 #include "platform/forms/directory_list.h"
 
 #include "conditions/condition.h"
+#include "conditions/error_texts.h"
+#include "conditions/failure_handler.h"
 #include "conditions/list_services.h"
+#include "platform/codepage/upper_case.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
-namespace {
-constexpr ConditionNumber kPathNotFound = 76;
-}  // namespace
-
 DirectoryList::DirectoryList(Form& form, const ControlDescription& description, Control* container)
     : Control(form, description, container), services_(form.toolkit().listServices()) {
   std::string path = services_.currentDirectory(services_.currentDrive());
@@ -53,13 +52,21 @@ void DirectoryList::take(std::string path, Filled filled) {
 }
 
 void DirectoryList::setPath(std::string_view value) {
-  const std::string cleaned = cleanListValue(value);
-  if (cleaned.empty()) raise(kPathNotFound);
+  const std::string cleaned = cleanListPath(value);
   std::string formed = services_.formListPath(cleaned, path_);
   if (formed == path_) return;
   auto filled = fill(formed);
   take(std::move(formed), std::move(filled));
   fire(Event::kChange);
+}
+
+void DirectoryList::openEntry(int index) {
+  FailureHandler onFailure;
+  if (auto number = onFailure.run([&] { setPath(itemPath(index)); })) {
+    onFailure.handle(
+        [&] { form().toolkit().messageBox(upperCase(conditionText(*number)), Buttons::kOk); });
+    onFailure.resume();
+  }
 }
 
 std::string DirectoryList::itemPath(int index) const {
@@ -73,7 +80,7 @@ int DirectoryList::rowsShown() const {
 bool DirectoryList::handleKey(const terminal::KeyEvent& key) {
   if (key.alt) return false;
   if (key.key == terminal::Key::kEnter) {
-    if (entries_.index() >= 0) setPath(itemPath(entries_.index()));
+    if (entries_.index() >= 0) openEntry(entries_.index());
     return true;
   }
   return entries_.navigate(key.key, rowsShown());
@@ -85,7 +92,7 @@ void DirectoryList::handlePress(CellPosition cell, bool doubleClick) {
   const int index = entries_.itemAtRow(cell.row - area.top);
   if (index < 0) return;
   entries_.select(index, rowsShown());
-  if (doubleClick) setPath(itemPath(index));
+  if (doubleClick) openEntry(index);
 }
 
 void DirectoryList::handleWheel(int rows) {
