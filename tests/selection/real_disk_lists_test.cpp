@@ -171,5 +171,24 @@ TEST(ListsOnTheDisk, APathLongerThanAListHoldsIsNotFoundAndNeverCutToAnother) {
   EXPECT_EQ(f.ui().File1.path(), before.file1);
 }
 
+TEST(ListsOnTheDisk, DeepLevelsOfDir1ShiftLeftSoThatTheHighlightedNameShows) {
+  RealDiskForm r({}, deepHostPath());
+  r.drives.mkdir('C', deepHostPath() + "/abcdefgh.ijk");
+  r.form.start();
+  Form1Fixture& f = r.form;
+  const auto box = f.ui().Dir1.screenRect();
+  auto shown = [&](int row) { return f.user().row(box.top + 1 + row, box.left + 1, 14); };
+  // The current level (indented 13) is highlighted: every row moves 7 columns left.
+  ASSERT_EQ(f.ui().Dir1.listIndex(), kDeepLevels);
+  EXPECT_EQ(shown(9), "      ABCDEFGH") << "the highlighted level, the list's last row shown";
+  EXPECT_EQ(shown(8), "     ABCDEFGH ");
+  f.user().press(terminal::Key::kTab, 2);
+  f.user().press(terminal::Key::kEnd);  // ABCDEFGH.IJK, indented 14
+  EXPECT_EQ(shown(9), "  ABCDEFGH.IJK");
+  f.user().press(terminal::Key::kHome);  // the root needs no shift
+  EXPECT_EQ(shown(0), "C:\\           ");
+  EXPECT_EQ(shown(1), " ABCDEFGH     ");
+}
+
 }  // namespace
 }  // namespace fp::testing

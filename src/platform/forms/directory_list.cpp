@@ -1,5 +1,7 @@
 #include "platform/forms/directory_list.h"
 
+#include <algorithm>
+
 #include "conditions/condition.h"
 #include "conditions/error_texts.h"
 #include "conditions/failure_handler.h"
@@ -99,8 +101,15 @@ void DirectoryList::handleWheel(int rows) {
   entries_.scroll(rows, rowsShown());
 }
 
+int DirectoryList::levelShift() const {
+  const std::string shown = entries_.item(entries_.index());
+  const int indent = static_cast<int>(std::min(shown.find_first_not_of(' '), shown.size()));
+  const int over = static_cast<int>(shown.size()) - listArea(screenRect()).width;
+  return over > 0 ? std::min(indent, over) : 0;
+}
+
 void DirectoryList::draw(screen::ScreenBuffer& buf, const Appearance&) const {
-  drawListBox(buf, screenRect(), entries_, shownFore(), backColour(), hasFocus());
+  drawListBox(buf, screenRect(), entries_, shownFore(), backColour(), hasFocus(), levelShift());
 }
 
 }  // namespace fp::forms

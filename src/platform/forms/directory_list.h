@@ -53,6 +53,9 @@ class DirectoryList : public Control {
   Filled fill(const std::string& path) const;
   void take(std::string path, Filled filled);
   int rowsShown() const;
+  // Deep levels indent a name out of the box: all entries then move left together by as many
+  // columns as the highlighted entry's name needs to show, never past its own indentation.
+  int levelShift() const;
 
   ListServices& services_;
   std::string path_;
