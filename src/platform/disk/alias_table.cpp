@@ -71,11 +71,20 @@ const AliasTable::Entry* AliasTable::findHost(std::string_view name) const {
 namespace {
 
 // Whether a host name, upper-cased in code page 850, is `upperName`. A code page 850 character
-// takes one to three bytes of UTF-8, which rules most names out before any decoding.
+// takes one to three bytes of UTF-8, which rules most names out before any decoding, and an
+// ASCII prefix is compared byte by byte, which rules out most of the rest at their first
+// letters; only a name that gets past its ASCII part is decoded in full.
 bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
   if (hostName.size() < upperName.size() || hostName.size() > 3 * upperName.size()) return false;
-  auto text = cp850::fromUtf8(hostName);
-  return text && upperCase(*text) == upperName;
+  std::size_t at = 0;
+  for (; at < hostName.size() && at < upperName.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(hostName[at]);
+    if (byte >= 0x80) break;
+    if (upperCase(byte) != static_cast<std::uint8_t>(upperName[at])) return false;
+  }
+  if (at == hostName.size()) return at == upperName.size();
+  auto text = cp850::fromUtf8(hostName.substr(at));
+  return text && upperCase(*text) == upperName.substr(at);
 }
 
 }  // namespace
