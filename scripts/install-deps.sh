@@ -8,6 +8,7 @@ packages=(
   dpkg-dev file groff-base man-db
   libncurses-dev libvterm-dev liburing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  btrfs-progs e2fsprogs util-linux
 )
 [ "${1:-}" = "--bench" ] && packages+=(coreutils time)
 

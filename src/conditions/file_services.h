@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conditions/named_file.h"
 #include "platform/disk/dos_disk.h"
 
 namespace fp {
@@ -59,6 +60,10 @@ class FileServices {
   // Deletes every file that the name (which may hold wildcards) matches.
   void deleteFiles(std::string_view name);
   void rename(std::string_view from, std::string_view to);
+
+  // The regular file that a name for opening leads to, found as opening would find it;
+  // nothing when it leads to none or cannot be read. Raises nothing (named_file.cpp).
+  std::optional<NamedFile> namedFile(std::string_view name);
 
  private:
   enum class Mode { reading, readingAndWriting };

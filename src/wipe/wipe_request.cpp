@@ -1,5 +1,6 @@
 #include "wipe/wipe_request.h"
 
+#include "wipe/wipe_names.h"
 #include "wipe/wipe_procedure.h"
 
 namespace fp::wipe {
@@ -17,12 +18,23 @@ int warningIndent(std::size_t pathLength) {
   return whole % 2 == 0 ? whole : whole + 1;  // one half: to the even neighbour
 }
 
-std::string warningText(std::string_view path) {
+std::string warningText(std::string_view path, const WarningNotes& notes) {
   std::string text = "  PRESSING O.K. WILL PERMANENTLY REMOVE\r";
+  // Only a path wider than the box is cut, and its indent is 0 then.
   text.append(static_cast<std::size_t>(warningIndent(path.size())), ' ');
-  text += path;
+  text += fittedPath(path);
   text += "\r";
-  text += "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.\r";
+  if (!notes.hostPath.empty()) {
+    const std::string line = hostPathLine(notes.hostPath);
+    text.append(static_cast<std::size_t>(warningIndent(line.size())), ' ');
+    text += line;
+    text += "\r";
+  }
+  text += notes.oldCopiesMayStay ? "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.\r"
+                                 : "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.\r";
+  if (notes.otherNames > 0) {
+    text += "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.\r";
+  }
   text += "    PRESS CANCEL TO ABORT PROCEDURE.\r";
   text += "             OK TO CONTINUE.";
   return text;
@@ -35,7 +47,9 @@ void wipebuttnClick(const Controls& c) {
     c.toolkit.messageBox("FILE MUST BE SELECTED TO CONTINUE PROCESSING");
     return;
   }
-  if (c.toolkit.messageBox(warningText(path), forms::Buttons::kOkCancel, "WARNING!") !=
+  // The file that the wipe will find, as the wipe procedure will name it.
+  const WarningNotes notes = warningNotes(c.files.namedFile(trimSpaces(path)));
+  if (c.toolkit.messageBox(warningText(path, notes), forms::Buttons::kOkCancel, "WARNING!") !=
       forms::kOk) {
     return;
   }

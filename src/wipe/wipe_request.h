@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "wipe/controls.h"
+#include "wipe/warning_notes.h"
 
 namespace fp::wipe {
 
@@ -15,8 +16,11 @@ namespace fp::wipe {
 // ends in one half going to the even neighbour. 41 is the length of the warning's third line.
 int warningIndent(std::size_t pathLength);
 
-// The five lines of the warning, each ended by a carriage return but the last.
-std::string warningText(std::string_view path);
+// The lines of the warning, each ended by a carriage return but the last: the five of the
+// message, the path cut to fit the box, and the notes' lines where they have something to say
+// (the host path after the path, the old copies in place of the promise of the third line, the
+// other names after it). No line is wider than the box, so nothing wraps.
+std::string warningText(std::string_view path, const WarningNotes& notes = {});
 
 // The click handler of wipebuttn.
 void wipebuttnClick(const Controls& c);

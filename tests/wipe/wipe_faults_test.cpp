@@ -52,6 +52,7 @@ class FaultedWipe {
       witnessAtReport_ = readAll(witness());
     });
     w_.start();
+    warning_ = w_.warning("C:\\A.TXT");
     w_.faults().clearRecord();
   }
   // Presses WIPE and answers OK to the warning and to `boxes` boxes after it.
@@ -62,7 +63,7 @@ class FaultedWipe {
   // The boxes after the warning.
   std::vector<std::string> shown() {
     auto texts = w_.shown();
-    EXPECT_EQ(texts.at(0), warningText("C:\\A.TXT"));
+    EXPECT_EQ(texts.at(0), warning_);
     texts.erase(texts.begin());
     return texts;
   }
@@ -70,6 +71,7 @@ class FaultedWipe {
   fs::path buffer() { return w_.drives().root('C') / "SCRIVOLD.BFR"; }
 
   WipeForm w_;
+  std::string warning_;
   fs::path target_;
   bool targetAtReport_ = true;
   std::string witnessAtReport_;

@@ -5,8 +5,9 @@
 //   WipeForm w;
 //   w.drives().write('C', "a.txt", "secret");
 //   w.start();
+//   const std::string warning = w.warning("C:\\A.TXT");      // before the file goes
 //   w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});   // the warning, then the report
-//   EXPECT_EQ(w.shown(), (std::vector<std::string>{warningText("C:\\A.TXT"), "C:\\A.TXT HAS..."}));
+//   EXPECT_EQ(w.shown(), (std::vector<std::string>{warning, "C:\\A.TXT HAS..."}));
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "conditions/disk_list_services.h"
 #include "conditions/file_services.h"
 #include "platform/disk/temp_drives.h"
+#include "wipe/wipe_names.h"
+#include "wipe/wipe_request.h"
 
 namespace fp::testing {
 
@@ -50,6 +53,12 @@ class WipeForm {
   }
   const forms::MessageBoxShown& box(std::size_t i) {
     return form_.user().boxes().at(pressedAt_ + i);
+  }
+
+  // The warning that WIPE shows for the path while the disk is as it is now, notes and all, for
+  // tests about what follows it.
+  std::string warning(std::string_view path) {
+    return wipe::warningText(path, wipe::warningNotes(files_.namedFile(wipe::trimSpaces(path))));
   }
 
   // The items of File1 as it shows them now.

@@ -42,13 +42,13 @@ TEST(WipeOnAMount, AReadOnlyMountIsReportedAndOkAfterARemountCompletesTheWipe) {
       if (box.text.starts_with("PERMISSION DENIED")) writableAgain = remount(0);
     });
     w.start();
+    const std::string warning = w.warning("D:\\A.TXT");
     w.pressWipe("D:\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
 
     std::ostringstream out;
     const auto shown = w.shown();
     const std::vector<std::string> expected = {
-        warningText("D:\\A.TXT"),
-        "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
+        warning, "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
         "D:\\A.TXT HAS BEEN REMOVED"};
     if (shown != expected) {
       out << "boxes:";

@@ -46,9 +46,10 @@ TEST(WipeProcedure, DestroysTheTargetWholeAndChangesNothingElse) {
 
   w.start();
   ASSERT_EQ(w.listed(), (std::vector<std::string>{"LETTER.TXT", "LONGNA~1.DOC", "OTHER.TXT"}));
+  const std::string warning = w.warning("  c:\\docs\\letter.txt ");
   w.pressWipe("  c:\\docs\\letter.txt ", {Answer::kOk, Answer::kOk});
-  ASSERT_EQ(w.shown(), (std::vector<std::string>{warningText("  c:\\docs\\letter.txt "),
-                                                 "C:\\DOCS\\LETTER.TXT HAS BEEN REMOVED"}));
+  ASSERT_EQ(w.shown(),
+            (std::vector<std::string>{warning, "C:\\DOCS\\LETTER.TXT HAS BEEN REMOVED"}));
   EXPECT_EQ(w.box(1).title, "");
   EXPECT_EQ(w.box(1).buttons, forms::Buttons::kOk);
   EXPECT_EQ(w.ui().selwipe.text(), "c:\\docs\\letter.txt") << "the trimmed path is written back";

@@ -66,8 +66,9 @@ TEST(WipeButton, CancelEscapeAndTheCloseMarkTouchNothing) {
     w.start();
     w.drives().write('C', "late.txt");
     const auto before = testing::contentHashes(w.drives().root('C'));
+    const std::string warning = w.warning("C:\\A.TXT");
     w.pressWipe("C:\\A.TXT", {answer});
-    EXPECT_EQ(w.shown(), std::vector<std::string>{warningText("C:\\A.TXT")});
+    EXPECT_EQ(w.shown(), std::vector<std::string>{warning});
     EXPECT_EQ(testing::contentHashes(w.drives().root('C')), before);
     EXPECT_EQ(readAll(target), "keep");
     EXPECT_FALSE(lists(w.listed(), "LATE.TXT")) << "File1 was refreshed";

@@ -103,40 +103,68 @@ std::string toUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The character that begins at `at`, which moves past it; nothing when no valid UTF-8 character
+// begins there (`at` then moves past its first byte).
+std::optional<char32_t> nextCharacter(std::string_view utf8, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  int extra = 0;
+  char32_t c = 0;
+  if (lead < 0x80) {
+    c = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    c = lead & 0x07;
+  } else {
+    ++at;
+    return std::nullopt;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const auto cont = at + k < utf8.size() ? static_cast<unsigned char>(utf8[at + k]) : 0;
+    if ((cont & 0xC0) != 0x80) {
+      ++at;
+      return std::nullopt;
+    }
+    c = (c << 6) | (cont & 0x3F);
+  }
+  // Overlong forms and surrogates are not valid UTF-8.
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    ++at;
+    return std::nullopt;
+  }
+  at += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
+}  // namespace
+
 std::optional<std::string> fromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      c = lead & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= utf8.size()) return std::nullopt;
-      const auto cont = static_cast<unsigned char>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    // Overlong forms and surrogates are not valid UTF-8.
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMinimum[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
-    const auto code = fromUnicode(c);
+    const auto c = nextCharacter(utf8, i);
+    const auto code = c ? fromUnicode(*c) : std::nullopt;
     if (!code) return std::nullopt;
     out += static_cast<char>(*code);
-    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string fromUtf8Replacing(std::string_view utf8, char replacement) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = nextCharacter(utf8, i);
+    const auto code = c ? fromUnicode(*c) : std::nullopt;
+    out += code ? static_cast<char>(*code) : replacement;
   }
   return out;
 }

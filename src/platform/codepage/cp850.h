@@ -23,6 +23,10 @@ std::optional<std::uint8_t> fromUnicode(char32_t c);
 // code page 850 lacks.
 std::optional<std::string> fromUtf8(std::string_view utf8);
 
+// UTF-8 to code page 850, each character that code page 850 lacks and each byte that begins no
+// valid UTF-8 character becoming `replacement`.
+std::string fromUtf8Replacing(std::string_view utf8, char replacement);
+
 // Code page 850 text to UTF-8 (text mapping).
 std::string toUtf8(std::string_view text);
 

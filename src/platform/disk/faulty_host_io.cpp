@@ -55,6 +55,11 @@ Answer<EntryStat> FaultyHostIo::lookup(Fd directory, const char* name) {
   return inner_.lookup(directory, name);
 }
 
+Answer<FileFacts> FaultyHostIo::fileFacts(Fd directory, const char* name) {
+  if (auto r = next(HostOperation::fileFacts); r != Refusal::none) return refused<FileFacts>(r);
+  return inner_.fileFacts(directory, name);
+}
+
 Answer<bool> FaultyHostIo::writable(Fd directory, const char* name) {
   if (auto r = next(HostOperation::writable); r != Refusal::none) return refused<bool>(r);
   return inner_.writable(directory, name);

@@ -33,6 +33,7 @@ enum class HostOperation {
   close,
   rename,
   removeFile,
+  fileFacts,
   count_
 };
 
@@ -63,6 +64,7 @@ class FaultyHostIo final : public HostIo {
   Answer<FileIdentity> identify(Fd fd) override;
   Refusal readDirectory(Fd directory, HostListing& out) override;
   Answer<EntryStat> lookup(Fd directory, const char* name) override;
+  Answer<FileFacts> fileFacts(Fd directory, const char* name) override;
   Answer<bool> writable(Fd directory, const char* name) override;
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;

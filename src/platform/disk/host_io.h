@@ -70,6 +70,16 @@ struct EntryStat {
   FileIdentity identity;
 };
 
+// What the host knows of a regular file that the DOS view cannot show: how many names it has
+// and what kind of file system holds it (file_system_kinds.h says what that means for its
+// old content).
+struct FileFacts {
+  FileIdentity identity;
+  std::uint64_t links = 1;       // hard links, this name included
+  std::uint32_t fileSystem = 0;  // the file system's magic number (statfs f_type)
+  bool noCopyOnWrite = false;    // the No_COW attribute, read where the file system honours it
+};
+
 enum class Access { read, write, readWrite };
 
 struct WriteRequest {
@@ -100,6 +110,10 @@ class HostIo {
   // The kind and identity of one entry (not following a symbolic link); notFound when it is
   // gone.
   virtual Answer<EntryStat> lookup(Fd directory, const char* name) = 0;
+
+  // The facts of a regular file, not following a symbolic link (anything else is refused as
+  // access); nothing is opened that could block or change the file.
+  virtual Answer<FileFacts> fileFacts(Fd directory, const char* name) = 0;
 
   // Whether the program may write the file: the read-only attribute.
   virtual Answer<bool> writable(Fd directory, const char* name) = 0;

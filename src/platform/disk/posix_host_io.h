@@ -17,6 +17,7 @@ class PosixHostIo final : public HostIo {
   Answer<FileIdentity> identify(Fd fd) override;
   Refusal readDirectory(Fd directory, HostListing& out) override;
   Answer<EntryStat> lookup(Fd directory, const char* name) override;
+  Answer<FileFacts> fileFacts(Fd directory, const char* name) override;  // posix_file_facts.cpp
   Answer<bool> writable(Fd directory, const char* name) override;
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;

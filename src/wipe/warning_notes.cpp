@@ -1,0 +1,72 @@
+#include "wipe/warning_notes.h"
+
+#include "platform/codepage/cp850.h"
+#include "platform/disk/file_system_kinds.h"
+
+namespace fp::wipe {
+namespace {
+
+constexpr std::string_view kEllipsis = "...";
+
+bool isSeparator(char ch) {
+  return ch == '\\' || ch == '/';
+}
+
+}  // namespace
+
+WarningNotes warningNotes(const std::optional<NamedFile>& file) {
+  WarningNotes notes;
+  if (!file) return notes;
+  if (!file->spelledAsOnHost) notes.hostPath = shownHostPath(file->hostPath);
+  notes.otherNames = file->facts.links > 1 ? file->facts.links - 1 : 0;
+  notes.oldCopiesMayStay =
+      disk::oldCopiesMayStay(file->facts.fileSystem, file->facts.noCopyOnWrite);
+  return notes;
+}
+
+std::string shownHostPath(std::string_view hostPath) {
+  std::string shown = cp850::fromUtf8Replacing(hostPath, '?');
+  for (char& ch : shown) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 32 || code == 127) ch = '?';  // a line break in a name must not break the box
+  }
+  return shown;
+}
+
+std::string fittedPath(std::string_view typed, std::size_t width) {
+  if (typed.size() <= width) return std::string(typed);
+  // The spaces around it name nothing (the wipe drops them), so a path that must be cut loses
+  // them first.
+  std::string_view path = typed;
+  while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+  if (path.size() <= width) return std::string(path);
+  // The drive and the separator after it stay in front, the file name behind the ellipsis.
+  std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  if (drive < path.size() && isSeparator(path[drive])) ++drive;
+  std::size_t nameAt = path.size();
+  while (nameAt > drive && !isSeparator(path[nameAt - 1])) --nameAt;
+  if (nameAt > drive) --nameAt;  // the name keeps its separator
+  const std::size_t room = width - kEllipsis.size();
+  std::string_view name = path.substr(nameAt);
+  if (name.size() > room - drive) name = name.substr(name.size() - (room - drive));
+  std::string line(path.substr(0, room - name.size()));
+  line += kEllipsis;
+  line += name;
+  return line;
+}
+
+std::string hostPathLine(std::string_view shownPath, std::size_t width) {
+  const std::size_t room = width - 2;  // the parentheses
+  std::string line = "(";
+  if (shownPath.size() > room) {
+    line += kEllipsis;
+    line += shownPath.substr(shownPath.size() - (room - kEllipsis.size()));
+  } else {
+    line += shownPath;
+  }
+  line += ")";
+  return line;
+}
+
+}  // namespace fp::wipe

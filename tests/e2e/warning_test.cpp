@@ -1,0 +1,88 @@
+// The real program's warning names the real file behind an alias, and stays whole on the
+// screen for a path of thousands of characters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
+#include "platform/disk/temp_dir.h"
+
+namespace fp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WarningTest : public ::testing::Test {
+ protected:
+  WarningTest() {
+    for (const char* name :
+         {"report-final-v1.docx", "report-final-v2.docx", "report-final-v3.docx"})
+      tmp_.write(name, name);
+  }
+
+  // The directory as a DOS path on C:, which is the host's root.
+  std::string dosDirectory() const {
+    std::string path = "C:" + tmp_.str();
+    for (char& ch : path) ch = ch == '/' ? '\\' : ch;
+    return path;
+  }
+
+  // Types the path, presses WIPE and waits for the whole warning.
+  void showWarning(Pty& app, const std::string& path) {
+    app.text(path);
+    ASSERT_TRUE(app.waitForText(path.substr(path.size() - 12), 20s)) << app.dump();
+    app.alt('w');
+    ASSERT_TRUE(app.waitFor([](const Screen& s) {
+      return s.contains("WARNING!") && s.contains("OK TO CONTINUE.") && s.contains("Cancel");
+    })) << app.dump();
+  }
+
+  disk::testing::TempDir tmp_{"fp-e2e-warn-"};
+};
+
+TEST_F(WarningTest, AnAliasIsFollowedByTheHostNameOfTheFileItStandsFor) {
+  const std::string alias = dosDirectory() + "\\REPORT~2.DOC";
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, alias);
+  const Screen& s = app.screen();
+  EXPECT_TRUE(s.contains(alias)) << app.dump();
+  EXPECT_TRUE(s.contains("(" + (tmp_.path() / "report-final-v2.docx").string() + ")"))
+      << app.dump();
+  EXPECT_FALSE(s.contains("report-final-v1.docx") || s.contains("report-final-v3.docx"))
+      << app.dump();
+  app.key(Key::kEscape);
+  ASSERT_TRUE(app.waitFor([](const Screen& screen) { return !screen.contains("WARNING!"); }))
+      << app.dump();
+  EXPECT_TRUE(fs::exists(tmp_.path() / "report-final-v2.docx"));
+}
+
+TEST_F(WarningTest, APathThatIsTheHostNameItselfAddsNoLine) {
+  const std::string host = dosDirectory() + "\\report-final-v2.docx";
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, host);
+  const Screen& s = app.screen();
+  EXPECT_TRUE(s.contains(host)) << app.dump();
+  EXPECT_FALSE(s.contains("(/")) << app.dump();
+}
+
+TEST_F(WarningTest, AThreeThousandCharacterPathShowsItsDriveItsFileNameEveryLineAndBothButtons) {
+  const std::string last = tmp_.path().filename().string();
+  std::string path = dosDirectory();
+  while (path.size() < 3000) path += "\\..\\" + last;
+  path += "\\REPORT~2.DOC";
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, path);
+  const Screen& s = app.screen();
+  for (const char* shown :
+       {"  PRESSING O.K. WILL PERMANENTLY REMOVE", "...\\REPORT~2.DOC", "report-final-v2.docx)",
+        "FROM YOUR DISK.", "    PRESS CANCEL TO ABORT PROCEDURE.", "OK TO CONTINUE.", "║   OK   ║",
+        "│ Cancel │"}) {
+    EXPECT_TRUE(s.contains(shown)) << shown << "\n" << app.dump();
+  }
+  EXPECT_TRUE(s.contains(path.substr(0, 20))) << "the drive and what follows it\n" << app.dump();
+}
+
+}  // namespace
+}  // namespace fp::e2e

@@ -1,0 +1,103 @@
+// What the disk tells about the file a DOS path resolves to: its host path and names, its
+// links, its file system, and what that file system does with overwritten data.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/disk/file_system_kinds.h"
+#include "platform/disk/resolved_file.h"
+#include "platform/disk/temp_drives.h"
+
+namespace fp::disk {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDrives;
+
+TEST(FileSystemKinds, OnlyDisksThatMayKeepOldCopiesBreakThePromise) {
+  const struct {
+    const char* name;
+    std::uint32_t magic;
+    bool noCow;
+    bool mayStay;
+  } cases[] = {
+      {"btrfs", 0x9123683E, false, true},        {"btrfs, No_COW", 0x9123683E, true, false},
+      {"overlay", 0x794C7630, false, true},      {"overlay, No_COW", 0x794C7630, true, true},
+      {"zfs", 0x2FC12FC1, false, true},          {"f2fs", 0xF2F52010, false, true},
+      {"nilfs2", 0x3434, false, true},           {"nfs", 0x6969, false, true},
+      {"cifs", 0xFF534D42, false, true},         {"smb3", 0xFE534D42, false, true},
+      {"fuse (sshfs)", 0x65735546, false, true}, {"9p", 0x01021997, false, true},
+      {"ceph", 0x00C36400, false, true},         {"ext4", 0xEF53, false, false},
+      {"xfs", 0x58465342, false, false},         {"vfat", 0x4D44, false, false},
+      {"tmpfs", 0x01021994, false, false},       {"tmpfs, No_COW", 0x01021994, true, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(oldCopiesMayStay(c.magic, c.noCow), c.mayStay) << c.name;
+  EXPECT_TRUE(honoursNoCow(0x9123683E));
+  EXPECT_FALSE(honoursNoCow(0xEF53) || honoursNoCow(0x794C7630));
+}
+
+class ResolvedFileTest : public ::testing::Test {
+ protected:
+  Answer<ResolvedFile> resolve(std::vector<NamePart> directories, const std::string& file) {
+    return resolveFile(drives_.disk(), 'C', directories, NamePart{file, file});
+  }
+  TempDrives drives_;
+};
+
+TEST_F(ResolvedFileTest, AnAliasLeadsToTheHostNameWithItsLinksAndFileSystem) {
+  drives_.write('C', "My Docs/report-final-v1.docx", "one");
+  const auto target = drives_.write('C', "My Docs/report-final-v2.docx", "two");
+  drives_.write('C', "My Docs/report-final-v3.docx", "three");
+  fs::create_hard_link(target, drives_.root('C') / "other name");
+  fs::create_hard_link(target, drives_.root('C') / "My Docs/third name");
+
+  auto resolved = resolve({{"MYDOCS~1", "MYDOCS~1"}}, "REPORT~2.DOC");
+  ASSERT_TRUE(resolved.ok()) << refusalName(resolved.refusal);
+  EXPECT_EQ(resolved.value.hostPath, target.string());
+  EXPECT_EQ(resolved.value.hostParts,
+            (std::vector<std::string>{"My Docs", "report-final-v2.docx"}));
+  EXPECT_EQ(resolved.value.facts.links, 3u);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(resolved.value.facts.identity, (FileIdentity{st.st_dev, st.st_ino}));
+  struct statfs host {};
+  ASSERT_EQ(::statfs(target.c_str(), &host), 0);
+  EXPECT_EQ(resolved.value.facts.fileSystem, static_cast<std::uint32_t>(host.f_type));
+}
+
+TEST_F(ResolvedFileTest, NothingButARegularFileThatIsThereResolves) {
+  drives_.write('C', "real.txt", "real");
+  drives_.mkdir('C', "dir.txt");
+  ::symlink("real.txt", (drives_.root('C') / "link.txt").c_str());
+  ::mkfifo((drives_.root('C') / "fifo.txt").c_str(), 0600);
+  for (const char* name : {"MISSING.TXT", "DIR.TXT", "LINK.TXT", "FIFO.TXT"}) {
+    EXPECT_FALSE(resolve({}, name).ok()) << name;
+  }
+  EXPECT_EQ(resolve({{"NODIR", "NODIR"}}, "REAL.TXT").refusal, Refusal::pathNotFound);
+  // A file that went after it was listed leads to nothing, never to another file.
+  ASSERT_TRUE(resolve({}, "REAL.TXT").ok());
+  fs::remove(drives_.root('C') / "real.txt");
+  EXPECT_FALSE(resolve({}, "REAL.TXT").ok());
+}
+
+TEST(PosixFileFacts, ReadsTheEntryWithoutFollowingALinkOrNeedingTheRightToRead) {
+  PosixHostIo io;
+  testing::TempDir tmp;
+  const auto file = tmp.write("secret", "x");
+  ::chmod(file.c_str(), 0);
+  ::symlink("secret", (tmp.path() / "link").c_str());
+  DirectoryFd dir(io, io.openDirectory(kNoFd, tmp.str().c_str()).value);
+  auto facts = io.fileFacts(dir.get(), "secret");
+  ASSERT_TRUE(facts.ok()) << refusalName(facts.refusal);
+  EXPECT_EQ(facts.value.links, 1u);
+  EXPECT_FALSE(facts.value.noCopyOnWrite);
+  EXPECT_EQ(io.fileFacts(dir.get(), "link").refusal, Refusal::access);
+  EXPECT_EQ(io.fileFacts(dir.get(), "gone").refusal, Refusal::notFound);
+}
+
+}  // namespace
+}  // namespace fp::disk

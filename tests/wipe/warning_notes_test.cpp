@@ -1,0 +1,246 @@
+// The warning on the real Form1 over a real disk tells what the DOS view hides: the host's name
+// of the file, its other names, and a disk that may keep old copies of it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conditions/private_mounts.h"
+#include "platform/disk/temp_dir.h"
+#include "wipe/wipe_request.h"
+#include "wipe_form.h"
+
+namespace fp::wipe {
+namespace {
+
+namespace fs = std::filesystem;
+using disk::testing::readAll;
+using testing::Answer;
+using testing::WipeForm;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\r', at)) != text.npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  lines.push_back(text.substr(at));
+  return lines;
+}
+
+// The warning's lines for a path, answered with Cancel.
+std::vector<std::string> warningFor(WipeForm& w, const std::string& path) {
+  w.pressWipe(path, {Answer::kCancel});
+  EXPECT_EQ(w.shown().size(), 1u) << path;
+  return w.shown().empty() ? std::vector<std::string>{} : linesOf(w.shown()[0]);
+}
+
+TEST(WarningNotes, TheHostPathFollowsAPathThatDoesNotSpellIt) {
+  WipeForm w({}, "DOCS");  // C:'s current directory is C:\DOCS, spelled so on the host too
+  for (const char* name : {"report-final-v1.docx", "report-final-v2.docx", "report-final-v3.docx"})
+    w.drives().write('C', std::string("DOCS/") + name, name);
+  w.start();
+  const std::string host = (w.drives().root('C') / "DOCS/report-final-v2.docx").string();
+  const struct {
+    const char* typed;
+    bool hostLine;
+  } cases[] = {
+      {"C:\\DOCS\\REPORT~2.DOC", true},              // an alias
+      {"C:\\DOCS\\REPORT-FINAL-V2.DOCX", true},      // the name folded in case
+      {"C:\\docs\\report-final-v2.docx", true},      // a directory folded in case
+      {"C:\\DOCS\\report-final-v2.docx", false},     // the host's own spelling
+      {"  C:/DOCS/./report-final-v2.docx ", false},  // slashes, "." and spaces change nothing
+      {"C:\\DOCS\\..\\DOCS\\report-final-v2.docx", false},
+      {"report-final-v2.docx", false},  // under the current directory
+      {"REPORT~2.DOC", true},
+  };
+  for (const auto& c : cases) {
+    const auto lines = warningFor(w, c.typed);
+    ASSERT_EQ(lines.size(), c.hostLine ? 6u : 5u) << c.typed;
+    EXPECT_EQ(lines[1],
+              std::string(static_cast<std::size_t>(warningIndent(std::string_view(c.typed).size())),
+                          ' ') +
+                  c.typed);
+    if (c.hostLine) {
+      const std::string line = "(" + host + ")";
+      EXPECT_EQ(lines[2],
+                std::string(static_cast<std::size_t>(warningIndent(line.size())), ' ') + line)
+          << c.typed;
+    }
+    EXPECT_EQ(lines.back(), "             OK TO CONTINUE.");
+  }
+  // A path that leads to no file, or to no regular one, adds nothing.
+  w.drives().mkdir('C', "DOCS/folder");
+  ::symlink("report-final-v1.docx", (w.drives().root('C') / "DOCS/link.docx").c_str());
+  for (const char* typed : {"C:\\DOCS\\NOFILE.TXT", "C:\\NODIR\\A.TXT", "C:\\DOCS\\FOLDER",
+                            "C:\\DOCS\\LINK.DOC", "C:\\DOCS\\*.*", "C:\\DOCS\\A|B"}) {
+    w.pressWipe(typed, {Answer::kCancel});
+    EXPECT_EQ(w.shown(), std::vector<std::string>{warningText(typed)}) << typed;
+  }
+}
+
+TEST(WarningNotes, AFileWithOtherNamesSaysSoAndTheWipeBlanksThemAll) {
+  WipeForm w;
+  const auto target = w.drives().write('C', "A.TXT", "shared secret");
+  const fs::path others[] = {w.drives().root('C') / "B.TXT",
+                             w.drives().mkdir('C', "SUB") / "C.TXT"};
+  for (const auto& other : others) fs::create_hard_link(target, other);
+  w.start();
+  w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});
+  const auto shown = w.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  const auto lines = linesOf(shown[0]);
+  ASSERT_EQ(lines.size(), 6u) << shown[0];
+  EXPECT_EQ(lines[2], "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.");
+  EXPECT_EQ(lines[3], "ITS OTHER NAMES (2) LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(shown[1], "C:\\A.TXT HAS BEEN REMOVED");
+  EXPECT_FALSE(fs::exists(target));
+  for (const auto& other : others) EXPECT_EQ(readAll(other), std::string(13, ' ')) << other;
+}
+
+TEST(WarningNotes, AThousandsOfCharactersLongPathKeepsItsDriveItsFileNameAndEveryLine) {
+  WipeForm w({}, "DOCS");
+  w.drives().write('C', "DOCS/report-final-v1.docx", "one");
+  w.drives().write('C', "DOCS/report-final-v2.docx", "two");
+  w.start();
+  std::string typed = "C:\\DOCS";
+  while (typed.size() < 3000) typed += "\\..\\DOCS";
+  typed += "\\REPORT~2.DOC";
+  const auto lines = warningFor(w, typed);
+  ASSERT_EQ(lines.size(), 6u);
+  for (const auto& line : lines) EXPECT_LE(line.size(), kWarningWidth) << line;
+  EXPECT_TRUE(lines[1].starts_with("C:\\DOCS\\..\\")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("...\\REPORT~2.DOC")) << lines[1];
+  EXPECT_TRUE(lines[2].ends_with("DOCS/report-final-v2.docx)")) << lines[2];
+  EXPECT_EQ(lines[3], "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.");
+}
+
+TEST(WarningNotes, ADiskThatCannotTellAddsNothingAndTheWipeGoesOnAsBefore) {
+  // The host refuses the facts of the file: the five lines, and the wipe still runs.
+  {
+    WipeForm w;
+    const auto target = w.drives().write('C', "A.TXT", "secret");
+    w.start();
+    w.faults().failCall(disk::HostOperation::fileFacts, 1, disk::Refusal::deviceError);
+    w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});
+    EXPECT_EQ(w.shown(),
+              (std::vector<std::string>{warningText("C:\\A.TXT"), "C:\\A.TXT HAS BEEN REMOVED"}));
+    EXPECT_FALSE(fs::exists(target));
+  }
+  // The drive is not ready: the query raises nothing, so the handler lives on to ask.
+  {
+    WipeForm w({{disk::DriveKind::removable, ""}});
+    w.drives().write('D', "A.TXT", "secret");
+    w.start();
+    w.drives().takeOutMedium('D');
+    w.pressWipe("D:\\A.TXT", {Answer::kCancel});
+    EXPECT_EQ(w.shown(), std::vector<std::string>{warningText("D:\\A.TXT")});
+  }
+}
+
+// Disks of each kind, made as root on loop images and mounts in a private mount namespace.
+class WarningOnDisks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "loop images and mounts need root";
+  }
+
+  // Mounts a disk on D:'s root with `mountDisk`, writes D:\A.TXT on it (its No_COW attribute
+  // set first when asked) and answers the warning's third line, or "skip: ..." / what failed.
+  std::string thirdLineOn(const std::function<std::string(const std::string& root)>& mountDisk,
+                          bool noCow = false) {
+    return testing::inPrivateMounts([&]() -> std::string {
+      const std::string root = w_.drives().root('D').string();
+      if (auto failed = mountDisk(root); !failed.empty()) return failed;
+      const std::string file = root + "/A.TXT";
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0) return "cannot create the file";
+      if (noCow) {
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return "cannot read the attributes";
+        flags |= FS_NOCOW_FL;
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) return "cannot set No_COW";
+      }
+      (void)!::write(fd, "old content", 11);
+      ::close(fd);
+      w_.drives().table().refresh();
+      w_.start();
+      const auto lines = warningFor(w_, "D:\\A.TXT");
+      return lines.size() == 5 ? lines[2] : "lines: " + std::to_string(lines.size());
+    });
+  }
+
+  std::string loopImage(const std::string& mkfs, const std::string& size, const std::string& root) {
+    const std::string image = (images_.path() / "disk.img").string();
+    const std::string tool = mkfs.substr(0, mkfs.find(' '));
+    if (std::system(("command -v " + tool + " >/dev/null").c_str()) != 0)
+      return "skip: " + tool + " is not installed";
+    if (std::system(
+            ("truncate -s " + size + " " + image + " && " + mkfs + " " + image + " >/dev/null 2>&1")
+                .c_str()) != 0)
+      return "cannot make the image with " + tool;
+    if (std::system(("mount -o loop " + image + " " + root + " 2>/dev/null").c_str()) != 0)
+      return "skip: no loop device or file system support here for " + tool;
+    return "";
+  }
+
+  void expectThirdLine(const std::string& result, const char* line) {
+    if (result.starts_with("skip:")) GTEST_SKIP() << result;
+    EXPECT_EQ(result, line);
+  }
+
+  static constexpr const char* kPromise = "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.";
+  static constexpr const char* kOldCopies = "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.";
+  WipeForm w_{{{disk::DriveKind::removable, ""}}};
+  disk::testing::TempDir images_{"fp-images-"};
+};
+
+TEST_F(WarningOnDisks, BtrfsMayKeepOldCopies) {
+  expectThirdLine(thirdLineOn([&](const std::string& root) {
+                    return loopImage("mkfs.btrfs -q -f", "128M", root);
+                  }),
+                  kOldCopies);
+}
+
+TEST_F(WarningOnDisks, ABtrfsFileWithNoCowKeepsThePromise) {
+  expectThirdLine(
+      thirdLineOn(
+          [&](const std::string& root) { return loopImage("mkfs.btrfs -q -f", "128M", root); },
+          true),
+      kPromise);
+}
+
+TEST_F(WarningOnDisks, Ext4KeepsThePromise) {
+  expectThirdLine(thirdLineOn([&](const std::string& root) {
+                    return loopImage("mkfs.ext4 -q -F", "16M", root);
+                  }),
+                  kPromise);
+}
+
+TEST_F(WarningOnDisks, AnOverlayKeepsTheLowerLayersCopy) {
+  expectThirdLine(thirdLineOn([&](const std::string& root) -> std::string {
+                    const std::string layers = (images_.path() / "layers").string();
+                    fs::create_directories(layers);
+                    if (!testing::mountTmpfs(layers, "size=4m")) return "skip: no tmpfs here";
+                    for (const char* dir : {"lower", "upper", "work"})
+                      fs::create_directories(layers + "/" + dir);
+                    const std::string options = "lowerdir=" + layers + "/lower,upperdir=" + layers +
+                                                "/upper,workdir=" + layers + "/work";
+                    if (::mount("overlay", root.c_str(), "overlay", 0, options.c_str()) != 0)
+                      return "skip: no overlay file system here";
+                    return "";
+                  }),
+                  kOldCopies);
+}
+
+}  // namespace
+}  // namespace fp::wipe

@@ -1,0 +1,91 @@
+// The warning's lines beyond the five: the host path, the other names and the old copies; and
+// every line fitted to the box, keeping the drive and the file name in view.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wipe/warning_notes.h"
+#include "wipe/wipe_request.h"
+
+namespace fp::wipe {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\r', at)) != text.npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  lines.push_back(text.substr(at));
+  return lines;
+}
+
+TEST(WarningText, EachNoteAddsItsLineInItsPlace) {
+  const WarningNotes all{"/home/ann/report-final-v2.docx", 2, true};
+  EXPECT_EQ(warningText("C:\\HOME\\ANN\\REPORT~2.DOC", all),
+            "  PRESSING O.K. WILL PERMANENTLY REMOVE\r"
+            "        C:\\HOME\\ANN\\REPORT~2.DOC\r"
+            "    (/home/ann/report-final-v2.docx)\r"
+            "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.\r"
+            "ITS OTHER NAMES (2) LOSE THEIR CONTENT TOO.\r"
+            "    PRESS CANCEL TO ABORT PROCEDURE.\r"
+            "             OK TO CONTINUE.");
+  // No notes: the five lines as they always were.
+  EXPECT_EQ(linesOf(warningText("C:\\A.TXT", {})).size(), 5u);
+  EXPECT_EQ(linesOf(warningText("C:\\A.TXT", {"", 1, false}))[3],
+            "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(linesOf(warningText("C:\\A.TXT", {"", 0, true}))[2],
+            "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.");
+}
+
+TEST(WarningText, LongLinesAreCutSoThatNothingWrapsAndWhatMattersStays) {
+  const std::string deep = "C:\\" + std::string(3000, 'A') + "\\" + "LETTER.TXT";
+  const std::string longHost = "/srv/" + std::string(200, 'x') + "/letter to bob.txt";
+  const auto lines = linesOf(warningText(deep, {longHost, 1, false}));
+  ASSERT_EQ(lines.size(), 7u);
+  for (const auto& line : lines) EXPECT_LE(line.size(), kWarningWidth) << line;
+  EXPECT_EQ(lines[1].size(), kWarningWidth);
+  EXPECT_TRUE(lines[1].starts_with("C:\\AAA")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("A...\\LETTER.TXT")) << lines[1];
+  EXPECT_EQ(lines[2].size(), kWarningWidth);
+  EXPECT_TRUE(lines[2].starts_with("(...xxx")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with("x/letter to bob.txt)")) << lines[2];
+}
+
+TEST(FittedPath, KeepsTheDriveAndTheFileNameOfAPathTooLongForTheBox) {
+  const struct {
+    std::string path;
+    std::size_t width;
+    std::string fitted;
+  } cases[] = {
+      {"C:\\DOCS\\A.TXT", 13, "C:\\DOCS\\A.TXT"},        // fits as it stands
+      {"C:\\DOCS\\OLD\\A.TXT", 14, "C:\\DO...\\A.TXT"},  // the middle goes
+      {"C:\\DOCS\\OLD\\A.TXT", 12, "C:\\...\\A.TXT"},    // all of the middle
+      {"C:\\DOCS\\LONGNAME.TXT", 12, "C:\\...ME.TXT"},   // the end of a long name
+      {"DOCS\\OLD\\MORE\\A.TXT", 12, "DOC...\\A.TXT"},   // no drive typed
+      {"C:/DOCS/OLD/A.TXT", 14, "C:/DO.../A.TXT"},       // slashes separate too
+      {"   C:\\A.TXT   ", 14, "   C:\\A.TXT   "},        // spaces as typed
+      {"   C:\\A.TXT   ", 10, "C:\\A.TXT"},              // spaces go before a cut
+      {"   C:\\DOCS\\OLD\\A.TXT ", 14, "C:\\DO...\\A.TXT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fittedPath(c.path, c.width), c.fitted) << c.path;
+  }
+}
+
+TEST(ShownHostPath, WhatTheScreenCannotShowBecomesAQuestionMark) {
+  const struct {
+    std::string host;
+    std::string shown;
+  } cases[] = {
+      {"/home/ann/caf\xC3\xA9.txt", "/home/ann/caf\x82.txt"},  // é is in code page 850
+      {"/tmp/\xE6\x97\xA5\xE8\xAA\x9E.txt", "/tmp/??.txt"},    // two characters it lacks
+      {"/tmp/bad\xFF\xC3.txt", "/tmp/bad??.txt"},              // bytes of no character
+      {"/tmp/two\rlines\n.txt", "/tmp/two?lines?.txt"},        // controls would break lines
+  };
+  for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host), c.shown) << c.host;
+}
+
+}  // namespace
+}  // namespace fp::wipe
