@@ -57,8 +57,13 @@ TEST(NamesAndListsOnTheRealProgram, ADirectoryTheUserMayNotReadIsReportedAndDir1
   tmp.write("open/inside.txt", "x");
   fs::permissions(tmp.path() / "open", fs::perms(0755));
   fs::permissions(tmp.path() / "open/inside.txt", fs::perms(0644));
-  // Root's own 0700 directory for the user nobody; for any other user, one it may not read.
+  // Root's own 0700 directory for the user nobody; for any other user, one it may not read
+  // (readable again at the end, so that the temporary tree can be removed).
   ::chmod(locked.c_str(), ::geteuid() == 0 ? 0700 : 0000);
+  struct Unlock {
+    fs::path dir;
+    ~Unlock() { ::chmod(dir.c_str(), 0700); }
+  } unlock{locked};
 
   Pty app = startUnprivilegedToMainForm(tmp.path());
   ASSERT_TRUE(app.screen().contains("LOCKED") && app.screen().contains("OPEN")) << app.dump();
@@ -84,7 +89,6 @@ TEST(NamesAndListsOnTheRealProgram, ADirectoryTheUserMayNotReadIsReportedAndDir1
   ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
   app.key(Key::kEnter);
   EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
-  ::chmod(locked.c_str(), 0700);
 }
 
 // WIPE, OK; the confirmation's OK; then the box's own report.
