@@ -176,8 +176,9 @@ std::string leadsTo(TempDrives& drives, std::string_view typed) {
 
 TEST(TypedNames, ResolveToOneFileOrToNone) {
   TempDrives drives;
-  for (const char* name : {"report.doc", "notes_20.txt", "a.txt", "A.TXT", "one/café.txt",
-                           "two/CAFÉ.TXT", ".hidden", "Long name.txt", "longdire.cto/x.txt"})
+  for (const char* name :
+       {"report.doc", "notes_20.txt", "a.txt", "A.TXT", "one/café.txt", "two/CAFÉ.TXT", ".hidden",
+        "Long name.txt", "longdire.cto/x.txt", "Long twin.txt", "long twin.txt", "Only one.txt"})
     drives.write('C', name, name);
   ::symlink("report.doc", (drives.root('C') / "link").c_str());
   ::mkfifo((drives.root('C') / "fifo").c_str(), 0600);
@@ -200,12 +201,16 @@ TEST(TypedNames, ResolveToOneFileOrToNone) {
       {"C:\\LONGDIRECTORY\\X.TXT", "#76"},
       {"C:\\report.doc", "report.doc"},
       {"C:\\Report.Doc", "report.doc"},
-      // Twins: the exact name wins; otherwise the one that shows as the name.
+      // Twins: the exact name wins; otherwise, within 8.3, the one shown as the name, and for
+      // a longer name none of them.
       {"C:\\a.txt", "a.txt"},
       {"C:\\A.TXT", "A.TXT"},
       {"C:\\a.TXT", "A.TXT"},
       {"C:\\b.txt", "b.txt"},
       {"C:\\B.TXT", "B.TXT"},
+      {"C:\\long twin.txt", "long twin.txt"},
+      {"C:\\LONG TWIN.TXT", "#53"},
+      {"C:\\ONLY ONE.TXT", "Only one.txt"},
       // Code page 850 letters fold both ways (\x82 is é, \x90 É).
       {"C:\\ONE\\caf\x82.txt", "one/café.txt"},
       {"C:\\ONE\\CAF\x90.TXT", "one/café.txt"},

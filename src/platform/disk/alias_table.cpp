@@ -89,14 +89,15 @@ bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
 
 }  // namespace
 
-const AliasTable::Entry* AliasTable::findHostIgnoringCase(std::string_view upperName) const {
-  const Entry* best = nullptr;
+std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
+                                             const Entry*& match) const {
+  std::size_t count = 0;
+  match = nullptr;
   for (const Entry& entry : entries_) {
-    if (!entry.present || !equalsIgnoringCase(hostName(entry), upperName)) continue;
-    if (shortName(entry) == upperName) return &entry;
-    if (best == nullptr || hostName(entry) < hostName(*best)) best = &entry;
+    if (!equalsIgnoringCase(hostName(entry), upperName)) continue;
+    if (count++ == 0) match = &entry;
   }
-  return best;
+  return count;
 }
 
 std::optional<std::string_view> AliasTable::findOther(std::string_view host) const {

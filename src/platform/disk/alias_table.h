@@ -43,9 +43,9 @@ class AliasTable {
 
   const Entry* findShort(std::string_view shortName) const;
   const Entry* findHost(std::string_view hostName) const;
-  // A present entry whose host name, upper-cased in code page 850, is `upperName`; when several
-  // are, the one that shows as `upperName`, else the first in byte order.
-  const Entry* findHostIgnoringCase(std::string_view upperName) const;
+  // How many entries, present or gone, have a host name that is `upperName` once upper-cased
+  // in code page 850; `match` is the first of them.
+  std::size_t findHostIgnoringCase(std::string_view upperName, const Entry*& match) const;
 
   // The link, FIFO, socket or device of the last listing with this host name, exactly or (in
   // the second form) upper-cased in code page 850 as `upperName`; nothing when there is none.

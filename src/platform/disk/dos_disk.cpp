@@ -110,10 +110,16 @@ Answer<DosName> DosDisk::resolve(DosDirectory& directory, const NamePart& part) 
         continue;
       }
     }
-    entry = table.findHostIgnoringCase(upper);
-    if (entry == nullptr && part.fits) entry = table.findShort(upper);
+    // Ignoring case only where that names one host name, counting those that have gone: of
+    // twins, wiping one must not let the same typed name lead to the other next time.
+    const auto otherName = table.findOtherIgnoringCase(upper);
+    const std::size_t matches = table.findHostIgnoringCase(upper, entry) + (otherName ? 1 : 0);
+    if (matches == 1)
+      return entry != nullptr ? Answer<DosName>{Refusal::none, nameOf(table, *entry)}
+                              : other(*otherName);
+    entry = part.fits ? table.findShort(upper) : nullptr;
     if (entry != nullptr) return {Refusal::none, nameOf(table, *entry)};
-    if (auto name = table.findOtherIgnoringCase(upper)) return other(*name);
+    if (matches > 1) break;  // twins, and none of them named: nothing
     if (fresh) break;
     if (auto refusal = rescan(directory); refusal != Refusal::none)
       return refused<DosName>(refusal);

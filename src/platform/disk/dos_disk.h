@@ -5,11 +5,11 @@
 //
 // A typed path part resolves to one entry or to none, in this order: a short name the
 // directory's table has given (also one whose file has gone: it then leads to nothing, never to
-// another file); a host name equal to it byte for byte (likewise); a host name equal to it
-// ignoring case (code page 850 upper-casing on both sides; of twins, the one that shows as that
-// name, else the first in byte order); and, for a part within 8.3, the short name the rules make
-// of it. A part longer than 8.3 is never cut: the cut may be another file's name. A name the
-// table lacks is looked for again after one fresh listing.
+// another file); a host name equal to it byte for byte (likewise); the one host name equal to
+// it ignoring case (code page 850 upper-casing on both sides; where twins match so, counting
+// those that have gone, none of them); and, for a part within 8.3, the short name the rules
+// make of it. A part longer than 8.3 is never cut: the cut may be another file's name. A name
+// the table lacks is looked for again after one fresh listing.
 
 #include <span>
 #include <string>
