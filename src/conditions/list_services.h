@@ -19,7 +19,7 @@ class ListServices {
 
   // Every drive the system has, in ascending order of letter, each as its drive value:
   // "C:", "D: [DATA]" for a labelled fixed disk, "N: [HOST:/EXPORT]" for a network drive,
-  // "E:" for a removable one.
+  // "E:" for a removable one or one whose file system is not mounted now.
   virtual std::vector<std::string> driveValues() = 0;
 
   // The operating system's current drive, an upper-case letter.

@@ -54,27 +54,40 @@ TEST(ListsOnTheDisk, AnAliasIsPickedAndOpenedByItsShortName) {
   EXPECT_EQ(f.ui().selwipe.text(), "C:\\PROJEC~1\\QUARTE~1.TXT");
 }
 
-// A drive unmounted after start is no longer offered (its pick would end the program with
-// 68), and one mounted since is offered and can be chosen.
-TEST(ListsOnTheDisk, TheDropDownOffersTheDrivesTheSystemHasWhenItOpens) {
-  RealDiskForm r({{DriveKind::removable, ""}});
+// Letters stay with their mount points: a drive unmounted while the list is open keeps its
+// letter, and picking it is a drive not ready, after which Drive1 is back on the current drive;
+// a drive mounted since takes the next letter and can be chosen.
+TEST(ListsOnTheDisk, ADriveThatLeftKeepsItsLetterAndIsNotReadyANewOneTakesTheNext) {
+  RealDiskForm r({{DriveKind::fixed, "OLD"}});
+  r.drives.write('D', "old.txt");
   r.form.start();
   Form1Fixture& f = r.form;
+  const auto rect = f.ui().Drive1.screenRect();
+  f.user().click(rect.top, rect.left + 1);
+  ASSERT_TRUE(f.ui().Drive1.isOpen());
+  EXPECT_EQ(f.user().row(rect.top + 3, rect.left + 1, 9), "D: [OLD] ");
+
   auto& specs = r.drives.source().specs();
-  specs.pop_back();  // D: unmounted
+  specs.pop_back();  // D: unmounted while the list is open
   const auto mounted = r.drives.root('C').parent_path() / "mounted";
   std::filesystem::create_directory(mounted);
   std::ofstream(mounted / "new.txt") << "x";
   specs.push_back({mounted.string(), DriveKind::fixed, "NEW"});
-
-  const auto rect = f.ui().Drive1.screenRect();
-  f.user().click(rect.top, rect.left + 1);
-  ASSERT_TRUE(f.ui().Drive1.isOpen());
-  EXPECT_EQ(f.user().row(rect.top + 2, rect.left + 1, 9), "C:       ");
-  EXPECT_EQ(f.user().row(rect.top + 3, rect.left + 1, 9), "D: [NEW] ");
+  f.user().answer(Answer::kOk);
   f.user().click(rect.top + 3, rect.left + 1);
-  EXPECT_EQ(f.ui().Drive1.drive(), "D: [NEW]");
-  EXPECT_EQ(f.ui().Dir1.path(), "D:\\");
+  ASSERT_EQ(f.user().boxes().size(), 2u);
+  EXPECT_EQ(f.user().boxes().back().text, "DISK NOT READY");
+  EXPECT_EQ(f.ui().Drive1.drive(), "C:");
+  EXPECT_EQ(f.ui().Dir1.path(), "C:\\");
+  EXPECT_FALSE(f.user().exitStatus());
+
+  f.user().click(rect.top, rect.left + 1);
+  EXPECT_EQ(f.user().row(rect.top + 2, rect.left + 1, 9), "C:       ");
+  EXPECT_EQ(f.user().row(rect.top + 3, rect.left + 1, 9), "D:       ");
+  EXPECT_EQ(f.user().row(rect.top + 4, rect.left + 1, 9), "E: [NEW] ");
+  f.user().click(rect.top + 4, rect.left + 1);
+  EXPECT_EQ(f.ui().Drive1.drive(), "E: [NEW]");
+  EXPECT_EQ(f.ui().Dir1.path(), "E:\\");
   EXPECT_EQ(shownFiles(f.ui().File1), Names{"NEW.TXT"});
   EXPECT_FALSE(f.user().exitStatus());
 }

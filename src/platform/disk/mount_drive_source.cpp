@@ -1,15 +1,18 @@
 #include "platform/disk/mount_drive_source.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
+
+#include "platform/disk/udev_links.h"
 
 namespace fp::disk {
 namespace {
@@ -34,31 +37,31 @@ std::string unescapeOctal(std::string_view text) {
   return out;
 }
 
-// /dev/disk/by-label writes unsafe characters of a label as \xHH.
-std::string unescapeHex(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
-      out += static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
-      i += 3;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+// How many levels a mount point lies under `prefix` ("/media/"), and its first level there;
+// 0 when it does not lie under it.
+struct Under {
+  int depth = 0;
+  std::string_view first;
+};
+Under under(std::string_view point, std::string_view prefix) {
+  if (!point.starts_with(prefix)) return {};
+  auto rest = point.substr(prefix.size());
+  if (rest.empty() || rest.back() == '/') return {};
+  return {static_cast<int>(std::count(rest.begin(), rest.end(), '/')) + 1,
+          rest.substr(0, rest.find('/'))};
 }
 
-// Whether a mount point is one that becomes a drive letter.
-bool isDriveMountPoint(std::string_view point) {
-  auto depthUnder = [&](std::string_view prefix) -> int {
-    if (!point.starts_with(prefix)) return -1;
-    auto rest = point.substr(prefix.size());
-    if (rest.empty() || rest.back() == '/') return -1;
-    return static_cast<int>(std::count(rest.begin(), rest.end(), '/')) + 1;
-  };
-  return depthUnder("/media/") == 1 || depthUnder("/mnt/") == 1 || depthUnder("/run/media/") == 2;
+// Whether a mount point is one that becomes a drive letter: one level under /media or /mnt,
+// two where the first level is a user's folder (as desktops mount removable media there), two
+// under /run/media.
+bool isDriveMountPoint(std::string_view point, DeviceFacts& facts) {
+  if (under(point, "/run/media/").depth == 2) return true;
+  for (std::string_view prefix : {"/media/", "/mnt/"}) {
+    const Under found = under(point, prefix);
+    if (found.depth == 1) return true;
+    if (found.depth == 2 && facts.isUser(std::string(found.first))) return true;
+  }
+  return false;
 }
 
 template <std::size_t N>
@@ -84,19 +87,16 @@ bool SysfsDeviceFacts::removable(const std::string& source) {
 }
 
 std::string SysfsDeviceFacts::label(const std::string& source) {
-  char device[PATH_MAX];
-  if (::realpath(source.c_str(), device) == nullptr) return {};
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/dev/disk/by-label"), &::closedir);
-  if (!dir) return {};
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_name[0] == '.') continue;
-    char target[PATH_MAX];
-    const std::string link = std::string("/dev/disk/by-label/") + entry->d_name;
-    if (::realpath(link.c_str(), target) != nullptr && std::string_view(target) == device) {
-      return unescapeHex(entry->d_name);
-    }
-  }
-  return {};
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return {};
+  return udevLinkName("/dev/disk/by-label", st.st_rdev);
+}
+
+bool SysfsDeviceFacts::isUser(const std::string& name) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  return ::getpwnam_r(name.c_str(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr;
 }
 
 std::vector<DriveSpec> drivesFromMountInfo(std::string_view mountInfo, DeviceFacts& facts) {
@@ -118,8 +118,8 @@ std::vector<DriveSpec> drivesFromMountInfo(std::string_view mountInfo, DeviceFac
       system.label = among(type, kNetworkTypes) ? source : facts.label(source);
       continue;
     }
-    if (!isDriveMountPoint(point)) continue;
-    DriveSpec spec{point, DriveKind::fixed, {}};
+    if (!isDriveMountPoint(point, facts)) continue;
+    DriveSpec spec{point, DriveKind::fixed, {}, std::strtoull(id.c_str(), nullptr, 10)};
     if (among(type, kNetworkTypes)) {
       spec.kind = DriveKind::network;
       spec.label = source;
@@ -148,6 +148,24 @@ std::vector<DriveSpec> MountDriveSource::drives() {
 std::string MountDriveSource::workingDirectory() {
   char buffer[PATH_MAX];
   return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+std::optional<std::uint64_t> MountDriveSource::mountOf(Fd directory) {
+  struct statx st {};
+  if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &st) == 0 &&
+      (st.stx_mask & STATX_MNT_ID) != 0) {
+    return st.stx_mnt_id;
+  }
+  std::ifstream in("/proc/self/fdinfo/" + std::to_string(directory));
+  for (std::string key; in >> key;) {
+    std::uint64_t value = 0;
+    if (key == "mnt_id:" && in >> value) return value;
+  }
+  return std::nullopt;
+}
+
+MediumId MountDriveSource::medium(Fd root, const FileIdentity& identity) {
+  return media_.medium(root, identity.device);
 }
 
 }  // namespace fp::disk

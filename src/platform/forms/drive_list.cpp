@@ -54,8 +54,8 @@ screen::Rect DriveList::dropRect() const {
 }
 
 void DriveList::openList() {
-  // The drives the system has now: one unmounted since the list was filled is not offered (its
-  // pick would fail with no handler to receive the condition), one mounted since is.
+  // The drives the system has now: one mounted since the list was filled is offered; one
+  // unmounted since keeps its letter and its place (its pick is a drive not ready).
   auto values = services_.driveValues();
   const std::string shown = drive();
   const int current =
