@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/upper_case.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
@@ -88,6 +89,26 @@ int main() {
   // Listing again (the file list refreshing) finds every name in the table.
   const double again = bestOf([&] { listed = disk->fileNames(root.value, all).value.size(); });
 
+  // Typed names resolved in the listed directory: a name shown (an alias), the host name byte
+  // for byte, the host name in another case, and a name that is not there (which lists the
+  // directory once more before it gives up).
+  const struct {
+    const char* what;
+    std::string typed;
+    bool fits;
+  } lookUps[] = {
+      {"alias shown", names[kEntries / 2], true},
+      {"host name, exact", longName(kEntries / 2), false},
+      {"host name, other case", fp::upperCase(longName(kEntries / 2)), false},
+      {"not there (8.3)", "SCRIVOLD.BFR", true},
+  };
+  double lookUpSeconds[std::size(lookUps)] = {};
+  for (std::size_t i = 0; i < std::size(lookUps); ++i) {
+    const fp::disk::NamePart part{lookUps[i].typed, lookUps[i].fits ? lookUps[i].typed : "",
+                                  lookUps[i].fits};
+    lookUpSeconds[i] = bestOf([&] { (void)disk->find(root.value, part); });
+  }
+
   const std::string quoted = "'" + dir.string() + "'";
   const double ls = bestOf([&] { (void)!std::system(("ls " + quoted + " > /dev/null").c_str()); });
   const double lsSort =
@@ -105,6 +126,8 @@ int main() {
   std::printf("memory kept:                        %.1f bytes/entry (aim: under 200)\n",
               static_cast<double>(after - before) / kEntries);
   std::printf("aim: within 1.5x of ls\n");
+  for (std::size_t i = 0; i < std::size(lookUps); ++i)
+    std::printf("typed name, %-22s %.3f ms\n", lookUps[i].what, lookUpSeconds[i] * 1e3);
 
   names.clear();
   root.value.fd = {};

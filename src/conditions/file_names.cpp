@@ -19,34 +19,55 @@ bool forbidden(char ch) {
   return code < 32 || std::string_view("\"+,:;<=>[]|").find(ch) != std::string_view::npos;
 }
 
-// Checks one part and cuts it to 8.3; nothing when it breaks the rules.
-std::optional<std::string> cutPart(std::string_view part) {
+// Letters a to z upper-cased.
+std::string upperAToZ(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return out;
+}
+
+// Checks one part and, where it has an 8.3 form, cuts it to that; nothing when it breaks the
+// rules whatever its length.
+std::optional<NamePart> formPart(std::string_view part) {
   if (part.empty() || part.front() == ' ') return std::nullopt;
   for (char ch : part) {
     if (forbidden(ch)) return std::nullopt;
   }
-  const auto dot = part.find('.');
-  if (dot == part.npos) {
-    if (part.size() <= 8) return std::string(part);
-    return std::string(part.substr(0, 8)) + "." + std::string(part.substr(8, 3));
+  const std::string upper = upperAToZ(part);
+  const std::string_view name = upper;
+  const auto dot = name.find('.');
+  const auto base = name.substr(0, dot);
+  const auto extension = dot == name.npos ? std::string_view() : name.substr(dot + 1);
+  if (dot == name.npos && base.size() > 8) {
+    // A dot after the eighth character: what follows is the extension.
+    return NamePart{std::string(part),
+                    std::string(base.substr(0, 8)) + "." + std::string(base.substr(8, 3)), false};
   }
-  const auto base = part.substr(0, dot);
-  const auto extension = part.substr(dot + 1);
-  if (base.empty() || extension.find('.') != extension.npos) return std::nullopt;
+  // A leading dot or a second one: no 8.3 form, only a host name typed in full can match.
+  if (base.empty() || extension.find('.') != extension.npos) {
+    return NamePart{std::string(part), "", false};
+  }
   std::string cut(base.substr(0, 8));
   if (!extension.empty()) cut += "." + std::string(extension.substr(0, 3));
-  return cut;
+  const bool fits = base.size() <= 8 && extension.size() <= 3;
+  return NamePart{std::string(part), std::move(cut), fits};
 }
 
-// Letters a to z upper-cased, slashes made backslashes, trailing blanks dropped.
+// Slashes made backslashes, trailing blanks dropped; the case stays, for the look-up.
 std::string normalised(std::string_view name) {
   std::string out(name);
   for (char& ch : out) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     if (ch == '/') ch = '\\';
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+// The part as a DOS path shows it: its 8.3 form, or upper-cased in full when it has none.
+std::string shownPart(const NamePart& part) {
+  return part.fits ? part.cut : upperAToZ(part.typed);
 }
 
 // What follows the drive in a DOS directory path (C:\WORK gives \WORK), ending without a
@@ -80,10 +101,15 @@ std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool t
       if (parts.empty()) return std::nullopt;  // above the root
       parts.pop_back();
     } else {
-      auto cut = cutPart(part);
-      if (!cut) return std::nullopt;
+      auto formed = formPart(part);
+      if (!formed) return std::nullopt;
       lastHadWildcard = part.find_first_of("*?") != part.npos;
-      parts.push_back({std::string(part), *cut});
+      if (lastHadWildcard) {
+        // A pattern follows the rules as written: it must have an 8.3 form, and is cut to it.
+        if (formed->cut.empty()) return std::nullopt;
+        formed->fits = true;
+      }
+      parts.push_back(std::move(*formed));
     }
     if (separator == absolute.npos) break;
     absolute.remove_prefix(separator + 1);
@@ -94,7 +120,7 @@ std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool t
 
 std::string joinDosPath(char drive, const std::vector<NamePart>& parts) {
   std::string path{drive, ':'};
-  for (const auto& part : parts) path += "\\" + part.cut;
+  for (const auto& part : parts) path += "\\" + shownPart(part);
   if (parts.empty()) path += '\\';
   return path;
 }
@@ -104,7 +130,7 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
   std::string_view rest = text;
   char drive = kCurrentDrive;
   if (rest.size() >= 2 && rest[1] == ':') {
-    drive = rest[0];
+    drive = upperAToZ(rest.substr(0, 1))[0];
     rest.remove_prefix(2);
   }
   if (disk.drives().find(drive) == nullptr) raise(68);
@@ -137,7 +163,7 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
   std::string_view rest = text;
   char drive = listPath.empty() ? kCurrentDrive : listPath[0];
   if (rest.size() >= 2 && rest[1] == ':') {
-    drive = rest[0];
+    drive = upperAToZ(rest.substr(0, 1))[0];
     rest.remove_prefix(2);
   }
   const bool absoluteGiven = rest.starts_with('\\');

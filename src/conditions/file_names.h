@@ -1,12 +1,14 @@
 #pragma once
 // The file-name rules: how a name the system is given becomes a full path on a drive, and what
-// a name may not be. Letters a to z are upper-cased, the slash is a separator like the
-// backslash, trailing blanks are dropped; a name without a drive takes the current drive, one
-// not beginning with a backslash goes under the drive's current directory; "." is dropped and
-// ".." removes the part before it (never above the root); a part may not hold the double quote,
-// "+,:;<=>[]|" or control characters, may not begin with a blank and may hold one dot; a part
-// of more than eight characters without a dot gets one after its eighth, a longer base is cut
-// to eight and an extension to three characters; the full path holds at most 129 characters.
+// a name may not be. The slash is a separator like the backslash, trailing blanks are dropped;
+// a name without a drive takes the current drive, one not beginning with a backslash goes under
+// the drive's current directory; "." is dropped and ".." removes the part before it (never above
+// the root); a part may not hold the double quote, "+,:;<=>[]|" or control characters and may
+// not begin with a blank. A part within 8.3 is upper-cased (a to z); a longer one, or one with a
+// leading or second dot, keeps its spelling and is found only as a host name typed in full: its
+// cut to 8.3 may be another file's name. Each part keeps the case it was typed in, so that the
+// disk can prefer the host name it equals exactly. The full path holds at most 129 characters,
+// a long part counted in full.
 
 #include <optional>
 #include <string>
@@ -26,8 +28,8 @@ struct FormedName {
 };
 
 // The parts of an absolute path (what follows the drive, beginning with a backslash), checked
-// and cut; nothing when the path breaks the rules. A trailing backslash is dropped when
-// `trailingSeparator` allows it, else it leaves an empty part, which breaks them. Wildcards
+// and, within 8.3, cut; nothing when the path breaks the rules. A trailing backslash is dropped
+// when `trailingSeparator` allows it, else it leaves an empty part, which breaks them. Wildcards
 // are allowed (and reported) in the last part only.
 std::optional<std::vector<disk::NamePart>> formParts(std::string_view absolute,
                                                      bool trailingSeparator, bool& wildcard);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conditions/condition.h"
 #include "platform/codepage/upper_case.h"
 
 namespace fp {
@@ -45,9 +46,9 @@ class ListServices {
   virtual std::vector<std::string> files(std::string_view path, std::string_view pattern) = 0;
 };
 
-// Cleans a value given to a list control as a path or a pattern: letters upper-cased, blanks
-// and tabs dropped, everything from "[" to the next "]" dropped, at most 128 characters kept.
-inline std::string cleanListValue(std::string_view value) {
+// A value given to a list control as a path or a pattern, cleaned: letters upper-cased, blanks
+// and tabs dropped, everything from "[" to the next "]" dropped; nothing cut.
+inline std::string cleanedListText(std::string_view value) {
   std::string out;
   bool inBrackets = false;
   for (char ch : value) {
@@ -59,8 +60,24 @@ inline std::string cleanListValue(std::string_view value) {
       out += ch;
     }
   }
-  out = upperCase(out);
-  if (out.size() > 128) out.resize(128);
+  return upperCase(out);
+}
+
+inline constexpr std::size_t kListValueLimit = 128;
+
+// Cleans a pattern: cleanedListText, at most 128 characters kept.
+inline std::string cleanListValue(std::string_view value) {
+  std::string out = cleanedListText(value);
+  if (out.size() > kListValueLimit) out.resize(kListValueLimit);
+  return out;
+}
+
+// Cleans a path given to a list: 76 when nothing is left, and 76 when more than 128 characters
+// are, because cutting a path names another directory (the cut of a deep ABCDEFGH.IJK is its
+// sibling ABCDEFGH).
+inline std::string cleanListPath(std::string_view value) {
+  std::string out = cleanedListText(value);
+  if (out.empty() || out.size() > kListValueLimit) raise(76);
   return out;
 }
 

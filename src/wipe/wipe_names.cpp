@@ -10,7 +10,9 @@ std::string trimSpaces(std::string_view text) {
 }
 
 std::string_view bareFileName(std::string_view path) {
-  const auto slash = path.rfind('\\');
+  // Both separators: the name rules take the slash as one, so a path typed with slashes names a
+  // file whose buffer must still lie in that file's own directory.
+  const auto slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

@@ -12,11 +12,11 @@ inline constexpr std::string_view kBufferFileName = "SCRIVOLD.BFR";
 // Without the spaces (32) at the start and at the end; tabs and the like stay.
 std::string trimSpaces(std::string_view text);
 
-// What follows the last backslash; the whole path when it holds none.
+// What follows the last separator (backslash or slash); the whole path when it holds none.
 std::string_view bareFileName(std::string_view path);
 
-// The path without its bare file name: it keeps its trailing backslash, and it is empty when the
-// path holds no backslash.
+// The path without its bare file name: it keeps its trailing separator, and it is empty when the
+// path holds none.
 std::string_view directoryPart(std::string_view path);
 
 // The directory part followed by SCRIVOLD.BFR.

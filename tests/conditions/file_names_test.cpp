@@ -1,8 +1,11 @@
 #include "conditions/file_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "conditions/condition_of.h"
+#include "conditions/file_services.h"
 #include "platform/disk/temp_drives.h"
 
 namespace fp {
@@ -12,9 +15,11 @@ using disk::DriveKind;
 using disk::testing::TempDrives;
 using testing::conditionOf;
 
+// Each part as its 8.3 form, or <as typed> when it has none within 8.3 (a long name, which is
+// looked up in full and never cut).
 std::string cuts(const std::vector<disk::NamePart>& parts) {
   std::string out;
-  for (const auto& part : parts) out += "|" + part.cut;
+  for (const auto& part : parts) out += "|" + (part.fits ? part.cut : "<" + part.typed + ">");
   return out;
 }
 
@@ -25,9 +30,14 @@ TEST(FormParts, ChecksAndCutsEachPart) {
     const char* expected;  // nullptr: breaks the rules
   } cases[] = {
       {"\\DOCS\\A.TXT", false, "|DOCS|A.TXT"},
-      {"\\ABCDEFGHIJK", false, "|ABCDEFGH.IJK"},
-      {"\\ABCDEFGHIJKLMN", false, "|ABCDEFGH.IJK"},
-      {"\\ABCDEFGHIJ.TEXT", false, "|ABCDEFGH.TEX"},
+      {"\\docs\\Letter.txt", false, "|DOCS|LETTER.TXT"},
+      {"\\ABCDEFGHIJK", false, "|<ABCDEFGHIJK>"},
+      {"\\report.docx", false, "|<report.docx>"},
+      {"\\ABCDEFGHIJ.TEXT", false, "|<ABCDEFGHIJ.TEXT>"},
+      {"\\.hidden", false, "|<.hidden>"},
+      {"\\A.B.C", false, "|<A.B.C>"},
+      {"\\*.HTML", false, "|*.HTM"},
+      {"\\.*", false, nullptr},
       {"\\FOO.", false, "|FOO"},
       {"\\A\\.\\B", false, "|A|B"},
       {"\\A\\..\\B", false, "|B"},
@@ -35,8 +45,6 @@ TEST(FormParts, ChecksAndCutsEachPart) {
       {"\\", false, ""},
       {"\\..", false, nullptr},
       {"\\A\\..\\..", false, nullptr},
-      {"\\A.B.C", false, nullptr},
-      {"\\.FOO", false, nullptr},
       {"\\ A", false, nullptr},
       {"\\A\\\\B", false, nullptr},
       {"\\DOCS\\", false, nullptr},
@@ -74,7 +82,7 @@ TEST(FormFileName, AppliesTheDriveAndCurrentDirectory) {
       {"/docs/a.txt", "C:\\DOCS\\A.TXT"},
       {"..\\a.txt", "C:\\A.TXT"},
       {"d:a.txt", "D:\\A.TXT"},
-      {"C:\\DOCS\\VERYLONGNAME.TEXT", "C:\\DOCS\\VERYLONG.TEX"},
+      {"C:\\DOCS\\VERYLONGNAME.TEXT", "C:\\DOCS\\VERYLONGNAME.TEXT"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(formFileName(drives.disk(), c.name, false).fullPath, c.fullPath) << c.name;
@@ -83,6 +91,10 @@ TEST(FormFileName, AppliesTheDriveAndCurrentDirectory) {
   while (path.size() + 9 <= 129) path += "\\ABCDEFGH";
   EXPECT_EQ(conditionOf([&] { formFileName(drives.disk(), path, false); }), 0) << path.size();
   EXPECT_EQ(conditionOf([&] { formFileName(drives.disk(), path + "\\AB", false); }), 64);
+  // A long name counts in full, never as its cut.
+  path.resize(path.size() - 9);
+  EXPECT_EQ(conditionOf([&] { formFileName(drives.disk(), path + "\\ABCDEFGHI", false); }), 0);
+  EXPECT_EQ(conditionOf([&] { formFileName(drives.disk(), path + "\\ABCDEFGHIJ", false); }), 64);
 
   const struct {
     const char* name;
@@ -141,6 +153,81 @@ TEST(FormListPath, FormsCheckedDirectoryPaths) {
   EXPECT_EQ(conditionOf([&] { formListPath(drives.disk(), tooLong, "C:\\"); }), 76);
   drives.takeOutMedium('E');
   EXPECT_EQ(conditionOf([&] { formListPath(drives.disk(), "E:", "C:\\"); }), 71);
+}
+
+}  // namespace
+}  // namespace fp
+
+namespace fp {
+namespace {
+
+// What a typed name leads to: the host name (below C:) that opening it for reading opens, or
+// #N for the condition that opening it raises.
+std::string leadsTo(TempDrives& drives, std::string_view typed) {
+  FileServices files(drives.disk());
+  if (auto number = conditionOf([&] { files.openForReading(1, typed); }))
+    return "#" + std::to_string(number);
+  const FormedName formed = formFileName(drives.disk(), typed, false);
+  auto directory = drives.disk().openDirectory(formed.drive, formed.directories);
+  auto name = drives.disk().find(directory.value, formed.file);
+  std::string host = directory.value.hostPath + "/" + name.value.hostName;
+  return host.substr(drives.root('C').string().size() + 1);
+}
+
+TEST(TypedNames, ResolveToOneFileOrToNone) {
+  TempDrives drives;
+  for (const char* name :
+       {"report.doc", "notes_20.txt", "a.txt", "A.TXT", "one/café.txt", "two/CAFÉ.TXT", ".hidden",
+        "Long name.txt", "longdire.cto/x.txt", "Long twin.txt", "long twin.txt", "Only one.txt"})
+    drives.write('C', name, name);
+  ::symlink("report.doc", (drives.root('C') / "link").c_str());
+  ::mkfifo((drives.root('C') / "fifo").c_str(), 0600);
+  // Listed once, so that the tables know the names, and then changed behind them: a twin made
+  // since, and a real file spelt like the alias the table has shown.
+  leadsTo(drives, "C:\\REPORT.DOC");
+  drives.write('C', "B.TXT");
+  leadsTo(drives, "C:\\B.TXT");
+  drives.write('C', "b.txt");
+  drives.write('C', "LONGNA~1.TXT");
+
+  const struct {
+    const char* typed;  // code page 850
+    const char* leadsTo;
+  } cases[] = {
+      // A long name is found in full or not at all, never cut to another file.
+      {"C:\\report.docx", "#53"},
+      {"C:\\REPORT.DOCX", "#53"},
+      {"C:\\notes_2024.txt", "#53"},
+      {"C:\\LONGDIRECTORY\\X.TXT", "#76"},
+      {"C:\\report.doc", "report.doc"},
+      {"C:\\Report.Doc", "report.doc"},
+      // Twins: the exact name wins; otherwise, within 8.3, the one shown as the name, and for
+      // a longer name none of them.
+      {"C:\\a.txt", "a.txt"},
+      {"C:\\A.TXT", "A.TXT"},
+      {"C:\\a.TXT", "A.TXT"},
+      {"C:\\b.txt", "b.txt"},
+      {"C:\\B.TXT", "B.TXT"},
+      {"C:\\long twin.txt", "long twin.txt"},
+      {"C:\\LONG TWIN.TXT", "#53"},
+      {"C:\\ONLY ONE.TXT", "Only one.txt"},
+      // Code page 850 letters fold both ways (\x82 is é, \x90 É).
+      {"C:\\ONE\\caf\x82.txt", "one/café.txt"},
+      {"C:\\ONE\\CAF\x90.TXT", "one/café.txt"},
+      {"C:\\TWO\\caf\x82.txt", "two/CAFÉ.TXT"},
+      {"C:\\.hidden", ".hidden"},
+      {"C:\\.HIDDEN", ".hidden"},
+      {"C:\\.other", "#53"},
+      // A name the table has shown keeps its meaning against a host name spelt like it.
+      {"C:\\LONGNA~1.TXT", "Long name.txt"},
+      {"C:\\LONGNA~2.TXT", "LONGNA~1.TXT"},
+      {"C:\\Long name.txt", "Long name.txt"},
+      // Links and FIFOs named in full, in any case, are refused, never not found.
+      {"C:\\link", "#75"},
+      {"C:\\LINK", "#75"},
+      {"C:\\Fifo", "#75"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(leadsTo(drives, c.typed), c.leadsTo) << c.typed;
 }
 
 }  // namespace

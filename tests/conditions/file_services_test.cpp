@@ -321,7 +321,10 @@ TEST_F(FileServicesTest, SpecialFilesAreNeverOpenedForWriting) {
     EXPECT_EQ(openReadWrite(1, name), 75) << name;
     EXPECT_EQ(openReading(1, name), 75) << name;
     EXPECT_FALSE(files_.isOpen(1));
-    EXPECT_EQ(conditionOf([&] { files_.deleteFiles(name); }), 53) << name;
+    // Named in full, a link or FIFO is there but refused; a directory is no file to delete.
+    EXPECT_EQ(conditionOf([&] { files_.deleteFiles(name); }),
+              std::string_view(name) == "C:\\DIR.TXT" ? 53 : 75)
+        << name;
   }
   EXPECT_EQ(readAll(drives_.root('C') / "target.txt"), "keep");
   EXPECT_TRUE(std::filesystem::is_symlink(drives_.root('C') / "LINK.TXT"));

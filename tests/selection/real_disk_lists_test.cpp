@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "conditions/condition_of.h"
 #include "selection_play.h"
 
 namespace fp::testing {
@@ -89,6 +90,117 @@ TEST(ListsOnTheDisk, ADriveThatLeftKeepsItsLetterAndIsNotReadyANewOneTakesTheNex
   EXPECT_EQ(f.ui().Dir1.path(), "E:\\");
   EXPECT_EQ(shownFiles(f.ui().File1), Names{"NEW.TXT"});
   EXPECT_FALSE(f.user().exitStatus());
+}
+
+// What a failed opening in Dir1 must leave: the lists and the path box as they were, the
+// program running.
+struct ListsState {
+  std::string dir1;
+  Names dir1Entries;
+  std::string file1;
+  Names files;
+  std::string selwipe;
+  bool operator==(const ListsState&) const = default;
+};
+
+ListsState stateOf(const Form1Fixture& f) {
+  return {f.ui().Dir1.path(), shownDirectories(f.ui().Dir1), f.ui().File1.path(),
+          shownFiles(f.ui().File1), f.ui().selwipe.text()};
+}
+
+TEST(ListsOnTheDisk, AnEntryOfDir1ThatCannotBeOpenedIsReportedAndChangesNothing) {
+  RealDiskForm r({{DriveKind::removable, ""}});
+  r.drives.write('C', "a.txt");
+  r.drives.mkdir('C', "gone");
+  r.drives.mkdir('C', "kept");
+  r.drives.mkdir('D', "sub");
+  r.form.start();
+  Form1Fixture& f = r.form;
+  f.ui().selwipe.setText("C:\\TYPED.TXT");
+  ASSERT_EQ(shownDirectories(f.ui().Dir1), (Names{"C:\\", " GONE", " KEPT"}));
+  const ListsState before = stateOf(f);
+
+  // Removed since the listing: by the mouse, then by the keyboard.
+  std::filesystem::remove(r.drives.root('C') / "gone");
+  f.user().answer(Answer::kOk);
+  openDirectoryAt(f, 1);
+  f.user().answer(Answer::kOk);
+  f.user().press(terminal::Key::kEnter);   // Dir1 holds the focus and GONE the highlight
+  ASSERT_EQ(f.user().boxes().size(), 3u);  // the caution box, then the two reports
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_EQ(f.user().boxes()[i].text, "PATH NOT FOUND");
+    EXPECT_EQ(f.user().boxes()[i].buttons, forms::Buttons::kOk);
+    EXPECT_EQ(f.user().boxes()[i].title, "");
+  }
+  EXPECT_EQ(stateOf(f), before);
+  EXPECT_FALSE(f.user().exitStatus());
+
+  // The medium of the drive shown has gone.
+  chooseDrive(f, 1);
+  ASSERT_EQ(f.ui().Dir1.path(), "D:\\");
+  f.ui().selwipe.setText("D:\\TYPED.TXT");
+  const ListsState onD = stateOf(f);
+  r.drives.takeOutMedium('D');
+  f.user().answer(Answer::kOk);
+  openDirectoryAt(f, 1);
+  EXPECT_EQ(f.user().boxes().back().text, "DISK NOT READY");
+  EXPECT_EQ(stateOf(f), onD);
+  EXPECT_FALSE(f.user().exitStatus());
+
+  // And the lists still work.
+  chooseDrive(f, 0);
+  ASSERT_EQ(shownDirectories(f.ui().Dir1), (Names{"C:\\", " KEPT"}));
+  openDirectoryAt(f, 1);
+  EXPECT_EQ(f.ui().Dir1.path(), "C:\\KEPT");
+}
+
+// Thirteen levels of ABCDEFGH: C:\ABCDEFGH\...\ABCDEFGH is 119 characters, so that the
+// subdirectory ABCDEFGH.IJK below it makes a path of 132, whose first 128 are the path of its
+// sibling ABCDEFGH.
+constexpr int kDeepLevels = 13;
+std::string deepHostPath() {
+  std::string path;
+  for (int i = 0; i < kDeepLevels; ++i) path += (i ? "/" : "") + std::string("abcdefgh");
+  return path;
+}
+
+TEST(ListsOnTheDisk, APathLongerThanAListHoldsIsNotFoundAndNeverCutToAnother) {
+  RealDiskForm r({}, deepHostPath());
+  r.drives.mkdir('C', deepHostPath() + "/abcdefgh");
+  r.drives.mkdir('C', deepHostPath() + "/abcdefgh.ijk");
+  r.drives.write('C', deepHostPath() + "/abcdefgh/sibling.txt");
+  r.form.start();
+  Form1Fixture& f = r.form;
+  ASSERT_EQ(f.ui().Dir1.path().size(), 119u);
+  ASSERT_EQ(f.ui().Dir1.listCount(), kDeepLevels + 3);
+  const ListsState before = stateOf(f);
+  f.user().press(terminal::Key::kTab, 2);  // selwipe, Drive1, Dir1
+  f.user().press(terminal::Key::kEnd);     // ABCDEFGH.IJK
+  f.user().answer(Answer::kOk);
+  f.user().press(terminal::Key::kEnter);
+  EXPECT_EQ(f.user().boxes().back().text, "PATH NOT FOUND");
+  EXPECT_EQ(stateOf(f), before);
+  EXPECT_EQ(conditionOf([&] { f.ui().File1.setPath(f.ui().Dir1.itemPath(kDeepLevels + 2)); }), 76);
+  EXPECT_EQ(f.ui().File1.path(), before.file1);
+}
+
+TEST(ListsOnTheDisk, DeepLevelsOfDir1ShiftLeftSoThatTheHighlightedNameShows) {
+  RealDiskForm r({}, deepHostPath());
+  r.drives.mkdir('C', deepHostPath() + "/abcdefgh.ijk");
+  r.form.start();
+  Form1Fixture& f = r.form;
+  const auto box = f.ui().Dir1.screenRect();
+  auto shown = [&](int row) { return f.user().row(box.top + 1 + row, box.left + 1, 14); };
+  // The current level (indented 13) is highlighted: every row moves 7 columns left.
+  ASSERT_EQ(f.ui().Dir1.listIndex(), kDeepLevels);
+  EXPECT_EQ(shown(9), "      ABCDEFGH") << "the highlighted level, the list's last row shown";
+  EXPECT_EQ(shown(8), "     ABCDEFGH ");
+  f.user().press(terminal::Key::kTab, 2);
+  f.user().press(terminal::Key::kEnd);  // ABCDEFGH.IJK, indented 14
+  EXPECT_EQ(shown(9), "  ABCDEFGH.IJK");
+  f.user().press(terminal::Key::kHome);  // the root needs no shift
+  EXPECT_EQ(shown(0), "C:\\           ");
+  EXPECT_EQ(shown(1), " ABCDEFGH     ");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/upper_case.h"
 #include "platform/disk/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
@@ -115,6 +116,50 @@ TEST(WipeProcedure, AnOldBufferFileIsDeletedWithoutBeingOverwritten) {
   EXPECT_EQ(readAll(w.drives().root('C') / "old.link"), "old buffer");
   EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "      ");
   EXPECT_TRUE(fs::is_empty(w.drives().root('C') / "d"));
+}
+
+TEST(WipeProcedure, APathTypedWithSlashesKeepsTheBufferInTheTargetsOwnDirectory) {
+  WipeForm w({}, "work");  // the working directory, where a backslash-only split would put it
+  const auto target = w.drives().write('C', "docs/sec/x.txt", "secret");
+  const auto other = w.drives().write('C', "work/SCRIVOLD.BFR", "not a buffer of this wipe");
+  fs::create_hard_link(target, w.drives().root('C') / "target.link");
+  w.start();
+  w.pressWipe("C:/DOCS/SEC/X.TXT", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(w.shown().back(), "C:/DOCS/SEC/X.TXT HAS BEEN REMOVED");
+  EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "      ");
+  EXPECT_TRUE(fs::is_empty(w.drives().root('C') / "docs/sec"));
+  EXPECT_EQ(readAll(other), "not a buffer of this wipe");
+  EXPECT_EQ(fs::directory_iterator(w.drives().root('C') / "work")->path().filename(),
+            "SCRIVOLD.BFR");
+}
+
+// The path box keeps the path after a wipe: pressing WIPE again must find nothing, never a
+// name that the first wipe's file shared with another but for case, nor the 8.3 cut of it.
+TEST(WipeProcedure, ASecondWipeOfTheSameTypedNameFindsNothing) {
+  const struct {
+    const char* typed;
+    const char* wiped;
+    std::vector<const char*> kept;
+  } cases[] = {
+      {"C:\\report.docx", "report.docx", {"report.doc"}},
+      {"C:\\notes_2024.txt", "notes_2024.txt", {"notes_20.txt"}},
+      {"C:\\a.TXT", "A.TXT", {"a.txt"}},
+      {"C:\\a.txt", "a.txt", {"A.TXT"}},
+      {"C:\\ONLY ONE.TXT", "Only one.txt", {"only one.txt.bak"}},
+  };
+  for (const auto& c : cases) {
+    WipeForm w;
+    const auto target = w.drives().write('C', c.wiped, "secret");
+    for (const char* kept : c.kept) w.drives().write('C', kept, kept);
+    w.start();
+    w.pressWipe(c.typed, {Answer::kOk, Answer::kOk});
+    EXPECT_EQ(w.shown().back(), fp::upperCase(c.typed) + " HAS BEEN REMOVED");
+    EXPECT_FALSE(isThere(target)) << c.typed;
+    w.pressWipe(c.typed, {Answer::kOk, Answer::kOk});
+    EXPECT_EQ(w.shown().back(), "FILE NOT FOUND OPERATION TERMINATED") << c.typed;
+    for (const char* kept : c.kept)
+      EXPECT_EQ(readAll(w.drives().root('C') / kept), kept) << c.typed;
+  }
 }
 
 TEST(WipeProcedure, ATargetNamedLikeTheBufferIsDeletedUnwrittenAndTheRenameFindsNothing) {

@@ -114,6 +114,9 @@ TEST(WipeNames, TrimmingTakesSpacesOnlyAndTheBufferGoesBesideTheTarget) {
       {"D:A.TXT", "D:A.TXT", "", "SCRIVOLD.BFR"},
       {"C:\\DOCS\\", "", "C:\\DOCS\\", "C:\\DOCS\\SCRIVOLD.BFR"},
       {"", "", "", "SCRIVOLD.BFR"},
+      {"C:/DOCS/SEC/X.TXT", "X.TXT", "C:/DOCS/SEC/", "C:/DOCS/SEC/SCRIVOLD.BFR"},
+      {"C:\\DOCS/SEC\\X.TXT", "X.TXT", "C:\\DOCS/SEC\\", "C:\\DOCS/SEC\\SCRIVOLD.BFR"},
+      {"C:\\DOCS\\SEC/X.TXT", "X.TXT", "C:\\DOCS\\SEC/", "C:\\DOCS\\SEC/SCRIVOLD.BFR"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bareFileName(c.target), c.bare) << c.target;

@@ -68,15 +68,55 @@ const AliasTable::Entry* AliasTable::findHost(std::string_view name) const {
   return n == kNone ? nullptr : &entries_[n];
 }
 
-const AliasTable::Entry* AliasTable::findHostIgnoringCase(std::string_view upperName) const {
-  const Entry* best = nullptr;
-  for (const Entry& entry : entries_) {
-    if (!entry.present) continue;
-    auto text = cp850::fromUtf8(hostName(entry));
-    if (!text || upperCase(*text) != upperName) continue;
-    if (best == nullptr || hostName(entry) < hostName(*best)) best = &entry;
+namespace {
+
+// Whether a host name, upper-cased in code page 850, is `upperName`. A code page 850 character
+// takes one to three bytes of UTF-8, which rules most names out before any decoding, and an
+// ASCII prefix is compared byte by byte, which rules out most of the rest at their first
+// letters; only a name that gets past its ASCII part is decoded in full.
+bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
+  if (hostName.size() < upperName.size() || hostName.size() > 3 * upperName.size()) return false;
+  std::size_t at = 0;
+  for (; at < hostName.size() && at < upperName.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(hostName[at]);
+    if (byte >= 0x80) break;
+    if (upperCase(byte) != static_cast<std::uint8_t>(upperName[at])) return false;
   }
-  return best;
+  if (at == hostName.size()) return at == upperName.size();
+  auto text = cp850::fromUtf8(hostName.substr(at));
+  return text && upperCase(*text) == upperName.substr(at);
+}
+
+}  // namespace
+
+std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
+                                             const Entry*& match) const {
+  std::size_t count = 0;
+  match = nullptr;
+  for (const Entry& entry : entries_) {
+    if (!equalsIgnoringCase(hostName(entry), upperName)) continue;
+    if (count++ == 0) match = &entry;
+  }
+  return count;
+}
+
+std::optional<std::string_view> AliasTable::findOther(std::string_view host) const {
+  for (std::size_t at = 0; at < otherNames_.size();) {
+    const std::string_view name(otherNames_.data() + at);
+    if (name == host) return name;
+    at += name.size() + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> AliasTable::findOtherIgnoringCase(
+    std::string_view upperName) const {
+  for (std::size_t at = 0; at < otherNames_.size();) {
+    const std::string_view name(otherNames_.data() + at);
+    if (equalsIgnoringCase(name, upperName)) return name;
+    at += name.size() + 1;
+  }
+  return std::nullopt;
 }
 
 std::uint32_t AliasTable::add(std::string_view host, EntryKind kind, std::string_view shortText) {
@@ -112,10 +152,15 @@ std::string AliasTable::nextAlias(std::string_view host) {
 void AliasTable::update(const HostListing& listing) {
   scanned_ = true;
   for (Entry& entry : entries_) entry.present = false;
+  otherNames_.clear();
 
   std::vector<const HostListing::Entry*> fresh;
   for (const auto& item : listing.entries) {
-    if (item.kind == EntryKind::other) continue;
+    if (item.kind == EntryKind::other) {
+      otherNames_.append(listing.name(item));
+      otherNames_.push_back('\0');
+      continue;
+    }
     const auto n = findHostNumber(listing.name(item));
     if (n == kNone) {
       fresh.push_back(&item);
@@ -156,7 +201,8 @@ const AliasTable::Entry& AliasTable::claim(std::string_view shortText, std::stri
   auto n = findHostNumber(host);
   if (n == kNone) {
     n = add(host, kind,
-            findShortNumber(shortText) == kNone ? std::string(shortText) : nextAlias(host));
+            !shortText.empty() && findShortNumber(shortText) == kNone ? std::string(shortText)
+                                                                      : nextAlias(host));
   }
   entries_[n].present = true;
   entries_[n].kind = kind;

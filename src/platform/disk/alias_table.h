@@ -9,6 +9,7 @@
 // gone: a short name leads to the one host name it was given to, or to nothing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,19 +31,26 @@ class AliasTable {
   };
 
   // Takes a fresh listing of the directory: names seen before are present again or gone, new
-  // regular files and directories get their short names. Links, FIFOs and the like get none.
+  // regular files and directories get their short names. Links, FIFOs and the like get none;
+  // the table only remembers their names until the next listing, so that naming one in full
+  // can be refused rather than not found.
   void update(const HostListing& listing);
 
   // Records a host name that the program itself just created or renamed to, with the short name
-  // that was asked for (or, when that is taken by another host name, an alias).
+  // that was asked for (or, when that is empty or taken by another host name, an alias).
   const Entry& claim(std::string_view shortName, std::string_view hostName, EntryKind kind);
   void markGone(std::string_view hostName);
 
   const Entry* findShort(std::string_view shortName) const;
   const Entry* findHost(std::string_view hostName) const;
-  // A present entry whose host name, upper-cased in code page 850, is `upperName`; the first
-  // in byte order when several are.
-  const Entry* findHostIgnoringCase(std::string_view upperName) const;
+  // How many entries, present or gone, have a host name that is `upperName` once upper-cased
+  // in code page 850; `match` is the first of them.
+  std::size_t findHostIgnoringCase(std::string_view upperName, const Entry*& match) const;
+
+  // The link, FIFO, socket or device of the last listing with this host name, exactly or (in
+  // the second form) upper-cased in code page 850 as `upperName`; nothing when there is none.
+  std::optional<std::string_view> findOther(std::string_view hostName) const;
+  std::optional<std::string_view> findOtherIgnoringCase(std::string_view upperName) const;
 
   bool scanned() const { return scanned_; }
   std::size_t size() const { return entries_.size(); }
@@ -89,6 +97,8 @@ class AliasTable {
   // the table small; bases that share a hash share a count, which only skips numbers): numbers
   // are never given back, so counting on from the last one given finds the lowest free one.
   std::unordered_map<std::uint64_t, std::uint32_t> nextNumber_;
+  // The names of the last listing's links, FIFOs, sockets and devices, each followed by a NUL.
+  std::string otherNames_;
   bool scanned_ = false;
 };
 

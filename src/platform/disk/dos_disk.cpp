@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codepage/cp850.h"
+#include "platform/codepage/upper_case.h"
 
 namespace fp::disk {
 namespace {
@@ -43,12 +44,14 @@ Answer<DosDirectory> DosDisk::openDirectory(char drive, std::span<const NamePart
   auto current = openRoot(drive);
   if (!current.ok()) return current;
   for (const NamePart& part : parts) {
-    auto name = find(current.value, part);
+    auto name = resolve(current.value, part);
     if (!name.ok()) return refused<DosDirectory>(name.refusal);
     if (!name.value.known || name.value.kind != EntryKind::directory) {
       return refused<DosDirectory>(Refusal::pathNotFound);
     }
     auto fd = io_.openDirectory(current.value.fd.get(), name.value.hostName.c_str());
+    // A directory the table knows that has gone since is a path that is not found.
+    if (fd.refusal == Refusal::notFound) return refused<DosDirectory>(Refusal::pathNotFound);
     if (!fd.ok()) return refused<DosDirectory>(fd.refusal);
     DosDirectory next;
     next.fd = DirectoryFd(io_, fd.value);
@@ -70,6 +73,13 @@ Refusal DosDisk::rescan(DosDirectory& directory) {
 }
 
 Answer<DosName> DosDisk::find(DosDirectory& directory, const NamePart& part) {
+  auto name = resolve(directory, part);
+  // Named in full, a link, FIFO, socket or device is there but is never a file of the system.
+  if (name.ok() && name.value.kind == EntryKind::other) return refused<DosName>(Refusal::access);
+  return name;
+}
+
+Answer<DosName> DosDisk::resolve(DosDirectory& directory, const NamePart& part) {
   AliasTable& table = tableOf(directory.hostPath);
   bool fresh = false;
   if (!table.scanned()) {
@@ -77,17 +87,51 @@ Answer<DosName> DosDisk::find(DosDirectory& directory, const NamePart& part) {
       return refused<DosName>(refusal);
     fresh = true;
   }
+  const std::string spelling = cp850::toUtf8(part.typed);
+  const std::string upper = upperCase(part.typed);
+  const auto other = [&](std::string_view hostName) {
+    return Answer<DosName>{Refusal::none,
+                           DosName{"", std::string(hostName), true, true, EntryKind::other}};
+  };
   for (;;) {
+    // A name the table has shown keeps its meaning, also against a host name spelt like it;
+    // then the host name byte for byte. Either may lead to a file that has gone, and then to
+    // nothing: never on to a twin of another case.
     const AliasTable::Entry* entry = table.findShort(part.typed);
-    if (entry == nullptr) entry = table.findHostIgnoringCase(part.typed);
-    if (entry == nullptr) entry = table.findShort(part.cut);
+    if (entry == nullptr) entry = table.findHost(spelling);
     if (entry != nullptr) return {Refusal::none, nameOf(table, *entry)};
+    if (auto name = table.findOther(spelling)) return other(*name);
+    if (!fresh) {
+      // Made since the listing: the exact name must win over a twin the table knows.
+      if (io_.lookup(directory.fd.get(), spelling.c_str()).refusal != Refusal::notFound) {
+        if (auto refusal = rescan(directory); refusal != Refusal::none)
+          return refused<DosName>(refusal);
+        fresh = true;
+        continue;
+      }
+    }
+    // Ignoring case only where that names one host name, counting those that have gone: of
+    // twins, wiping one must not let the same typed name lead to the other next time.
+    const auto otherName = table.findOtherIgnoringCase(upper);
+    const std::size_t matches = table.findHostIgnoringCase(upper, entry) + (otherName ? 1 : 0);
+    if (matches == 1)
+      return entry != nullptr ? Answer<DosName>{Refusal::none, nameOf(table, *entry)}
+                              : other(*otherName);
+    entry = part.fits ? table.findShort(upper) : nullptr;
+    if (entry != nullptr) return {Refusal::none, nameOf(table, *entry)};
+    if (matches > 1) break;  // twins, and none of them named: nothing
     if (fresh) break;
     if (auto refusal = rescan(directory); refusal != Refusal::none)
       return refused<DosName>(refusal);
     fresh = true;
   }
-  return {Refusal::none, DosName{part.cut, cp850::toUtf8(part.cut), false, false, EntryKind::file}};
+  // Nothing of that name. A short name would be created as the rules write it; a longer one is
+  // never cut (its cut may name another file) and would be created in full.
+  if (part.fits) {
+    return {Refusal::none,
+            DosName{part.cut, cp850::toUtf8(part.cut), false, false, EntryKind::file}};
+  }
+  return {Refusal::none, DosName{"", spelling, false, false, EntryKind::file}};
 }
 
 std::string DosDisk::claim(DosDirectory& directory, std::string_view shortName,

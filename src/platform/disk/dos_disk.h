@@ -3,10 +3,13 @@
 // A DOS path is resolved one directory at a time, through each directory's alias table and by
 // descriptor, so that a name always leads to the host name it was shown for, or to nothing.
 //
-// A path part is found, in this order, as a short name the directory's table has given (also
-// one whose file has gone: it then leads to nothing, never to another file); as a host name
-// that it matches in full, ignoring case (a long name typed out); as the short name that the
-// 8.3 rules cut it to. A name the table lacks is looked for again after one fresh listing.
+// A typed path part resolves to one entry or to none, in this order: a short name the
+// directory's table has given (also one whose file has gone: it then leads to nothing, never to
+// another file); a host name equal to it byte for byte (likewise); the one host name equal to
+// it ignoring case (code page 850 upper-casing on both sides; where twins match so, counting
+// those that have gone, none of them); and, for a part within 8.3, the short name the rules
+// make of it. A part longer than 8.3 is never cut: the cut may be another file's name. A name
+// the table lacks is looked for again after one fresh listing.
 
 #include <span>
 #include <string>
@@ -21,10 +24,11 @@
 
 namespace fp::disk {
 
-// One part of a DOS path as the name rules formed it (code page 850, upper case).
+// One part of a DOS path as the name rules formed it (code page 850).
 struct NamePart {
-  std::string typed;  // before the 8.3 cutting
-  std::string cut;    // the short name the 8.3 rules make of it
+  std::string typed;  // as given, in its own case
+  std::string cut;    // upper-cased (a to z) and cut to 8.3; empty when no 8.3 form exists
+  bool fits = true;   // within 8.3: the cut only upper-cases it
 };
 
 // A directory reached through a DOS path; open while the object lives.
@@ -60,6 +64,8 @@ class DosDisk {
   // Walks the parts from the root: pathNotFound when one of them is missing or no directory.
   Answer<DosDirectory> openDirectory(char drive, std::span<const NamePart> parts);
 
+  // The entry a part names (see above). A link, FIFO, socket or device named in full is
+  // refused as access.
   Answer<DosName> find(DosDirectory& directory, const NamePart& part);
 
   // Records a host name the program just created or renamed to. Answers its short name.
@@ -82,6 +88,8 @@ class DosDisk {
 
  private:
   AliasTable& tableOf(const std::string& hostPath) { return tables_[hostPath]; }
+  // As find, with links and the like answered as entries of kind other.
+  Answer<DosName> resolve(DosDirectory& directory, const NamePart& part);
   Refusal rescan(DosDirectory& directory);
   std::string workingDirectoryAsDosPath();
 

@@ -1,15 +1,16 @@
 #include "platform/forms/directory_list.h"
 
+#include <algorithm>
+
 #include "conditions/condition.h"
+#include "conditions/error_texts.h"
+#include "conditions/failure_handler.h"
 #include "conditions/list_services.h"
+#include "platform/codepage/upper_case.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
-namespace {
-constexpr ConditionNumber kPathNotFound = 76;
-}  // namespace
-
 DirectoryList::DirectoryList(Form& form, const ControlDescription& description, Control* container)
     : Control(form, description, container), services_(form.toolkit().listServices()) {
   std::string path = services_.currentDirectory(services_.currentDrive());
@@ -53,13 +54,21 @@ void DirectoryList::take(std::string path, Filled filled) {
 }
 
 void DirectoryList::setPath(std::string_view value) {
-  const std::string cleaned = cleanListValue(value);
-  if (cleaned.empty()) raise(kPathNotFound);
+  const std::string cleaned = cleanListPath(value);
   std::string formed = services_.formListPath(cleaned, path_);
   if (formed == path_) return;
   auto filled = fill(formed);
   take(std::move(formed), std::move(filled));
   fire(Event::kChange);
+}
+
+void DirectoryList::openEntry(int index) {
+  FailureHandler onFailure;
+  if (auto number = onFailure.run([&] { setPath(itemPath(index)); })) {
+    onFailure.handle(
+        [&] { form().toolkit().messageBox(upperCase(conditionText(*number)), Buttons::kOk); });
+    onFailure.resume();
+  }
 }
 
 std::string DirectoryList::itemPath(int index) const {
@@ -73,7 +82,7 @@ int DirectoryList::rowsShown() const {
 bool DirectoryList::handleKey(const terminal::KeyEvent& key) {
   if (key.alt) return false;
   if (key.key == terminal::Key::kEnter) {
-    if (entries_.index() >= 0) setPath(itemPath(entries_.index()));
+    if (entries_.index() >= 0) openEntry(entries_.index());
     return true;
   }
   return entries_.navigate(key.key, rowsShown());
@@ -85,15 +94,22 @@ void DirectoryList::handlePress(CellPosition cell, bool doubleClick) {
   const int index = entries_.itemAtRow(cell.row - area.top);
   if (index < 0) return;
   entries_.select(index, rowsShown());
-  if (doubleClick) setPath(itemPath(index));
+  if (doubleClick) openEntry(index);
 }
 
 void DirectoryList::handleWheel(int rows) {
   entries_.scroll(rows, rowsShown());
 }
 
+int DirectoryList::levelShift() const {
+  const std::string shown = entries_.item(entries_.index());
+  const int indent = static_cast<int>(std::min(shown.find_first_not_of(' '), shown.size()));
+  const int over = static_cast<int>(shown.size()) - listArea(screenRect()).width;
+  return over > 0 ? std::min(indent, over) : 0;
+}
+
 void DirectoryList::draw(screen::ScreenBuffer& buf, const Appearance&) const {
-  drawListBox(buf, screenRect(), entries_, shownFore(), backColour(), hasFocus());
+  drawListBox(buf, screenRect(), entries_, shownFore(), backColour(), hasFocus(), levelShift());
 }
 
 }  // namespace fp::forms

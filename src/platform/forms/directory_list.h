@@ -45,9 +45,17 @@ class DirectoryList : public Control {
     std::vector<std::string> paths;
     int current = 0;
   };
+  // The user opens an entry: the assignment of its path, under a failure handler of its own,
+  // which shows the condition upper-cased with OK alone and leaves everything as it was. On
+  // Linux a directory that cannot be read, or one removed since the listing, is an everyday
+  // thing, not the end of the program.
+  void openEntry(int index);
   Filled fill(const std::string& path) const;
   void take(std::string path, Filled filled);
   int rowsShown() const;
+  // Deep levels indent a name out of the box: all entries then move left together by as many
+  // columns as the highlighted entry's name needs to show, never past its own indentation.
+  int levelShift() const;
 
   ListServices& services_;
   std::string path_;

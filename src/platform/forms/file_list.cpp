@@ -8,10 +8,6 @@
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
-namespace {
-constexpr ConditionNumber kPathNotFound = 76;
-}  // namespace
-
 FileList::FileList(Form& form, const ControlDescription& description, Control* container)
     : Control(form, description, container),
       services_(form.toolkit().listServices()),
@@ -28,8 +24,7 @@ FileList::FileList(Form& form, const ControlDescription& description, Control* c
 }
 
 void FileList::setPath(std::string_view value) {
-  const std::string cleaned = cleanListValue(value);
-  if (cleaned.empty()) raise(kPathNotFound);
+  const std::string cleaned = cleanListPath(value);
   std::string formed = services_.formListPath(cleaned, path_);
   if (formed == path_) return;
   auto files = services_.files(formed, pattern_);

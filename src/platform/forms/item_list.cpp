@@ -77,12 +77,14 @@ int ItemList::itemAtRow(int row) const {
 }
 
 void ItemList::draw(screen::ScreenBuffer& buf, screen::Rect area, std::uint8_t fg, std::uint8_t bg,
-                    std::uint8_t highlightFg, std::uint8_t highlightBg) const {
+                    std::uint8_t highlightFg, std::uint8_t highlightBg, int shift) const {
   for (int row = 0; row < area.height; ++row) {
     const int index = itemAtRow(row);
     const bool current = index >= 0 && index == index_;
-    draw::text(buf, area.top + row, area.left, index >= 0 ? items_[index] : std::string(),
-               area.width, current ? highlightFg : fg, current ? highlightBg : bg);
+    std::string_view text = index >= 0 ? std::string_view(items_[index]) : std::string_view();
+    text.remove_prefix(std::min<std::size_t>(std::max(shift, 0), text.size()));
+    draw::text(buf, area.top + row, area.left, std::string(text), area.width,
+               current ? highlightFg : fg, current ? highlightBg : bg);
   }
 }
 
@@ -91,14 +93,14 @@ screen::Rect listArea(screen::Rect r) {
 }
 
 void drawListBox(screen::ScreenBuffer& buf, screen::Rect r, const ItemList& list, std::uint8_t fg,
-                 std::uint8_t bg, bool focused) {
+                 std::uint8_t bg, bool focused, int shift) {
   buf.fill(r, {' ', fg, bg});
   draw::border(buf, r, fg, bg);
   const screen::Rect area = listArea(r);
   // The current item: in the reversed colours while the list holds the focus, else light grey.
   const std::uint8_t highlightFg = focused ? bg : std::uint8_t{screen::kBlack};
   const std::uint8_t highlightBg = focused ? fg : std::uint8_t{screen::kLightGrey};
-  list.draw(buf, area, fg, bg, highlightFg, highlightBg);
+  list.draw(buf, area, fg, bg, highlightFg, highlightBg, shift);
   if (list.count() > area.height)
     draw::scrollBar(buf, area.top, r.left + r.width - 1, area.height, list.top(), area.height,
                     list.count(), fg, bg);

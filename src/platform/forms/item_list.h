@@ -29,9 +29,10 @@ class ItemList {
   // The item shown on a row of the area, -1 for none.
   int itemAtRow(int row) const;
 
-  // Draws the items in an area of `rows` rows; the current one in the highlight colours.
+  // Draws the items in an area of `rows` rows; the current one in the highlight colours. With a
+  // shift, every item is drawn without its first `shift` characters.
   void draw(screen::ScreenBuffer& buf, screen::Rect area, std::uint8_t fg, std::uint8_t bg,
-            std::uint8_t highlightFg, std::uint8_t highlightBg) const;
+            std::uint8_t highlightFg, std::uint8_t highlightBg, int shift = 0) const;
 
  private:
   void keepInView(int rows);
@@ -44,7 +45,7 @@ class ItemList {
 // The bordered frame of a list: its items inside, a scroll bar on the right border when they do
 // not all fit.
 void drawListBox(screen::ScreenBuffer& buf, screen::Rect r, const ItemList& list, std::uint8_t fg,
-                 std::uint8_t bg, bool focused);
+                 std::uint8_t bg, bool focused, int shift = 0);
 // The inner area of a bordered list.
 screen::Rect listArea(screen::Rect r);
 

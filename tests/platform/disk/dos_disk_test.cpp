@@ -14,8 +14,9 @@ namespace {
 using testing::TempDrives;
 using Names = std::vector<std::string>;
 
+// A part within 8.3, or (with its cut) a longer one.
 NamePart part(const std::string& typed, const std::string& cut = "") {
-  return {typed, cut.empty() ? typed : cut};
+  return {typed, cut.empty() ? typed : cut, cut.empty()};
 }
 
 Names filesIn(DosDisk& disk, char drive, std::vector<NamePart> dirs, const char* pattern = "*.*") {
