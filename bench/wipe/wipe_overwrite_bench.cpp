@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "conditions/condition.h"
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 #include "help/help_panel.h"
 #include "platform/forms/toolkit.h"
 #include "selection/controls.h"

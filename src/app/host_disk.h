@@ -4,8 +4,8 @@
 // that the lists and the file operations build on them. One object for the whole run, because
 // the short names it hands out must stay the same until the program ends.
 
-#include "conditions/disk_list_services.h"
-#include "conditions/file_services.h"
+#include "files/disk_list_services.h"
+#include "files/file_services.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/mount_drive_source.h"

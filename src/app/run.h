@@ -3,8 +3,8 @@
 // status (0 after EXIT, 255 after a condition that reached no failure handler); the terminal
 // is given back first in every case.
 
-#include "conditions/file_services.h"
-#include "conditions/list_services.h"
+#include "files/file_services.h"
+#include "files/list_services.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::app {

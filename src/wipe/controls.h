@@ -3,7 +3,7 @@
 // disk, the path box they read (and write the trimmed path back into) and the file list they
 // refresh after a wipe.
 
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 #include "platform/forms/file_list.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/toolkit.h"

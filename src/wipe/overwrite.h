@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 #include "wipe/write_plan.h"
 
 namespace fp::wipe {

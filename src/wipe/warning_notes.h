@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "conditions/named_file.h"
+#include "files/named_file.h"
 
 namespace fp::wipe {
 

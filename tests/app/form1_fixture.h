@@ -27,7 +27,7 @@
 
 #include "app/event_bindings.h"
 #include "app/filepurge.h"
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/form1_fixture.h"
-#include "conditions/disk_list_services.h"
+#include "files/disk_list_services.h"
 #include "platform/disk/temp_drives.h"
 
 namespace fp::testing {

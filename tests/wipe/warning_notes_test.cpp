@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "conditions/private_mounts.h"
+#include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/form1_fixture.h"
-#include "conditions/disk_list_services.h"
-#include "conditions/file_services.h"
+#include "files/disk_list_services.h"
+#include "files/file_services.h"
 #include "platform/disk/temp_drives.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_request.h"

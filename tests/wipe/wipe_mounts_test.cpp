@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "conditions/private_mounts.h"
+#include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"

@@ -5,7 +5,7 @@
 #include "conditions/condition.h"
 #include "conditions/error_texts.h"
 #include "conditions/failure_handler.h"
-#include "conditions/list_services.h"
+#include "files/list_services.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolkit.h"

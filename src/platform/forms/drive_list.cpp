@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "conditions/condition.h"
-#include "conditions/list_services.h"
+#include "files/list_services.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/drawing.h"
 #include "platform/forms/form.h"

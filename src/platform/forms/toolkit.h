@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conditions/list_services.h"
+#include "files/list_services.h"
 #include "platform/forms/appearance.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_description.h"

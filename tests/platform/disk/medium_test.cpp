@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "conditions/private_mounts.h"
+#include "platform/disk/private_mounts.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/mount_drive_source.h"
 #include "platform/disk/posix_host_io.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "conditions/condition.h"
-#include "conditions/list_services.h"
+#include "files/list_services.h"
 
 namespace fp::testing {
 

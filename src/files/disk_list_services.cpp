@@ -1,8 +1,8 @@
-#include "conditions/disk_list_services.h"
+#include "files/disk_list_services.h"
 
 #include "conditions/condition.h"
-#include "conditions/file_names.h"
-#include "conditions/refusal_conditions.h"
+#include "files/file_names.h"
+#include "files/refusal_conditions.h"
 #include "platform/disk/name_pattern.h"
 
 namespace fp {

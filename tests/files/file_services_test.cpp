@@ -1,4 +1,4 @@
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "conditions/condition_of.h"
-#include "conditions/immutable_file.h"
+#include "platform/disk/immutable_file.h"
 #include "platform/disk/other_process.h"
 #include "platform/disk/temp_drives.h"
 

@@ -1,4 +1,4 @@
-#include "conditions/disk_list_services.h"
+#include "files/disk_list_services.h"
 
 #include <gtest/gtest.h>
 

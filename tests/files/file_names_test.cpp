@@ -1,11 +1,11 @@
-#include "conditions/file_names.h"
+#include "files/file_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "conditions/condition_of.h"
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 #include "platform/disk/temp_drives.h"
 
 namespace fp {

@@ -1,7 +1,7 @@
-#include "conditions/file_names.h"
+#include "files/file_names.h"
 
 #include "conditions/condition.h"
-#include "conditions/refusal_conditions.h"
+#include "files/refusal_conditions.h"
 #include "platform/disk/short_name.h"
 
 namespace fp {

@@ -1,10 +1,10 @@
-#include "conditions/file_services.h"
+#include "files/file_services.h"
 
 #include <limits>
 
 #include "conditions/condition.h"
-#include "conditions/file_names.h"
-#include "conditions/refusal_conditions.h"
+#include "files/file_names.h"
+#include "files/refusal_conditions.h"
 #include "platform/disk/name_pattern.h"
 
 namespace fp {

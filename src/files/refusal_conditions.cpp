@@ -1,4 +1,4 @@
-#include "conditions/refusal_conditions.h"
+#include "files/refusal_conditions.h"
 
 namespace fp {
 namespace {

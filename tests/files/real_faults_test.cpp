@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "conditions/condition_of.h"
-#include "conditions/disk_list_services.h"
-#include "conditions/file_services.h"
-#include "conditions/private_mounts.h"
+#include "files/disk_list_services.h"
+#include "files/file_services.h"
+#include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_drives.h"
 
 namespace fp {

@@ -2,7 +2,7 @@
 // What the drive, directory and file lists ask of the disk, answered from the drive table and
 // the short names of the host's directories.
 
-#include "conditions/list_services.h"
+#include "files/list_services.h"
 #include "platform/disk/dos_disk.h"
 
 namespace fp {

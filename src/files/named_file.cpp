@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "conditions/condition.h"
-#include "conditions/file_names.h"
-#include "conditions/file_services.h"
+#include "files/file_names.h"
+#include "files/file_services.h"
 #include "platform/codepage/cp850.h"
 #include "platform/disk/resolved_file.h"
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conditions/named_file.h"
+#include "files/named_file.h"
 #include "platform/disk/dos_disk.h"
 
 namespace fp {
