@@ -1,7 +1,7 @@
 #pragma once
 // The screen appearance settings as the toolkit's users set them: by number, checked, raising
-// conditions. The values themselves, their defaults and their ranges are the screen's
-// (platform/screen/screen_appearance.h); this adds the numbering and the conditions.
+// conditions. The settings, their numbers, defaults and ranges are the screen's
+// (platform/screen/screen_appearance.h); this adds the conditions.
 
 #include <cstdint>
 
@@ -10,17 +10,7 @@
 namespace fp::forms {
 
 // A setting is named by its number; a number the toolkit does not have is "Property not found".
-enum class Setting : int {
-  kDesktopBackColour = 1,  // the screen area that no window covers
-  kDesktopForeColour = 2,  // the fill character drawn on that area
-  kDesktopFillCharacter = 3,
-  kMenuBackColour = 4,          // menu bar and pull-down menus
-  kMenuTextColour = 5,          // menu titles and items
-  kMenuSelectedBackColour = 6,  // the highlighted menu entry
-  kMenuSelectedTextColour = 7,
-  kMenuAccessKeyColour = 8,  // access-key letters while the menu is in use
-  kMenuDisabledColour = 9,   // disabled menu items
-};
+using Setting = screen::ScreenSetting;
 
 class Appearance {
  public:
@@ -35,10 +25,10 @@ class Appearance {
   std::uint8_t menuBack() const { return at(screen::ScreenSetting::kMenuBackColour); }
   std::uint8_t menuText() const { return at(screen::ScreenSetting::kMenuTextColour); }
   std::uint8_t menuSelectedBack() const {
-    return at(screen::ScreenSetting::kMenuHighlightBackColour);
+    return at(screen::ScreenSetting::kMenuSelectedBackColour);
   }
   std::uint8_t menuSelectedText() const {
-    return at(screen::ScreenSetting::kMenuHighlightTextColour);
+    return at(screen::ScreenSetting::kMenuSelectedTextColour);
   }
   std::uint8_t menuAccessKey() const { return at(screen::ScreenSetting::kMenuAccessKeyColour); }
   std::uint8_t menuDisabled() const { return at(screen::ScreenSetting::kMenuDisabledColour); }

@@ -7,54 +7,53 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include "platform/screen/screen_buffer.h"
 
 namespace fp::screen {
 
+// Numbered as the toolkit's users name them; a number outside 1 to 9 names no setting.
 enum class ScreenSetting : std::uint8_t {
-  kDesktopBackColour,
-  kDesktopForeColour,
-  kDesktopFillChar,
-  kMenuBackColour,
-  kMenuTextColour,
-  kMenuAccessKeyColour,      // the marked letter of a title or item while the menu is in use
-  kMenuDisabledColour,       // the text of a disabled menu item
-  kMenuHighlightBackColour,  // the entry under the menu cursor
-  kMenuHighlightTextColour,
+  kDesktopBackColour = 1,  // the screen area that no window covers
+  kDesktopForeColour,      // the fill character drawn on that area
+  kDesktopFillCharacter,
+  kMenuBackColour,          // menu bar and pull-down menus
+  kMenuTextColour,          // menu titles and items
+  kMenuSelectedBackColour,  // the entry under the menu cursor
+  kMenuSelectedTextColour,
+  kMenuAccessKeyColour,  // the marked letter of a title or item while the menu is in use
+  kMenuDisabledColour,   // the text of a disabled menu item
 };
 
 enum class SettingKind : std::uint8_t { kColour, kCharacter };
 
 struct SettingInfo {
   ScreenSetting setting;
-  std::string_view name;  // matched without regard to case
   SettingKind kind;
   std::uint8_t defaultValue;
 };
 
-// Every setting with its name and its default, in the order of ScreenSetting.
+// Every setting with its default, in the order of their numbers.
 inline constexpr std::array<SettingInfo, 9> kScreenSettings = {{
-    {ScreenSetting::kDesktopBackColour, "desktop background colour", SettingKind::kColour, kBlack},
-    {ScreenSetting::kDesktopForeColour, "desktop foreground colour", SettingKind::kColour,
-     kLightGrey},
-    {ScreenSetting::kDesktopFillChar, "desktop fill character", SettingKind::kCharacter, 176},
-    {ScreenSetting::kMenuBackColour, "menu background colour", SettingKind::kColour, kLightGrey},
-    {ScreenSetting::kMenuTextColour, "menu text colour", SettingKind::kColour, kBlack},
-    {ScreenSetting::kMenuAccessKeyColour, "menu access key colour", SettingKind::kColour, kWhite},
-    {ScreenSetting::kMenuDisabledColour, "menu disabled colour", SettingKind::kColour, kDarkGrey},
+    {ScreenSetting::kDesktopBackColour, SettingKind::kColour, kBlack},
+    {ScreenSetting::kDesktopForeColour, SettingKind::kColour, kLightGrey},
+    {ScreenSetting::kDesktopFillCharacter, SettingKind::kCharacter, 176},
+    {ScreenSetting::kMenuBackColour, SettingKind::kColour, kLightGrey},
+    {ScreenSetting::kMenuTextColour, SettingKind::kColour, kBlack},
     // The highlight is the menu's own colours the other way round.
-    {ScreenSetting::kMenuHighlightBackColour, "menu highlight background colour",
-     SettingKind::kColour, kBlack},
-    {ScreenSetting::kMenuHighlightTextColour, "menu highlight text colour", SettingKind::kColour,
-     kLightGrey},
+    {ScreenSetting::kMenuSelectedBackColour, SettingKind::kColour, kBlack},
+    {ScreenSetting::kMenuSelectedTextColour, SettingKind::kColour, kLightGrey},
+    {ScreenSetting::kMenuAccessKeyColour, SettingKind::kColour, kWhite},
+    {ScreenSetting::kMenuDisabledColour, SettingKind::kColour, kDarkGrey},
 }};
 
-// The setting a name stands for (case-insensitive), if the toolkit has one of that name.
-std::optional<ScreenSetting> findScreenSetting(std::string_view name);
+// Whether a number names one of the settings.
+constexpr bool isScreenSetting(ScreenSetting setting) {
+  return static_cast<std::size_t>(setting) >= 1 &&
+         static_cast<std::size_t>(setting) <= kScreenSettings.size();
+}
 
+// The entry of a setting; it must be one (isScreenSetting).
 const SettingInfo& settingInfo(ScreenSetting setting);
 
 // What an attempt to set a value came to. Only kChanged asks for a redraw; the failures leave
@@ -65,23 +64,25 @@ class ScreenAppearance {
  public:
   ScreenAppearance();
 
-  std::uint8_t get(ScreenSetting setting) const {
-    return values_[static_cast<std::size_t>(setting)];
-  }
+  // The value of a setting; it must be one (isScreenSetting).
+  std::uint8_t get(ScreenSetting setting) const { return values_[indexOf(setting)]; }
 
-  // Checked: a colour must lie in 0..15, the fill character in 0..255.
+  // Checked: the setting must be one, a colour must lie in 0..15, the fill character in 0..255.
   SetOutcome set(ScreenSetting setting, long value);
-  SetOutcome set(std::string_view name, long value);
 
   // The cell that fills the desktop.
   Cell desktopCell() const {
-    return Cell{get(ScreenSetting::kDesktopFillChar), get(ScreenSetting::kDesktopForeColour),
+    return Cell{get(ScreenSetting::kDesktopFillCharacter), get(ScreenSetting::kDesktopForeColour),
                 get(ScreenSetting::kDesktopBackColour)};
   }
 
   friend bool operator==(const ScreenAppearance&, const ScreenAppearance&) = default;
 
  private:
+  static std::size_t indexOf(ScreenSetting setting) {
+    return static_cast<std::size_t>(setting) - 1;
+  }
+
   std::array<std::uint8_t, kScreenSettings.size()> values_{};
 };
 

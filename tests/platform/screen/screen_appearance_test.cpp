@@ -5,71 +5,66 @@
 namespace fp::screen {
 namespace {
 
+using S = ScreenSetting;
+
 TEST(ScreenAppearance, StartsAtTheToolkitDefaults) {
   ScreenAppearance a;
-  EXPECT_EQ(a.get(ScreenSetting::kDesktopBackColour), 0);
-  EXPECT_EQ(a.get(ScreenSetting::kDesktopForeColour), 7);
-  EXPECT_EQ(a.get(ScreenSetting::kDesktopFillChar), 176);
-  EXPECT_EQ(a.get(ScreenSetting::kMenuBackColour), 7);
-  EXPECT_EQ(a.get(ScreenSetting::kMenuTextColour), 0);
-  EXPECT_EQ(a.get(ScreenSetting::kMenuAccessKeyColour), 15);
-  EXPECT_EQ(a.get(ScreenSetting::kMenuDisabledColour), 8);
+  EXPECT_EQ(a.get(S::kDesktopBackColour), 0);
+  EXPECT_EQ(a.get(S::kDesktopForeColour), 7);
+  EXPECT_EQ(a.get(S::kDesktopFillCharacter), 176);
+  EXPECT_EQ(a.get(S::kMenuBackColour), 7);
+  EXPECT_EQ(a.get(S::kMenuTextColour), 0);
+  EXPECT_EQ(a.get(S::kMenuAccessKeyColour), 15);
+  EXPECT_EQ(a.get(S::kMenuDisabledColour), 8);
   EXPECT_EQ(a.desktopCell(), (Cell{176, 7, 0}));
 }
 
-TEST(ScreenAppearance, FindsSettingsByNameWhateverTheCase) {
-  EXPECT_EQ(findScreenSetting("desktop fill character"), ScreenSetting::kDesktopFillChar);
-  EXPECT_EQ(findScreenSetting("MENU TEXT COLOUR"), ScreenSetting::kMenuTextColour);
-  EXPECT_EQ(findScreenSetting("menu text"), std::nullopt);
-  EXPECT_EQ(findScreenSetting(""), std::nullopt);
-  for (const SettingInfo& info : kScreenSettings)
-    EXPECT_EQ(findScreenSetting(info.name), info.setting) << info.name;
-}
-
 struct SetCase {
-  std::string_view name;
+  ScreenSetting setting;
   long value;
   SetOutcome outcome;
 };
 
 TEST(ScreenAppearance, ChecksEveryValueAndReportsWhetherItChanged) {
   const SetCase cases[] = {
-      {"desktop background colour", 8, SetOutcome::kChanged},
-      {"desktop background colour", 0, SetOutcome::kUnchanged},
-      {"desktop background colour", 15, SetOutcome::kChanged},
-      {"desktop background colour", 16, SetOutcome::kOutOfRange},
-      {"desktop background colour", -1, SetOutcome::kOutOfRange},
-      {"desktop fill character", 32, SetOutcome::kChanged},
-      {"desktop fill character", 0, SetOutcome::kChanged},
-      {"desktop fill character", 255, SetOutcome::kChanged},
-      {"desktop fill character", 176, SetOutcome::kUnchanged},
-      {"desktop fill character", 256, SetOutcome::kOutOfRange},
-      {"menu background colour", 70000, SetOutcome::kOutOfRange},
-      {"menu border colour", 1, SetOutcome::kNoSuchSetting},
+      {S::kDesktopBackColour, 8, SetOutcome::kChanged},
+      {S::kDesktopBackColour, 0, SetOutcome::kUnchanged},
+      {S::kDesktopBackColour, 15, SetOutcome::kChanged},
+      {S::kDesktopBackColour, 16, SetOutcome::kOutOfRange},
+      {S::kDesktopBackColour, -1, SetOutcome::kOutOfRange},
+      {S::kDesktopFillCharacter, 32, SetOutcome::kChanged},
+      {S::kDesktopFillCharacter, 0, SetOutcome::kChanged},
+      {S::kDesktopFillCharacter, 255, SetOutcome::kChanged},
+      {S::kDesktopFillCharacter, 176, SetOutcome::kUnchanged},
+      {S::kDesktopFillCharacter, 256, SetOutcome::kOutOfRange},
+      {S::kMenuBackColour, 70000, SetOutcome::kOutOfRange},
+      {static_cast<ScreenSetting>(0), 1, SetOutcome::kNoSuchSetting},
+      {static_cast<ScreenSetting>(10), 1, SetOutcome::kNoSuchSetting},
   };
   for (const SetCase& c : cases) {
     ScreenAppearance a;
     const ScreenAppearance before = a;
-    EXPECT_EQ(a.set(c.name, c.value), c.outcome) << c.name << " = " << c.value;
+    const int number = static_cast<int>(c.setting);
+    EXPECT_EQ(a.set(c.setting, c.value), c.outcome) << number << " = " << c.value;
     if (c.outcome == SetOutcome::kChanged) {
-      EXPECT_EQ(a.get(*findScreenSetting(c.name)), c.value) << c.name;
+      EXPECT_EQ(a.get(c.setting), c.value) << number;
     } else {
-      EXPECT_EQ(a, before) << c.name << " = " << c.value << " must leave every setting alone";
+      EXPECT_EQ(a, before) << number << " = " << c.value << " must leave every setting alone";
     }
   }
 }
 
 TEST(ScreenAppearance, TheStartUpSequenceChangesEachSettingOnce) {
   ScreenAppearance a;
-  const std::pair<std::string_view, long> startUp[] = {{"desktop background colour", 8},
-                                                       {"desktop foreground colour", 8},
-                                                       {"desktop fill character", 32},
-                                                       {"menu background colour", 1},
-                                                       {"menu text colour", 11}};
-  for (auto [name, value] : startUp) EXPECT_EQ(a.set(name, value), SetOutcome::kChanged) << name;
-  for (auto [name, value] : startUp) EXPECT_EQ(a.set(name, value), SetOutcome::kUnchanged) << name;
+  const std::pair<ScreenSetting, long> startUp[] = {{S::kDesktopBackColour, 8},
+                                                    {S::kDesktopForeColour, 8},
+                                                    {S::kDesktopFillCharacter, 32},
+                                                    {S::kMenuBackColour, 1},
+                                                    {S::kMenuTextColour, 11}};
+  for (auto [setting, value] : startUp) EXPECT_EQ(a.set(setting, value), SetOutcome::kChanged);
+  for (auto [setting, value] : startUp) EXPECT_EQ(a.set(setting, value), SetOutcome::kUnchanged);
   EXPECT_EQ(a.desktopCell(), (Cell{' ', 8, 8}));
-  EXPECT_EQ(a.get(ScreenSetting::kMenuAccessKeyColour), 15);
+  EXPECT_EQ(a.get(S::kMenuAccessKeyColour), 15);
 }
 
 }  // namespace
