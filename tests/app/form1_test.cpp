@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cctype>
 
 #include "app/form1_description.h"
@@ -207,14 +209,26 @@ TEST(Exit, TheClosingBoxThenExitStatus0WhicheverWayItCloses) {
 TEST(RunFilepurge, EndsWithStatus0AfterExitAndGivesTheTerminalBack) {
   fp::testing::FakeListServices disk;
   disk.addDrive("C:", "C:\\");
-  fp::terminal::HeadlessBackend backend;
-  backend.push(fp::terminal::KeyEvent{Key::kEnter, 0, false});  // the caution box
-  backend.push(fp::terminal::KeyEvent{Key::kChar, 'E', true});  // EXIT
-  backend.push(fp::terminal::KeyEvent{Key::kEnter, 0, false});  // the closing box
+  // Each key is typed once the program waits for one, as a user who reads each box would:
+  // keys typed ahead of a box are dropped when it opens.
+  struct TypedWhenAsked : fp::terminal::HeadlessBackend {
+    std::optional<fp::terminal::InputEvent> next(std::chrono::milliseconds wait) override {
+      if (inputEmpty() && !keys.empty()) {
+        push(keys.front());
+        keys.pop_front();
+      }
+      return HeadlessBackend::next(wait);
+    }
+    std::deque<fp::terminal::InputEvent> keys{
+        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the caution box
+        fp::terminal::KeyEvent{Key::kChar, 'E', true},  // EXIT
+        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the closing box
+    };
+  } backend;
   fp::testing::DrivelessFiles files;
   EXPECT_EQ(fp::app::runFilepurge(backend, disk, files.files), 0);
   EXPECT_TRUE(backend.restored());
-  EXPECT_TRUE(backend.inputEmpty());
+  EXPECT_TRUE(backend.keys.empty());
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ bool isBoxCell(int row, int col, std::pair<int, int> topLeft, int height, int wi
 TEST_F(FormTest, CautionBoxStandsAloneOnPlainDarkGrey) {
   Pty app = start();
   ASSERT_TRUE(app.waitForText("   FROM YOUR SYSTEM. USE IT WITH CARE.")) << app.dump();
+  // The first screen comes in one update, written in pieces from the top: all of it is there
+  // once its last cell is.
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return s.at(24, 79).bg == 8; })) << app.dump();
   const Screen& s = app.screen();
   auto line1 = s.find("THIS PROGRAM WILL PERMANENTLY DELETE FILES");
   auto line2 = s.find("   FROM YOUR SYSTEM. USE IT WITH CARE.");

@@ -298,6 +298,11 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
   }
 }
 
+void NcursesBackend::discardPendingInput() {
+  decoder_.clear();
+  if (active_ && !inputClosed_) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 void NcursesBackend::restore() {
   if (!active_) return;
   active_ = false;

@@ -257,7 +257,9 @@ TEST_F(FocusTest, ClickFocusesAndPresses) {
   c("b2").on(Event::kClick, h.tracer("b2 click"));
   const auto r = c("b2").screenRect();
   h.user.click(r.top + 1, r.left + 1);
-  EXPECT_EQ(h.trace, (std::vector<std::string>{"b2 click", "t1 lost", "b2 got"}));
+  // The press gives the focus (its events run when the press has been handled); the release
+  // over the button presses it.
+  EXPECT_EQ(h.trace, (std::vector<std::string>{"t1 lost", "b2 got", "b2 click"}));
   h.trace.clear();
   c("b2").setEnabled(false);
   h.user.play();
@@ -315,14 +317,21 @@ TEST(Appearance, RangeUnknownSettingAndRedraw) {
             380);
   EXPECT_EQ(conditionOf([&] { h.toolkit.setAppearance(static_cast<Setting>(99), 1); }), 422);
   EXPECT_EQ(conditionOf([&] { (void)h.toolkit.appearance(static_cast<Setting>(0)); }), 422);
-  EXPECT_EQ(h.backend.presentCount(), 0);
-
-  h.toolkit.setAppearance(Setting::kDesktopFillCharacter, 255);
+  h.toolkit.present();
   EXPECT_EQ(h.backend.presentCount(), 1);
+  EXPECT_FALSE(h.toolkit.redrawPending()) << "a refused setting changes nothing";
+
+  // A change redraws the whole screen; it reaches the terminal when the program next waits.
+  h.toolkit.setAppearance(Setting::kDesktopFillCharacter, 255);
+  EXPECT_TRUE(h.toolkit.redrawPending());
+  EXPECT_EQ(h.backend.presentCount(), 1);
+  h.user.play();
+  EXPECT_EQ(h.backend.presentCount(), 2);
   EXPECT_EQ(h.backend.screen().at(0, 0).ch, 255);
   h.toolkit.setAppearance(Setting::kDesktopFillCharacter, 255);
-  EXPECT_EQ(h.backend.presentCount(), 1) << "the same value changes nothing";
+  EXPECT_FALSE(h.toolkit.redrawPending()) << "the same value changes nothing";
   h.toolkit.setAppearance(Setting::kDesktopBackColour, 8);
+  h.user.play();
   EXPECT_EQ(h.backend.screen().at(24, 79).bg, 8);
   EXPECT_EQ(h.toolkit.appearance(Setting::kDesktopBackColour), 8);
 }

@@ -1,0 +1,23 @@
+#include "platform/forms/progress_meter.h"
+
+#include "platform/forms/toolkit.h"
+
+namespace fp::forms {
+
+ProgressMeter::ProgressMeter(Toolkit& toolkit, std::string_view text)
+    : toolkit_(toolkit), box_(text), started_(toolkit.now()) {}
+
+ProgressMeter::~ProgressMeter() {
+  if (shown_) toolkit_.closeProgress(box_);
+}
+
+void ProgressMeter::update(std::int64_t done, std::int64_t total) {
+  const terminal::Clock::time_point now = toolkit_.now();
+  if (shown_ ? now - lastShown_ < kProgressPeriod : now - started_ < kProgressDelay) return;
+  box_.setDone(done, total);
+  lastShown_ = now;
+  shown_ = true;
+  toolkit_.showProgress(box_);
+}
+
+}  // namespace fp::forms
