@@ -1,9 +1,11 @@
 #include "wipe/wipe_procedure.h"
 
+#include <optional>
 #include <string>
 
 #include "conditions/failure_handler.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/forms/progress_meter.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_failures.h"
 #include "wipe/wipe_names.h"
@@ -36,10 +38,16 @@ class WipeRun {
 
   // Runs the steps from `from` to the end; a condition stops them at the step that raised it.
   void runFrom(Step from) {
+    // A long overwrite shows how far it has come until its spaces are durable; the box goes
+    // before the report, and before any failure's message (with the meter, as the condition
+    // leaves here).
+    std::optional<forms::ProgressMeter> progress;
     for (const Step step : kSteps) {
       if (step < from) continue;
       reached_ = step;
-      run(step);
+      if (step == Step::overwrite) progress.emplace(c_.toolkit, upperCase(c_.selwipe.text()));
+      if (step == Step::report) progress.reset();
+      run(step, progress);
     }
   }
 
@@ -50,7 +58,7 @@ class WipeRun {
   Step retryPoint() const { return reached_ < Step::overwrite ? reached_ : Step::overwrite; }
 
  private:
-  void run(Step step) {
+  void run(Step step, std::optional<forms::ProgressMeter>& progress) {
     FileServices& files = c_.files;
     switch (step) {
       case Step::checkExistence:
@@ -69,7 +77,9 @@ class WipeRun {
         return;
       case Step::overwrite:
         files.openForReadingAndWriting(kOverwriteFile, buffer_);
-        overwriteWithSpaces(files, kOverwriteFile, files.length(kOverwriteFile), spaces_);
+        overwriteWithSpaces(
+            files, kOverwriteFile, files.length(kOverwriteFile), spaces_,
+            [&](std::int64_t done, std::int64_t total) { progress->update(done, total); });
         return;
       case Step::removeBuffer:
         files.close(kOverwriteFile);  // makes the overwrite durable before the name goes

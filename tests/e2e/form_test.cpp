@@ -38,9 +38,16 @@ bool isBoxCell(int row, int col, std::pair<int, int> topLeft, int height, int wi
 TEST_F(FormTest, CautionBoxStandsAloneOnPlainDarkGrey) {
   Pty app = start();
   ASSERT_TRUE(app.waitForText("   FROM YOUR SYSTEM. USE IT WITH CARE.")) << app.dump();
-  // The first screen comes in one update, written in pieces from the top: all of it is there
-  // once its last cell is.
-  ASSERT_TRUE(app.waitFor([](const Screen& s) { return s.at(24, 79).bg == 8; })) << app.dump();
+  // Text area 42 x 2, the box 46 x 9, centred: everything outside it is blank dark grey. The
+  // first screen is one update, but the terminal may get it in several pieces: wait for all.
+  const std::pair<int, int> topLeft{(25 - 9) / 2, (80 - 46) / 2};
+  const auto desktopDrawn = [&](const Screen& s) {
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col)
+        if (!isBoxCell(row, col, topLeft, 9, 46) && s.at(row, col).bg != 8) return false;
+    return true;
+  };
+  ASSERT_TRUE(app.waitFor(desktopDrawn)) << app.dump();
   const Screen& s = app.screen();
   auto line1 = s.find("THIS PROGRAM WILL PERMANENTLY DELETE FILES");
   auto line2 = s.find("   FROM YOUR SYSTEM. USE IT WITH CARE.");
@@ -52,8 +59,6 @@ TEST_F(FormTest, CautionBoxStandsAloneOnPlainDarkGrey) {
   EXPECT_FALSE(s.contains("Cancel"));
   EXPECT_FALSE(s.contains("HELP (ALT-H)")) << "the form must wait for the box";
 
-  // Text area 42 x 2, the box 46 x 9, centred: everything outside it is blank dark grey.
-  const std::pair<int, int> topLeft{(25 - 9) / 2, (80 - 46) / 2};
   EXPECT_EQ(line1->first, topLeft.first + 2);
   EXPECT_EQ(line1->second, topLeft.second + 2);
   for (int row = 0; row < 25; ++row) {

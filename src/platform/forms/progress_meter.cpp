@@ -13,7 +13,11 @@ ProgressMeter::~ProgressMeter() {
 
 void ProgressMeter::update(std::int64_t done, std::int64_t total) {
   const terminal::Clock::time_point now = toolkit_.now();
-  if (shown_ ? now - lastShown_ < kProgressPeriod : now - started_ < kProgressDelay) return;
+  // Once shown, the end is shown whenever it comes: the box may stay while the work is made
+  // durable.
+  const bool due = shown_ ? now - lastShown_ >= kProgressPeriod || done >= total
+                          : now - started_ >= kProgressDelay;
+  if (!due) return;
   box_.setDone(done, total);
   lastShown_ = now;
   shown_ = true;

@@ -26,7 +26,7 @@ class ProgressMeter {
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
 
-  // `done` of `total` is done; shows or updates the box when it is due.
+  // `done` of `total` is done; shows or updates the box when it is due (all of it done, at once).
   void update(std::int64_t done, std::int64_t total);
   bool shown() const { return shown_; }
 
