@@ -1,5 +1,6 @@
 #include "wipe/wipe_procedure.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr int kCheckFile = 2;
 constexpr int kClearingFile = 1;
 constexpr int kOverwriteFile = 3;
+// From this size on the progress box stays, at 100%, while the overwrite is made durable.
+constexpr std::int64_t kLongToMakeDurable = std::int64_t{64} << 20;
 
 // The steps of a wipe from the existence check on, in the order in which they run.
 enum class Step {
@@ -46,6 +49,10 @@ class WipeRun {
       if (step < from) continue;
       reached_ = step;
       if (step == Step::overwrite) progress.emplace(c_.toolkit, upperCase(c_.selwipe.text()));
+      // The spaces of a large file may still be on their way to the disk: making them durable
+      // can take seconds, with nothing to report meanwhile.
+      if (step == Step::removeBuffer && progress && size_ >= kLongToMakeDurable)
+        progress->showAllDone();
       if (step == Step::report) progress.reset();
       run(step, progress);
     }
@@ -77,8 +84,9 @@ class WipeRun {
         return;
       case Step::overwrite:
         files.openForReadingAndWriting(kOverwriteFile, buffer_);
+        size_ = files.length(kOverwriteFile);
         overwriteWithSpaces(
-            files, kOverwriteFile, files.length(kOverwriteFile), spaces_,
+            files, kOverwriteFile, size_, spaces_,
             [&](std::int64_t done, std::int64_t total) { progress->update(done, total); });
         return;
       case Step::removeBuffer:
@@ -96,6 +104,7 @@ class WipeRun {
   const std::string target_;
   const std::string buffer_;
   Step reached_ = Step::checkExistence;
+  std::int64_t size_ = 0;  // of the buffer file, as the overwrite found it
 };
 
 // Frees file number 3 after a failure. What closing answers is not reported: the failure being

@@ -24,4 +24,11 @@ void ProgressMeter::update(std::int64_t done, std::int64_t total) {
   toolkit_.showProgress(box_);
 }
 
+void ProgressMeter::showAllDone() {
+  box_.setDone(1, 1);
+  lastShown_ = toolkit_.now();
+  shown_ = true;
+  toolkit_.showProgress(box_);
+}
+
 }  // namespace fp::forms

@@ -28,6 +28,9 @@ class ProgressMeter {
 
   // `done` of `total` is done; shows or updates the box when it is due (all of it done, at once).
   void update(std::int64_t done, std::int64_t total);
+  // Shows the work all done at once, however short it was: for a last step that cannot report
+  // its progress and may be long (making a large file's writes durable).
+  void showAllDone();
   bool shown() const { return shown_; }
 
  private:
