@@ -58,8 +58,8 @@ TEST(WipeProcedure, ALongWipeShowsItsProgressAndDropsTheKeysPressedMeanwhile) {
   f.recordScreens();
   w.pressWipe("c:\\big.dat", {Answer::kOk, Answer::kOk});
 
-  EXPECT_EQ(w.shown(), (std::vector<std::string>{warningText("c:\\big.dat"),
-                                                 "C:\\BIG.DAT HAS BEEN REMOVED"}));
+  EXPECT_EQ(w.shown(),
+            (std::vector<std::string>{warningText("c:\\big.dat"), "C:\\BIG.DAT HAS BEEN REMOVED"}));
   EXPECT_EQ(f.user().answersLeft(), 0);
   EXPECT_TRUE(f.backend().inputEmpty());
   EXPECT_EQ(readAll(witness), std::string(kSize, ' '));

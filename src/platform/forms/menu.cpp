@@ -160,9 +160,8 @@ int MenuBar::itemAt(CellPosition cell) const {
   const int index = cell.row - r.top - 1;
   const auto items = shownItems(*titles()[title_]);
   // The border and the separator take no part.
-  return index >= 0 && index < static_cast<int>(items.size()) && selectable(*items[index])
-             ? index
-             : -1;
+  return index >= 0 && index < static_cast<int>(items.size()) && selectable(*items[index]) ? index
+                                                                                           : -1;
 }
 
 bool MenuBar::inPullDown(CellPosition cell) const {

@@ -59,8 +59,8 @@ void ProgressBox::draw(screen::ScreenBuffer& buf) const {
     buf.put(layout_.barRow, box.left + 2 + i,
             {i < filled ? draw::glyph::kThumb : draw::glyph::kTrack, kBoxFore, kBoxBack});
   const std::string shown = std::to_string(percent_) + "%";
-  draw::text(buf, layout_.barRow, box.left + 2 + layout_.barWidth + kPercentWidth -
-                                      static_cast<int>(shown.size()),
+  draw::text(buf, layout_.barRow,
+             box.left + 2 + layout_.barWidth + kPercentWidth - static_cast<int>(shown.size()),
              shown, static_cast<int>(shown.size()), kBoxFore, kBoxBack);
 }
 

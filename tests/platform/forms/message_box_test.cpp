@@ -135,10 +135,12 @@ TEST(MessageBoxMouse, APressAndItsReleaseOnTheSameButtonOrCloseMarkChoose) {
         {"click on the text", {{Kind::kPress, text}, {Kind::kRelease, text}}, std::nullopt},
         {"click on the close mark", {{Kind::kPress, mark}, {Kind::kRelease, mark}}, escape},
         {"click on the last button", {{Kind::kPress, last}, {Kind::kRelease, last}}, escape},
-        {"press on OK dragged off", {{Kind::kPress, ok}, {Kind::kDrag, text}, {Kind::kRelease, text}},
+        {"press on OK dragged off",
+         {{Kind::kPress, ok}, {Kind::kDrag, text}, {Kind::kRelease, text}},
          std::nullopt},
         {"a release alone", {{Kind::kRelease, ok}}, std::nullopt},
-        {"press on the text released on OK", {{Kind::kPress, text}, {Kind::kRelease, ok}},
+        {"press on the text released on OK",
+         {{Kind::kPress, text}, {Kind::kRelease, ok}},
          std::nullopt},
     };
     for (const Case& c : cases) {

@@ -86,8 +86,11 @@ class ScriptedUser {
   void drag(std::vector<std::pair<int, int>> cells) {
     using Kind = terminal::MouseEvent::Kind;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const Kind kind = i == 0 ? Kind::kPress : i + 1 == cells.size() ? Kind::kRelease : Kind::kDrag;
-      inputs_.push_back(mouse(kind, cells[i].first, cells[i].second, std::chrono::milliseconds(50)));
+      const Kind kind = i == 0                  ? Kind::kPress
+                        : i + 1 == cells.size() ? Kind::kRelease
+                                                : Kind::kDrag;
+      inputs_.push_back(
+          mouse(kind, cells[i].first, cells[i].second, std::chrono::milliseconds(50)));
     }
     play();
   }

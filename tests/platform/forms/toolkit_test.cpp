@@ -438,8 +438,9 @@ TEST(ModalMessageBox, InputTypedAheadOfTheBoxDoesNotAnswerIt) {
   };
   const Case cases[] = {
       {"Enter", {fp::terminal::KeyEvent{Key::kEnter, 0, false}}},
-      {"Space, Alt+O", {fp::terminal::KeyEvent{Key::kChar, ' ', false},
-                        fp::terminal::KeyEvent{Key::kChar, 'O', true}}},
+      {"Space, Alt+O",
+       {fp::terminal::KeyEvent{Key::kChar, ' ', false},
+        fp::terminal::KeyEvent{Key::kChar, 'O', true}}},
       {"a click on OK", {okPress, okRelease}},
   };
   for (const Case& c : cases) {
