@@ -106,9 +106,10 @@ TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) 
   ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
   EXPECT_FALSE(app.screen().contains("HAS BEEN REMOVED")) << "the warning went before the work";
 
+  // The box (44 by 7, centred) holds the path as typed, upper-cased, and the share done.
   ASSERT_TRUE(app.waitFor(
       [](const Screen& s) {
-        return s.contains("C:\\") && s.contains("BIG.DAT") && s.contains("%");
+        return s.rowCp850(11).substr(20, 7) == "BIG.DAT" && s.rowCp850(13).find('%') == 59;
       },
       30s))
       << app.dump();
