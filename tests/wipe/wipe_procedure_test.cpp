@@ -89,6 +89,32 @@ TEST(WipeProcedure, ALongWipeShowsItsProgressAndDropsTheKeysPressedMeanwhile) {
   EXPECT_EQ(percents, (std::vector<std::string>{"45%", "91%", "100%"}));
 }
 
+// However quickly a large file's spaces are written, making them durable may take seconds: the
+// box shows the overwrite done while that runs. A small file's wipe that is quick shows none.
+TEST(WipeProcedure, AQuickOverwriteShowsItsBoxOnlyWhenALargeFileIsStillToBeMadeDurable) {
+  struct Case {
+    std::size_t size;
+    bool boxShown;
+  };
+  for (const Case c : {Case{std::size_t{1} << 20, false}, Case{std::size_t{64} << 20, true}}) {
+    WipeForm w;
+    w.drives().write('C', "big.dat", std::string(c.size, 'x'));
+    w.start();
+    auto& f = w.form();
+    f.toolkit().setClock([] { return terminal::Clock::time_point{}; });  // no time passes
+    f.recordScreens();
+    w.pressWipe("C:\\BIG.DAT", {Answer::kOk, Answer::kOk});
+    ASSERT_EQ(w.shown().back(), "C:\\BIG.DAT HAS BEEN REMOVED") << c.size;
+    int withTheBox = 0;
+    for (const auto& s : f.screensPresented()) {
+      std::string row;
+      for (int col = 0; col < screen::kColumns; ++col) row += static_cast<char>(s.at(13, col).ch);
+      if (row.find("100%") != std::string::npos) ++withTheBox;
+    }
+    EXPECT_EQ(withTheBox > 0, c.boxShown) << c.size;
+  }
+}
+
 TEST(WipeProcedure, DestroysTheTargetWholeAndChangesNothingElse) {
   WipeForm w({}, "docs");  // C:'s current directory is C:\DOCS, which File1 shows
   const auto target = w.drives().write('C', "docs/letter.txt", content(12'345));

@@ -21,24 +21,19 @@ class HeadlessBackend : public Backend {
     input_.pop_front();
     return event;
   }
-  void discardPendingInput() override {
-    input_.clear();
-    ++discardCount_;
-  }
+  void discardPendingInput() override { input_.clear(); }
   void restore() override { restored_ = true; }
 
   void push(InputEvent event) { input_.push_back(event); }
   bool inputEmpty() const { return input_.empty(); }
   const screen::ScreenBuffer& screen() const { return screen_; }
   int presentCount() const { return presentCount_; }
-  int discardCount() const { return discardCount_; }
   bool restored() const { return restored_; }
 
  private:
   std::deque<InputEvent> input_;
   screen::ScreenBuffer screen_;
   int presentCount_ = 0;
-  int discardCount_ = 0;
   bool restored_ = false;
 };
 
