@@ -189,6 +189,23 @@ TEST_F(FormTest, ExitShowsTheClosingBoxAndEndsWithStatusZero) {
   }
 }
 
+TEST_F(FormTest, APressOnExitDraggedOffItPressesNothing) {
+  Pty app = startToForm();
+  auto exitCaption = app.screen().find("EXIT");
+  ASSERT_TRUE(exitCaption) << app.dump();
+  const auto [row, col] = *exitCaption;
+  ASSERT_TRUE(app.press(row, col)) << app.dump();
+  ASSERT_TRUE(app.drag(row + 6, col)) << app.dump();
+  ASSERT_TRUE(app.release(row + 6, col)) << app.dump();
+  // The press gave EXIT the focus (its border doubles) and nothing more: Tab moves it on.
+  ASSERT_TRUE(app.waitFor([&](const Screen& s) { return s.contains("╔═"); })) << app.dump();
+  const Screen before = app.screen();
+  app.key(Key::kTab);
+  ASSERT_TRUE(app.waitForChange(before)) << app.dump();
+  EXPECT_FALSE(app.screen().contains("THANK YOU")) << app.dump();
+  EXPECT_TRUE(app.running());
+}
+
 TEST_F(FormTest, TerminalGivenBackAfterEndingAndCrashSignals) {
   for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
     SCOPED_TRACE(sig);
