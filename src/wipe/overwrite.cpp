@@ -7,7 +7,7 @@
 namespace fp::wipe {
 
 void overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
-                         const SpaceBytes& spaces) {
+                         const SpaceBytes& spaces, const OverwriteProgress& progress) {
   if (size <= 0) return;
   const WritePlan plan(static_cast<std::uint64_t>(size));
   const std::string_view unit(spaces.unit.data(), spaces.unit.size());
@@ -29,6 +29,7 @@ void overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
     // 64-bit positions: a file longer than 2,147,483,647 bytes is overwritten whole instead of
     // being refused at the 32-bit limit with its tail left as it was.
     files.writeAll(number, chunk, PositionRange::signed64);
+    if (progress) progress(last.position - 1 + static_cast<std::int64_t>(last.bytes.size()), size);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "files/file_services.h"
+#include "wipe/wipe_progress.h"
 #include "wipe/write_plan.h"
 
 namespace fp::wipe {
@@ -28,8 +29,9 @@ inline constexpr std::size_t kWritesPerChunk = 4096;
 // Overwrites the first `size` bytes of the file open under `number`. Each chunk of writes gets a
 // read-ahead hint for its range first: 1000-byte writes never cover a whole page, so each page
 // is read before it is written, and large reads ahead of the writes cost far less than one per
-// page. A failing write raises its condition with the writes before it carried out.
+// page. A failing write raises its condition with the writes before it carried out. `progress`
+// is told after each chunk how far the overwrite has come.
 void overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
-                         const SpaceBytes& spaces);
+                         const SpaceBytes& spaces, const OverwriteProgress& progress = {});
 
 }  // namespace fp::wipe

@@ -1,9 +1,12 @@
 #include "wipe/wipe_procedure.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "conditions/failure_handler.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/forms/progress_meter.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_failures.h"
 #include "wipe/wipe_names.h"
@@ -14,6 +17,8 @@ namespace {
 constexpr int kCheckFile = 2;
 constexpr int kClearingFile = 1;
 constexpr int kOverwriteFile = 3;
+// From this size on the progress box stays, at 100%, while the overwrite is made durable.
+constexpr std::int64_t kLongToMakeDurable = std::int64_t{64} << 20;
 
 // The steps of a wipe from the existence check on, in the order in which they run.
 enum class Step {
@@ -36,10 +41,20 @@ class WipeRun {
 
   // Runs the steps from `from` to the end; a condition stops them at the step that raised it.
   void runFrom(Step from) {
+    // A long overwrite shows how far it has come until its spaces are durable; the box goes
+    // before the report, and before any failure's message (with the meter, as the condition
+    // leaves here).
+    std::optional<forms::ProgressMeter> progress;
     for (const Step step : kSteps) {
       if (step < from) continue;
       reached_ = step;
-      run(step);
+      if (step == Step::overwrite) progress.emplace(c_.toolkit, upperCase(c_.selwipe.text()));
+      // The spaces of a large file may still be on their way to the disk: making them durable
+      // can take seconds, with nothing to report meanwhile.
+      if (step == Step::removeBuffer && progress && size_ >= kLongToMakeDurable)
+        progress->showAllDone();
+      if (step == Step::report) progress.reset();
+      run(step, progress);
     }
   }
 
@@ -50,7 +65,7 @@ class WipeRun {
   Step retryPoint() const { return reached_ < Step::overwrite ? reached_ : Step::overwrite; }
 
  private:
-  void run(Step step) {
+  void run(Step step, std::optional<forms::ProgressMeter>& progress) {
     FileServices& files = c_.files;
     switch (step) {
       case Step::checkExistence:
@@ -69,7 +84,10 @@ class WipeRun {
         return;
       case Step::overwrite:
         files.openForReadingAndWriting(kOverwriteFile, buffer_);
-        overwriteWithSpaces(files, kOverwriteFile, files.length(kOverwriteFile), spaces_);
+        size_ = files.length(kOverwriteFile);
+        overwriteWithSpaces(
+            files, kOverwriteFile, size_, spaces_,
+            [&](std::int64_t done, std::int64_t total) { progress->update(done, total); });
         return;
       case Step::removeBuffer:
         files.close(kOverwriteFile);  // makes the overwrite durable before the name goes
@@ -86,6 +104,7 @@ class WipeRun {
   const std::string target_;
   const std::string buffer_;
   Step reached_ = Step::checkExistence;
+  std::int64_t size_ = 0;  // of the buffer file, as the overwrite found it
 };
 
 // Frees file number 3 after a failure. What closing answers is not reported: the failure being

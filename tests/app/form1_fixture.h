@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/event_bindings.h"
 #include "app/filepurge.h"
@@ -91,6 +92,11 @@ class Form1Fixture {
     backend_.act = std::move(act);
   }
 
+  // Keeps every screen the back end is given from now on, for a test of what the user saw
+  // between two waits (the progress of a wipe).
+  void recordScreens() { backend_.recording = true; }
+  const std::vector<screen::ScreenBuffer>& screensPresented() const { return backend_.presented; }
+
   void doubleClickOn(const forms::Control& control, int row, int col = 1) {
     const auto r = control.screenRect();
     user_.doubleClick(r.top + row, r.left + col);
@@ -101,6 +107,7 @@ class Form1Fixture {
   struct BoxWatchingBackend : terminal::HeadlessBackend {
     void present(const screen::ScreenBuffer& screen) override {
       terminal::HeadlessBackend::present(screen);
+      if (recording) presented.push_back(screen);
       if (!act || user == nullptr || user->boxes().size() <= acted) return;
       acted = user->boxes().size();
       act(user->boxes().back());
@@ -108,6 +115,8 @@ class Form1Fixture {
     std::function<void(const forms::MessageBoxShown&)> act;
     const ScriptedUser* user = nullptr;
     std::size_t acted = 0;
+    bool recording = false;
+    std::vector<screen::ScreenBuffer> presented;
   };
 
   std::unique_ptr<FakeListServices> ownDisk_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <deque>
 
 #include "app/form1_description.h"
 #include "app/lifecycle_handlers.h"
@@ -80,6 +81,19 @@ TEST(StartUp, TheCautionBoxComesFirstAloneOnADarkGreyScreen) {
     EXPECT_TRUE(f.ui().form.visible());
     EXPECT_TRUE(f.ui().selwipe.hasFocus());
   }
+}
+
+TEST(StartUp, TheFirstScreenPresentedIsTheCautionBoxOnItsFinalDesktop) {
+  Form1Fixture f;
+  int presentsAtTheBox = -1;
+  f.whenBoxShows([&](const fp::forms::MessageBoxShown&) {
+    if (presentsAtTheBox < 0) presentsAtTheBox = f.backend().presentCount();
+  });
+  f.start();
+  // The five settings and the box reach the terminal as one screen: the default shaded desktop
+  // never shows.
+  EXPECT_EQ(presentsAtTheBox, 1);
+  EXPECT_TRUE(isDesktop(f.user().screenAtBox(0).at(0, 0)));
 }
 
 TEST(StartUp, TheMainFormAfterTheCautionBox) {
@@ -168,6 +182,47 @@ TEST(Form1Keys, AltWAndAltEPressTheButtons) {
   EXPECT_EQ(f.user().exitStatus(), 0);
 }
 
+TEST(Form1Keys, AccessKeysCloseTheDroppedDownDriveListAndAct) {
+  {
+    Form1Fixture f;
+    f.start();
+    f.user().press(Key::kTab);  // Drive1
+    f.user().press(Key::kEnter);
+    ASSERT_TRUE(f.ui().Drive1.isOpen());
+    f.user().alt('H');
+    EXPECT_FALSE(f.ui().Drive1.isOpen());
+    EXPECT_EQ(f.ui().form.menuBar().state(), fp::forms::MenuBar::State::kOpen);
+  }
+  Form1Fixture f;
+  f.start();
+  f.user().press(Key::kTab);
+  f.user().press(Key::kEnter);
+  f.user().answer(Answer::kOk);
+  f.user().alt('E');
+  ASSERT_EQ(f.user().boxes().size(), 2u);
+  EXPECT_EQ(f.user().boxes()[1].text, "THANK YOU FOR USING A VESKARIN PRODUCT.");
+  EXPECT_FALSE(f.user().screenAtBox(1).cursorVisible);
+  EXPECT_EQ(f.user().exitStatus(), 0);
+}
+
+TEST(Form1Keys, TheFileListShowsItHoldsTheFocusWithNoFilePicked) {
+  Form1Fixture f;
+  f.disk().addFile("C:\\LETTER.TXT");
+  f.start();
+  f.user().press(Key::kTab, 3);
+  ASSERT_TRUE(f.ui().File1.hasFocus());
+  ASSERT_EQ(f.ui().File1.listIndex(), -1);
+  const auto list = f.ui().File1.screenRect();
+  const auto& s = f.user().screen();
+  EXPECT_TRUE(s.cursorVisible);
+  EXPECT_EQ(s.cursorRow, list.top + 1);
+  EXPECT_EQ(s.cursorCol, list.left + 1);
+  // With a file picked, its reversed colours show it, and the caret goes.
+  f.user().press(Key::kDown);
+  ASSERT_EQ(f.ui().File1.listIndex(), 0);
+  EXPECT_FALSE(f.user().screen().cursorVisible);
+}
+
 TEST(Exit, TheClosingBoxThenExitStatus0WhicheverWayItCloses) {
   const struct {
     const char* name;
@@ -207,14 +262,26 @@ TEST(Exit, TheClosingBoxThenExitStatus0WhicheverWayItCloses) {
 TEST(RunFilepurge, EndsWithStatus0AfterExitAndGivesTheTerminalBack) {
   fp::testing::FakeListServices disk;
   disk.addDrive("C:", "C:\\");
-  fp::terminal::HeadlessBackend backend;
-  backend.push(fp::terminal::KeyEvent{Key::kEnter, 0, false});  // the caution box
-  backend.push(fp::terminal::KeyEvent{Key::kChar, 'E', true});  // EXIT
-  backend.push(fp::terminal::KeyEvent{Key::kEnter, 0, false});  // the closing box
+  // Each key is typed once the program waits for one, as a user who reads each box would:
+  // keys typed ahead of a box are dropped when it opens.
+  struct TypedWhenAsked : fp::terminal::HeadlessBackend {
+    std::optional<fp::terminal::InputEvent> next(std::chrono::milliseconds wait) override {
+      if (inputEmpty() && !keys.empty()) {
+        push(keys.front());
+        keys.pop_front();
+      }
+      return HeadlessBackend::next(wait);
+    }
+    std::deque<fp::terminal::InputEvent> keys{
+        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the caution box
+        fp::terminal::KeyEvent{Key::kChar, 'E', true},  // EXIT
+        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the closing box
+    };
+  } backend;
   fp::testing::DrivelessFiles files;
   EXPECT_EQ(fp::app::runFilepurge(backend, disk, files.files), 0);
   EXPECT_TRUE(backend.restored());
-  EXPECT_TRUE(backend.inputEmpty());
+  EXPECT_TRUE(backend.keys.empty());
 }
 
 }  // namespace

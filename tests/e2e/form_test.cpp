@@ -38,6 +38,16 @@ bool isBoxCell(int row, int col, std::pair<int, int> topLeft, int height, int wi
 TEST_F(FormTest, CautionBoxStandsAloneOnPlainDarkGrey) {
   Pty app = start();
   ASSERT_TRUE(app.waitForText("   FROM YOUR SYSTEM. USE IT WITH CARE.")) << app.dump();
+  // Text area 42 x 2, the box 46 x 9, centred: everything outside it is blank dark grey. The
+  // first screen is one update, but the terminal may get it in several pieces: wait for all.
+  const std::pair<int, int> topLeft{(25 - 9) / 2, (80 - 46) / 2};
+  const auto desktopDrawn = [&](const Screen& s) {
+    for (int row = 0; row < 25; ++row)
+      for (int col = 0; col < 80; ++col)
+        if (!isBoxCell(row, col, topLeft, 9, 46) && s.at(row, col).bg != 8) return false;
+    return true;
+  };
+  ASSERT_TRUE(app.waitFor(desktopDrawn)) << app.dump();
   const Screen& s = app.screen();
   auto line1 = s.find("THIS PROGRAM WILL PERMANENTLY DELETE FILES");
   auto line2 = s.find("   FROM YOUR SYSTEM. USE IT WITH CARE.");
@@ -49,8 +59,6 @@ TEST_F(FormTest, CautionBoxStandsAloneOnPlainDarkGrey) {
   EXPECT_FALSE(s.contains("Cancel"));
   EXPECT_FALSE(s.contains("HELP (ALT-H)")) << "the form must wait for the box";
 
-  // Text area 42 x 2, the box 46 x 9, centred: everything outside it is blank dark grey.
-  const std::pair<int, int> topLeft{(25 - 9) / 2, (80 - 46) / 2};
   EXPECT_EQ(line1->first, topLeft.first + 2);
   EXPECT_EQ(line1->second, topLeft.second + 2);
   for (int row = 0; row < 25; ++row) {
@@ -179,6 +187,23 @@ TEST_F(FormTest, ExitShowsTheClosingBoxAndEndsWithStatusZero) {
     EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
     expectTerminalGivenBack(app);
   }
+}
+
+TEST_F(FormTest, APressOnExitDraggedOffItPressesNothing) {
+  Pty app = startToForm();
+  auto exitCaption = app.screen().find("EXIT");
+  ASSERT_TRUE(exitCaption) << app.dump();
+  const auto [row, col] = *exitCaption;
+  ASSERT_TRUE(app.press(row, col)) << app.dump();
+  ASSERT_TRUE(app.drag(row + 6, col)) << app.dump();
+  ASSERT_TRUE(app.release(row + 6, col)) << app.dump();
+  // The press gave EXIT the focus (its border doubles) and nothing more: Tab moves it on.
+  ASSERT_TRUE(app.waitFor([&](const Screen& s) { return s.contains("╔═"); })) << app.dump();
+  const Screen before = app.screen();
+  app.key(Key::kTab);
+  ASSERT_TRUE(app.waitForChange(before)) << app.dump();
+  EXPECT_FALSE(app.screen().contains("THANK YOU")) << app.dump();
+  EXPECT_TRUE(app.running());
 }
 
 TEST_F(FormTest, TerminalGivenBackAfterEndingAndCrashSignals) {

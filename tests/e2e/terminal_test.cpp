@@ -52,11 +52,17 @@ class TerminalTest : public ::testing::Test {
   }
 
   // Ctrl+L repaints even the notice: once the program has written again, it has read
-  // everything sent before.
+  // everything sent before. A Ctrl+L that arrives before the caution box opens is dropped with
+  // the rest of what was typed ahead of it, so it is sent again until one is answered.
   static void expectAllRead(Pty& app) {
     const std::size_t before = app.bytesRead();
-    app.send("\x0c");
-    EXPECT_TRUE(app.waitFor([&](const Screen&) { return app.bytesRead() > before; })) << app.dump();
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+      app.send("\x0c");
+      answered = app.waitFor([&](const Screen&) { return app.bytesRead() > before; },
+                             std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(answered) << app.dump();
   }
 
   static void expectGivenBack(Pty& app) {

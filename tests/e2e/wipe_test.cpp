@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,6 +67,78 @@ TEST_F(WipeTest, ATypedPathConfirmedWithOkIsRemovedFromTheDiskAndFromTheFileList
   const auto status = app.waitExit();
   ASSERT_TRUE(status) << app.dump();
   EXPECT_EQ(*status, ExitStatus::code(0));
+}
+
+TEST_F(WipeTest, AltWAndEnterInOneWriteLeaveTheWarningOpenAndUnanswered) {
+  const auto target = write("letter.txt", "secret");
+  Pty app = startToMainForm(dir_);
+  app.text("letter.txt");
+  ASSERT_TRUE(app.waitForText("letter.txt")) << app.dump();
+  app.send("\x1bw\r");  // a paste, or keys coalesced on their way: the Enter came before the box
+  ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+  // Still open and still taking keys: Tab moves its focus to Cancel, and Enter there cancels.
+  const Screen before = app.screen();
+  app.key(Key::kTab);
+  ASSERT_TRUE(app.waitForChange(before)) << app.dump();
+  EXPECT_TRUE(app.screen().contains("WARNING!")) << app.dump();
+  EXPECT_EQ(readAll(target), "secret");
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
+  EXPECT_EQ(readAll(target), "secret");
+}
+
+// A wipe that lasts a second or more: the warning goes at once, a progress box shows the path
+// and the share done, and two Enters pressed meanwhile neither close the removal message nor
+// press WIPE again.
+TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) {
+  constexpr std::uintmax_t kSize = 512u << 20;
+  const auto target = write("big.dat", "");
+  fs::resize_file(target, kSize);  // sparse: the overwrite gives it every block
+  const auto witness = dir_ / "witness.lnk";
+  fs::create_hard_link(target, witness);
+
+  Pty app = startToMainForm(dir_);
+  app.text("big.dat");
+  ASSERT_TRUE(app.waitForText("big.dat")) << app.dump();
+  app.alt('w');
+  ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+  app.key(Key::kEnter);  // OK
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
+  EXPECT_FALSE(app.screen().contains("HAS BEEN REMOVED")) << "the warning went before the work";
+
+  // The box (44 by 7, centred) holds the path as typed, upper-cased, and the share done.
+  ASSERT_TRUE(app.waitFor(
+      [](const Screen& s) {
+        return s.rowCp850(11).substr(20, 7) == "BIG.DAT" && s.rowCp850(13).find('%') == 59;
+      },
+      30s))
+      << app.dump();
+  app.key(Key::kEnter);
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("BIG.DAT HAS BEEN REMOVED", 60s)) << app.dump();
+  EXPECT_FALSE(app.screen().contains("%")) << app.dump();
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(witness), kSize);
+
+  // The removal message waits for an Enter of its own, and nothing else follows it.
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("HAS BEEN REMOVED"); }))
+      << app.dump();
+  const Screen before = app.screen();
+  app.key(Key::kTab);  // WIPE to EXIT: proof that the form, not a box, takes the keys
+  ASSERT_TRUE(app.waitForChange(before)) << app.dump();
+  EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
+  EXPECT_FALSE(app.screen().contains("NOT FOUND")) << app.dump();
+  EXPECT_TRUE(app.screen().contains("big.dat")) << app.dump();
+
+  // Every byte became a space: a look at the start, the middle and the end.
+  std::ifstream in(witness, std::ios::binary);
+  for (std::uintmax_t at : {std::uintmax_t{0}, kSize / 2, kSize - 4096}) {
+    std::string block(4096, '\0');
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    EXPECT_EQ(block, std::string(4096, ' ')) << at;
+  }
 }
 
 }  // namespace

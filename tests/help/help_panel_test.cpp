@@ -294,6 +294,20 @@ TEST(HelpPanel, FocusLeavingUnlocksAndComingBackLocksAgain) {
   }
 }
 
+TEST(HelpPanel, TheCaretOfTheCoveredPathBoxIsHidden) {
+  Form1Fixture f;
+  f.start();
+  choose(f, Command::kAbout);
+  f.user().press(Key::kTab);
+  ASSERT_TRUE(f.ui().selwipe.hasFocus());
+  EXPECT_FALSE(f.user().screen().cursorVisible) << "selwipe lies under the panel";
+  choose(f, Command::kCloseHelp);
+  f.user().press(Key::kBackTab);
+  f.user().press(Key::kTab);
+  ASSERT_TRUE(f.ui().selwipe.hasFocus());
+  EXPECT_TRUE(f.user().screen().cursorVisible) << "in view again";
+}
+
 TEST(HelpPanel, CloseHelpHidesThePanelOnly) {
   Form1Fixture f;
   f.start();

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/codepage/upper_case.h"
@@ -30,6 +33,87 @@ std::string content(std::size_t size) {
 
 bool isThere(const fs::path& p) {
   return fs::exists(fs::symlink_status(p));
+}
+
+// A wipe long enough to show its progress (each look at the clock 0.3 s after the one before),
+// with Enter pressed twice while it runs: the progress box shows the path and the share done,
+// the warning is gone from the first screen of it, and the removal message waits for an answer
+// of its own.
+TEST(WipeProcedure, ALongWipeShowsItsProgressAndDropsTheKeysPressedMeanwhile) {
+  WipeForm w;
+  constexpr std::size_t kSize = 9'000'000;  // three chunks of writes
+  const auto target = w.drives().write('C', "big.dat", content(kSize));
+  const auto witness = w.drives().root('C') / "witness";
+  fs::create_hard_link(target, witness);
+  w.start();
+  auto& f = w.form();
+  terminal::Clock::time_point now{};
+  int looks = 0;
+  f.toolkit().setClock([&] {
+    if (++looks == 3) {  // the user, impatient, presses Enter twice
+      f.backend().push(terminal::KeyEvent{terminal::Key::kEnter, 0, false});
+      f.backend().push(terminal::KeyEvent{terminal::Key::kEnter, 0, false});
+    }
+    return now += std::chrono::milliseconds(300);
+  });
+  f.recordScreens();
+  const std::string warning = w.warning("c:\\big.dat");
+  w.pressWipe("c:\\big.dat", {Answer::kOk, Answer::kOk});
+
+  EXPECT_EQ(w.shown(), (std::vector<std::string>{warning, "C:\\BIG.DAT HAS BEEN REMOVED"}));
+  EXPECT_EQ(f.user().answersLeft(), 0);
+  EXPECT_TRUE(f.backend().inputEmpty());
+  EXPECT_EQ(readAll(witness), std::string(kSize, ' '));
+
+  // What the user saw between the warning and the removal message.
+  const auto has = [](const screen::ScreenBuffer& s, std::string_view text) {
+    for (int row = 0; row < screen::kRows; ++row) {
+      std::string line;
+      for (int col = 0; col < screen::kColumns; ++col) line += static_cast<char>(s.at(row, col).ch);
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto& screens = f.screensPresented();
+  auto at = std::find_if(screens.begin(), screens.end(),
+                         [&](const auto& s) { return has(s, "WARNING!"); });
+  ASSERT_NE(at, screens.end());
+  at = std::find_if(at, screens.end(), [&](const auto& s) { return !has(s, "WARNING!"); });
+  std::vector<std::string> percents;
+  for (; at != screens.end() && !has(*at, "HAS BEEN REMOVED"); ++at) {
+    EXPECT_FALSE(has(*at, "WARNING!")) << "the answered warning came back";
+    if (!has(*at, "C:\\BIG.DAT")) continue;
+    // Three chunks of 4,096,000 bytes at most: 45%, 91%, then all of it.
+    for (const char* p : {"45%", "91%", "100%"})
+      if (has(*at, p)) percents.push_back(p);
+  }
+  EXPECT_EQ(percents, (std::vector<std::string>{"45%", "91%", "100%"}));
+}
+
+// However quickly a large file's spaces are written, making them durable may take seconds: the
+// box shows the overwrite done while that runs. A small file's wipe that is quick shows none.
+TEST(WipeProcedure, AQuickOverwriteShowsItsBoxOnlyWhenALargeFileIsStillToBeMadeDurable) {
+  struct Case {
+    std::size_t size;
+    bool boxShown;
+  };
+  for (const Case c : {Case{std::size_t{1} << 20, false}, Case{std::size_t{64} << 20, true}}) {
+    WipeForm w;
+    w.drives().write('C', "big.dat", std::string(c.size, 'x'));
+    w.start();
+    auto& f = w.form();
+    f.toolkit().setClock([] { return terminal::Clock::time_point{}; });  // no time passes
+    f.recordScreens();
+    w.pressWipe("C:\\BIG.DAT", {Answer::kOk, Answer::kOk});
+    ASSERT_EQ(w.shown().back(), "C:\\BIG.DAT HAS BEEN REMOVED") << c.size;
+    int withTheBox = 0;
+    for (const auto& s : f.screensPresented()) {
+      std::string row;
+      for (int col = 0; col < screen::kColumns; ++col) row += static_cast<char>(s.at(13, col).ch);
+      if (row.find("100%") != std::string::npos) ++withTheBox;
+    }
+    EXPECT_EQ(withTheBox > 0, c.boxShown) << c.size;
+  }
 }
 
 TEST(WipeProcedure, DestroysTheTargetWholeAndChangesNothingElse) {

@@ -1,6 +1,6 @@
 #pragma once
-// A command button: a bordered caption; Enter, Space, a click or Alt with its access key press
-// it and raise its click event.
+// A command button: a bordered caption; Enter, Space, a click (released over it) or Alt with its
+// access key press it and raise its click event.
 
 #include "platform/forms/caption.h"
 #include "platform/forms/control.h"
@@ -17,7 +17,8 @@ class CommandButton : public Control {
 
   void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
   bool handleKey(const terminal::KeyEvent& key) override;
-  void handlePress(CellPosition, bool) override { fire(Event::kClick); }
+  bool actsOnRelease() const override { return true; }
+  void handleRelease(CellPosition) override { fire(Event::kClick); }
   std::uint8_t accessKey() const override { return caption_.key; }
   void pressAccessKey() override;
 

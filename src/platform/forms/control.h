@@ -95,6 +95,10 @@ class Control {
   // control does not use is returned false and goes to the form.
   virtual bool handleKey(const terminal::KeyEvent&) { return false; }
   virtual void handlePress(CellPosition, bool /*doubleClick*/) {}
+  // A control that acts when the button is released over it, as a press that ends elsewhere
+  // is taken back; its press only gives it the focus.
+  virtual bool actsOnRelease() const { return false; }
+  virtual void handleRelease(CellPosition) {}
   virtual void handleWheel(int /*rows*/) {}
   // The letter that Alt presses, upper case, 0 for none; and what pressing it does.
   virtual std::uint8_t accessKey() const { return 0; }

@@ -97,6 +97,10 @@ bool DriveList::handleKey(const terminal::KeyEvent& key) {
     open_ = false;
     return false;  // the focus moves on as well
   }
+  if (key.alt && key.key == Key::kChar) {
+    open_ = false;
+    return false;  // an access key (Alt+E, Alt+H) acts as well
+  }
   if (key.key == Key::kEnter || (key.key == Key::kChar && key.ch == ' ') ||
       (key.alt && key.key == Key::kUp)) {
     pick(choice_.index());

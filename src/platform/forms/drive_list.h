@@ -3,7 +3,8 @@
 // as its drive value ("C:", "D: [DATA]"), in ascending order; at start on the current drive.
 //
 // Enter, Space, Up, Down or Alt+Down open it, as does a click; in the open list the arrows,
-// Home, End, PgUp and PgDn move, Enter, Space or a click pick a drive, and Esc or Tab close it.
+// Home, End, PgUp and PgDn move, Enter, Space or a click pick a drive, and Esc or Tab close it;
+// Alt with a letter closes it and goes on to press that access key.
 // The open list shows the drives as the system has them when it opens. Picking a drive is an
 // assignment of its drive value (setDrive).
 

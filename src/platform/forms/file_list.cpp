@@ -83,6 +83,12 @@ void FileList::handleWheel(int rows) {
   files_.scroll(rows, rowsShown());
 }
 
+std::optional<CellPosition> FileList::cursor() const {
+  if (files_.index() >= 0) return std::nullopt;
+  const screen::Rect area = listArea(screenRect());
+  return CellPosition{area.top, area.left};
+}
+
 void FileList::draw(screen::ScreenBuffer& buf, const Appearance&) const {
   drawListBox(buf, screenRect(), files_, shownFore(), backColour(), hasFocus());
 }

@@ -51,6 +51,9 @@ class FileList : public Control {
   bool handleKey(const terminal::KeyEvent& key) override;
   void handlePress(CellPosition cell, bool doubleClick) override;
   void handleWheel(int rows) override;
+  // With no file picked, the caret on the list's first row shows that the list holds the focus
+  // (with one picked, its reversed colours do).
+  std::optional<CellPosition> cursor() const override;
 
  private:
   int rowsShown() const;

@@ -151,6 +151,26 @@ screen::Rect MenuBar::pullDownRect() const {
           widest + 4};
 }
 
+int MenuBar::itemAt(CellPosition cell) const {
+  if (state_ != State::kOpen) return -1;
+  const screen::Rect r = pullDownRect();
+  if (cell.row < r.top || cell.row >= r.top + r.height || cell.col < r.left ||
+      cell.col >= r.left + r.width)
+    return -1;
+  const int index = cell.row - r.top - 1;
+  const auto items = shownItems(*titles()[title_]);
+  // The border and the separator take no part.
+  return index >= 0 && index < static_cast<int>(items.size()) && selectable(*items[index]) ? index
+                                                                                           : -1;
+}
+
+bool MenuBar::inPullDown(CellPosition cell) const {
+  if (state_ != State::kOpen) return false;
+  const screen::Rect r = pullDownRect();
+  return cell.row >= r.top && cell.row < r.top + r.height && cell.col >= r.left &&
+         cell.col < r.left + r.width;
+}
+
 void MenuBar::handlePress(CellPosition cell) {
   if (MenuTitle* title = titleAt(cell)) {
     const auto all = titles();
@@ -161,21 +181,27 @@ void MenuBar::handlePress(CellPosition cell) {
     }
     return;
   }
-  if (state_ == State::kOpen) {
-    const screen::Rect r = pullDownRect();
-    if (cell.row >= r.top && cell.row < r.top + r.height && cell.col >= r.left &&
-        cell.col < r.left + r.width) {
-      const int index = cell.row - r.top - 1;
-      const auto items = shownItems(*titles()[title_]);
-      // The border and the separator take a click and do nothing.
-      if (index >= 0 && index < static_cast<int>(items.size()) && selectable(*items[index])) {
-        item_ = index;
-        choose();
-      }
-      return;
-    }
+  if (inPullDown(cell)) {
+    if (const int index = itemAt(cell); index >= 0) item_ = index;
+    return;
   }
   close();
+}
+
+void MenuBar::handleDrag(CellPosition cell) {
+  if (MenuTitle* title = titleAt(cell)) {
+    const auto all = titles();
+    if (state_ != State::kOpen || all[title_] != title) open(*title);
+    return;
+  }
+  if (const int index = itemAt(cell); index >= 0) item_ = index;
+}
+
+void MenuBar::handleRelease(CellPosition cell) {
+  const int index = itemAt(cell);
+  if (index < 0) return;  // off the entries: nothing is chosen, the menu stays
+  item_ = index;
+  choose();
 }
 
 void MenuBar::draw(screen::ScreenBuffer& buf, const Appearance& look) const {

@@ -59,9 +59,13 @@ class MenuBar {
   void open(MenuTitle& title);  // Alt with the title's letter, or a click on it
   void close() { state_ = State::kClosed; }
 
-  // While the menu is in use, every key and press goes here.
+  // While the menu is in use, every key and mouse report goes here. A press on a title opens
+  // (or closes) its menu; a press or a drag on an entry highlights it, and the entry under the
+  // release is chosen; a release anywhere else chooses nothing.
   void handleKey(const terminal::KeyEvent& key);
   void handlePress(CellPosition cell);
+  void handleDrag(CellPosition cell);
+  void handleRelease(CellPosition cell);
   // Whether a cell lies on a title of the bar; the title there.
   MenuTitle* titleAt(CellPosition cell) const;
 
@@ -74,6 +78,9 @@ class MenuBar {
  private:
   int titleColumn(int index) const;
   screen::Rect pullDownRect() const;
+  bool inPullDown(CellPosition cell) const;
+  // The selectable entry of the open menu at a cell, -1 for none.
+  int itemAt(CellPosition cell) const;
   void moveSelection(int step);
   void choose();
   static bool selectable(const MenuItem& item);

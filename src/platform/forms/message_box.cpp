@@ -103,11 +103,22 @@ std::optional<int> MessageBox::handle(const terminal::InputEvent& input) {
     }
   }
   if (const auto* mouse = std::get_if<terminal::MouseEvent>(&input)) {
-    if (mouse->kind != terminal::MouseEvent::Kind::kPress || mouse->button != 0)
-      return std::nullopt;
+    if (mouse->button != 0) return std::nullopt;
+    // A button (or the close mark) acts when the press that began on it is released on it.
+    int at = kNothingPressed;
     for (int i = 0; i < count; ++i)
-      if (inside(layout_.buttons[i], mouse->row, mouse->col)) return i + 1;
-    if (inside(layout_.closeMark, mouse->row, mouse->col)) return escapeCode();
+      if (inside(layout_.buttons[i], mouse->row, mouse->col)) at = i;
+    if (inside(layout_.closeMark, mouse->row, mouse->col)) at = count;
+    if (mouse->kind == terminal::MouseEvent::Kind::kPress) {
+      pressed_ = at;
+      if (at >= 0 && at < count) focused_ = at;
+      return std::nullopt;
+    }
+    if (mouse->kind != terminal::MouseEvent::Kind::kRelease) return std::nullopt;
+    const int was = pressed_;
+    pressed_ = kNothingPressed;
+    if (was == kNothingPressed || was != at) return std::nullopt;
+    return at == count ? escapeCode() : at + 1;
   }
   return std::nullopt;
 }

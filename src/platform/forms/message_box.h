@@ -44,16 +44,21 @@ class MessageBox {
   const MessageBoxLayout& layout() const { return layout_; }
   int focusedButton() const { return focused_; }
 
-  // The code chosen by this input, if it chose one.
+  // The code chosen by this input, if it chose one. The mouse chooses with a press and its
+  // release on the same button or close mark; a release alone (of a press made before the box
+  // opened) chooses nothing.
   std::optional<int> handle(const terminal::InputEvent& input);
   void draw(screen::ScreenBuffer& buf) const;
 
  private:
   int escapeCode() const;
 
+  static constexpr int kNothingPressed = -1;
+
   MessageBoxLayout layout_;
   Buttons set_;
   int focused_ = 0;
+  int pressed_ = kNothingPressed;  // a button, or the button count for the close mark
 };
 
 }  // namespace fp::forms

@@ -98,6 +98,8 @@ void Toolkit::unload(Form& form) {
   std::erase_if(queue_, [&](const QueuedEvent& e) { return &e.control->form() == &form; });
   std::erase(shownOnce_, &form);
   lastPress_ = {};
+  pressedIn_ = PressedIn::kNothing;
+  pressed_ = nullptr;
   const auto it =
       std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
   if (it == forms_.end()) return;
@@ -147,12 +149,44 @@ int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view
     ~Open() { slot = outer; }
   } open{box_, box_};
   box_ = &box;
+  // A press made before the box opened is not the box's to release.
+  pressedIn_ = PressedIn::kNothing;
+  pressed_ = nullptr;
+  // Only what the user could see can be answered: what was typed or clicked ahead of the box
+  // (a paste, keys coalesced on their way, an Enter pressed while the work before it ran) goes.
+  // It goes as the box starts to reach the screen, not once all of it has: the terminal library
+  // writes a full screen in several pieces, and an answer to the box that the user sees after
+  // the first must not be dropped.
+  redraw();
+  backend_.discardPendingInput();
+  present();
   for (;;) {
-    redraw();
     const auto input = waitForInput(Waiting::kMessageBox);
     if (!input) throw InputUsedUp{};
-    if (const auto code = box.handle(*input)) return *code;
+    if (const auto code = box.handle(*input)) {
+      // Gone from the screen before whatever the answer starts, however long that takes.
+      box_ = open.outer;
+      redraw();
+      present();
+      return *code;
+    }
+    redraw();
   }
+}
+
+void Toolkit::showProgress(const ProgressBox& box) {
+  progress_ = &box;
+  redraw();
+  // The work is modal: what the user types or clicks while it runs answers nothing.
+  backend_.discardPendingInput();
+  present();
+}
+
+void Toolkit::closeProgress(const ProgressBox& box) {
+  if (progress_ != &box) return;
+  progress_ = nullptr;
+  redraw();
+  present();
 }
 
 void Toolkit::setAppearance(Setting setting, int value) {
@@ -188,6 +222,7 @@ void Toolkit::runQueuedEvents() {
 
 std::optional<terminal::InputEvent> Toolkit::waitForInput(Waiting waiting) {
   for (;;) {
+    present();
     if (auto input = backend_.next(kInputWait)) return input;
     if (idle_ && !idle_(waiting)) return std::nullopt;
   }
@@ -256,8 +291,21 @@ void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
     if (under != nullptr && under->availableInForm()) under->handleWheel(rows);
     return;
   }
-  if (mouse.kind != Kind::kPress || mouse.button != 0) return;
+  if (mouse.button != 0) return;
+  if (mouse.kind == Kind::kRelease) {
+    deliverRelease(form, cell);
+    return;
+  }
+  if (mouse.kind == Kind::kDrag) {
+    // Dragging through an open menu follows the pointer.
+    if (pressedIn_ == PressedIn::kMenu && menu.inUse()) menu.handleDrag(cell);
+    return;
+  }
+  if (mouse.kind != Kind::kPress) return;
+  pressedIn_ = PressedIn::kNothing;
+  pressed_ = nullptr;
   if (menu.inUse()) {
+    pressedIn_ = PressedIn::kMenu;
     menu.handlePress(cell);
     return;
   }
@@ -270,6 +318,7 @@ void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
     return;
   }
   if (MenuTitle* title = menu.titleAt(cell)) {
+    pressedIn_ = PressedIn::kMenu;
     menu.open(*title);
     return;
   }
@@ -282,7 +331,26 @@ void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
     if (!control->canTakeFocus()) return;
     focus(*control);
   }
+  if (control->actsOnRelease()) {
+    pressedIn_ = PressedIn::kControl;
+    pressed_ = control;
+    return;
+  }
   control->handlePress(cell, doubleClick);
+}
+
+void Toolkit::deliverRelease(Form& form, CellPosition cell) {
+  const PressedIn was = pressedIn_;
+  Control* pressed = pressed_;
+  pressedIn_ = PressedIn::kNothing;
+  pressed_ = nullptr;
+  if (was == PressedIn::kMenu) {
+    if (form.menuBar().inUse()) form.menuBar().handleRelease(cell);
+    return;
+  }
+  // Released over what it was pressed on: it acts. Dragged off first: nothing happens.
+  if (was == PressedIn::kControl && form.controlAt(cell) == pressed && pressed->availableInForm())
+    pressed->handleRelease(cell);
 }
 
 void Toolkit::compose() {
@@ -290,21 +358,24 @@ void Toolkit::compose() {
   screen_.cursorVisible = false;
   for (const auto& form : forms_)
     if (form->visible()) form->draw(screen_, look_);
-  if (box_ != nullptr) {
-    box_->draw(screen_);
-    return;
-  }
+  if (progress_ != nullptr) progress_->draw(screen_);
+  if (box_ != nullptr) box_->draw(screen_);
+  if (box_ != nullptr || progress_ != nullptr) return;
   if (focus_ == nullptr || !focus_->form().visible() || focus_->form().menuBar().inUse() ||
       focus_->overlayOpen())
     return;
-  if (const auto cursor = focus_->cursor()) {
-    screen_.cursorVisible = true;
-    screen_.cursorRow = cursor->row;
-    screen_.cursorCol = cursor->col;
-  }
+  const auto cursor = focus_->cursor();
+  // A caret under another control (the path box under the help panel) would stand in a place
+  // that does not take the keys.
+  if (!cursor || focus_->form().controlAt(*cursor) != focus_) return;
+  screen_.cursorVisible = true;
+  screen_.cursorRow = cursor->row;
+  screen_.cursorCol = cursor->col;
 }
 
-void Toolkit::redraw() {
+void Toolkit::present() {
+  if (!redrawPending_) return;
+  redrawPending_ = false;
   compose();
   backend_.present(screen_);
 }

@@ -17,6 +17,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_description.h"
 #include "platform/forms/message_box.h"
+#include "platform/forms/progress_box.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::forms {
@@ -73,8 +74,26 @@ class Toolkit {
   // Shows a modal message box and returns the code of the button chosen: 1 for OK, 2 for
   // Cancel. Esc and the close mark choose Cancel in the OK-and-Cancel box and OK in the OK-only
   // box. No event of any form is delivered while it is open.
+  // The box is on the screen before anything can answer it: the input that came before it was
+  // drawn is dropped. When it closes, the screen without it is presented at once, before the
+  // work its answer starts.
   int messageBox(std::string_view text, Buttons buttons = Buttons::kOk,
                  std::string_view title = {});
+
+  // ------------------------------------------------------------------------ progress
+
+  // Puts a progress box (ProgressMeter decides when) on the screen, or brings it up to date,
+  // presents it at once and drops the input that came meanwhile; closing it presents the
+  // screen without it at once.
+  void showProgress(const ProgressBox& box);
+  void closeProgress(const ProgressBox& box);
+
+  // ------------------------------------------------------------------------ time
+
+  // The toolkit's clock, for the timing of the progress box; tests give one of their own.
+  using ClockSource = std::function<terminal::Clock::time_point()>;
+  void setClock(ClockSource clock) { clock_ = std::move(clock); }
+  terminal::Clock::time_point now() const { return clock_(); }
 
   // ------------------------------------------------------------------------ appearance
 
@@ -111,8 +130,14 @@ class Toolkit {
   void focus(Control& control);
   // After a control was hidden or disabled: moves the focus on when it cannot stay.
   void focusMayHaveLeft();
-  // Composes the whole screen and hands it to the back end, which sends what changed.
-  void redraw();
+  // The screen changed: it is composed again and reaches the terminal at the next present().
+  void redraw() { redrawPending_ = true; }
+  bool redrawPending() const { return redrawPending_; }
+  // Hands the screen to the back end (which sends what changed) when it changed since it was
+  // last handed over. The toolkit does this when it is about to wait for input and when a box
+  // opens, closes or shows progress, never at each drawing step: the user sees one update per
+  // input and no state half drawn.
+  void present();
 
  private:
   struct QueuedEvent {
@@ -126,6 +151,7 @@ class Toolkit {
   void deliver(const terminal::InputEvent& input);
   void deliverKey(Form& form, const terminal::KeyEvent& key);
   void deliverMouse(Form& form, const terminal::MouseEvent& mouse);
+  void deliverRelease(Form& form, CellPosition cell);
   bool pressAccessKey(Form& form, std::uint8_t letter);
   Form* activeForm() const;
   void compose();
@@ -141,6 +167,13 @@ class Toolkit {
   Control* focus_ = nullptr;
   std::deque<QueuedEvent> queue_;
   const MessageBox* box_ = nullptr;
+  const ProgressBox* progress_ = nullptr;
+  bool redrawPending_ = true;
+  ClockSource clock_ = [] { return terminal::Clock::now(); };
+  // The control or menu that the mouse button was pressed on, which its release may act on.
+  enum class PressedIn : std::uint8_t { kNothing, kControl, kMenu };
+  PressedIn pressedIn_ = PressedIn::kNothing;
+  Control* pressed_ = nullptr;
   int delivering_ = 0;
   std::function<bool(Waiting)> idle_;
   std::function<void(const MessageBoxShown&)> observer_;

@@ -67,6 +67,11 @@ class Backend {
   // The next input, waiting at most `timeout`; nothing when none came in time.
   virtual std::optional<InputEvent> next(std::chrono::milliseconds timeout) = 0;
 
+  // Drops every input that has arrived and not been taken by next(): what is held while being
+  // decoded and what still waits in the terminal's own queue. Called as a box is presented, so
+  // that nothing typed before the user could see it answers it.
+  virtual void discardPendingInput() = 0;
+
   // Gives the terminal back as it was found. Safe to call more than once.
   virtual void restore() = 0;
 

@@ -21,6 +21,7 @@ class HeadlessBackend : public Backend {
     input_.pop_front();
     return event;
   }
+  void discardPendingInput() override { input_.clear(); }
   void restore() override { restored_ = true; }
 
   void push(InputEvent event) { input_.push_back(event); }

@@ -87,6 +87,11 @@ std::optional<InputEvent> InputDecoder::next(Clock::time_point now) {
   return event;
 }
 
+void InputDecoder::clear() {
+  pending_.clear();
+  events_.clear();
+}
+
 std::optional<Clock::time_point> InputDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
   return pendingSince_ + kEscapeDelay;

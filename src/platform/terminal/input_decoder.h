@@ -30,6 +30,9 @@ class InputDecoder {
   // The next complete event, if there is one by `now`.
   std::optional<InputEvent> next(Clock::time_point now);
 
+  // Forgets every byte and event not yet taken.
+  void clear();
+
   // When a held ESC will become the Esc key, if one is held.
   std::optional<Clock::time_point> deadline() const;
 

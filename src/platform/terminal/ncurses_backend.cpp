@@ -446,6 +446,11 @@ void NcursesBackend::readInput() {
   }
 }
 
+void NcursesBackend::discardPendingInput() {
+  decoder_.clear();
+  if (active_ && !inputClosed_) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 void NcursesBackend::restore() {
   if (!active_) return;
   active_ = false;

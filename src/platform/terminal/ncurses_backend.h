@@ -48,6 +48,7 @@ class NcursesBackend : public Backend {
 
   void present(const screen::ScreenBuffer& screen) override;
   std::optional<InputEvent> next(std::chrono::milliseconds timeout) override;
+  void discardPendingInput() override;
   void restore() override;
   void repaintAll() override { repaintAll_ = true; }
 

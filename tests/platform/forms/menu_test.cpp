@@ -132,4 +132,44 @@ TEST_F(MenuTest, F10ThenEnterOpensAClickChoosesAClickElsewhereLeaves) {
   EXPECT_EQ(h.trace.size(), 1u);
 }
 
+TEST_F(MenuTest, AnEntryIsChosenByTheReleaseOverIt) {
+  // Title at (4, 18); ONE at row 6, the disabled TWO at 7, the separator at 8, THREE at 9.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> drag;  // press, moves with the button held, release
+    std::vector<std::string> chosen;
+    MenuBar::State after;
+  };
+  const Case cases[] = {
+      {"press on the title, drag down to THREE, release",
+       {{4, 18}, {6, 20}, {7, 20}, {9, 20}},
+       {"three"},
+       MenuBar::State::kClosed},
+      {"press and release on the title: the menu stays open",
+       {{4, 18}, {4, 18}},
+       {},
+       MenuBar::State::kOpen},
+      {"dragged through the entries and off the menu",
+       {{4, 18}, {6, 20}, {9, 20}, {15, 60}},
+       {},
+       MenuBar::State::kOpen},
+      {"released on the disabled entry", {{4, 18}, {7, 20}}, {}, MenuBar::State::kOpen},
+      {"released on the separator", {{4, 18}, {8, 20}}, {}, MenuBar::State::kOpen},
+  };
+  for (const Case& c : cases) {
+    h.trace.clear();
+    h.user.drag(c.drag);
+    EXPECT_EQ(h.trace, c.chosen) << c.name;
+    EXPECT_EQ(menu().state(), c.after) << c.name;
+    menu().close();
+  }
+  // While dragging, the highlight follows the pointer.
+  h.trace.clear();
+  h.user.alt('F');
+  EXPECT_EQ(menu().selectedItem()->name(), "one");
+  h.user.drag({{6, 20}, {9, 20}, {15, 60}});
+  EXPECT_EQ(menu().selectedItem()->name(), "three");
+  EXPECT_TRUE(h.trace.empty());
+}
+
 }  // namespace

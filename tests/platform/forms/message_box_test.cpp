@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,18 +112,46 @@ TEST(MessageBoxKeys, WhatEachInputChooses) {
   }
 }
 
-TEST(MessageBoxMouse, ButtonsAndTheCloseMark) {
+TEST(MessageBoxMouse, APressAndItsReleaseOnTheSameButtonOrCloseMarkChoose) {
+  using Kind = MouseEvent::Kind;
+  struct Cell {
+    int row;
+    int col;
+  };
   for (const Buttons set : {Buttons::kOk, Buttons::kOkCancel}) {
-    MessageBox box("TEXT", set, "T");
-    const auto& layout = box.layout();
-    const auto press = [](int row, int col) {
-      return MouseEvent{MouseEvent::Kind::kPress, 0, row, col, {}};
+    const MessageBox probe("TEXT", set, "T");
+    const auto& l = probe.layout();
+    const Cell text{l.box.top + 2, l.box.left + 2};
+    const Cell mark{l.closeMark.top, l.closeMark.left};
+    const Cell ok{l.buttons.front().top + 1, l.buttons.front().left + 1};
+    const Cell last{l.buttons.back().top + 1, l.buttons.back().left + 9};
+    const int escape = set == Buttons::kOk ? 1 : 2;
+    struct Case {
+      const char* name;
+      std::vector<std::pair<Kind, Cell>> inputs;
+      std::optional<int> code;
     };
-    EXPECT_EQ(box.handle(press(layout.box.top + 2, layout.box.left + 2)), std::nullopt);
-    EXPECT_EQ(box.handle(press(layout.closeMark.top, layout.closeMark.left)),
-              set == Buttons::kOk ? 1 : 2);
-    const auto& last = layout.buttons.back();
-    EXPECT_EQ(box.handle(press(last.top + 1, last.left + 9)), set == Buttons::kOk ? 1 : 2);
+    const Case cases[] = {
+        {"click on the text", {{Kind::kPress, text}, {Kind::kRelease, text}}, std::nullopt},
+        {"click on the close mark", {{Kind::kPress, mark}, {Kind::kRelease, mark}}, escape},
+        {"click on the last button", {{Kind::kPress, last}, {Kind::kRelease, last}}, escape},
+        {"press on OK dragged off",
+         {{Kind::kPress, ok}, {Kind::kDrag, text}, {Kind::kRelease, text}},
+         std::nullopt},
+        {"a release alone", {{Kind::kRelease, ok}}, std::nullopt},
+        {"press on the text released on OK",
+         {{Kind::kPress, text}, {Kind::kRelease, ok}},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+      MessageBox box("TEXT", set, "T");
+      std::optional<int> code;
+      for (const auto& [kind, cell] : c.inputs) {
+        ASSERT_FALSE(code) << c.name << ": chose before its last input";
+        code = box.handle(MouseEvent{kind, 0, cell.row, cell.col, {}});
+      }
+      EXPECT_EQ(code, c.code) << c.name << ", " << l.buttons.size() << " buttons";
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 //   ScriptedUser user(backend, toolkit);
 //   user.answer(Answer::kOk);          // for the next box that opens
 //   user.alt('E');                     // queues Alt+E and plays it
+//   user.burst({altW, enter});         // inputs that all arrive before the first is taken
 //   EXPECT_EQ(user.boxes().back().text, "...");
 //
 // Every play call runs until the toolkit waits for input that is not there. The user's inputs
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conditions/condition.h"
@@ -69,14 +71,33 @@ class ScriptedUser {
       inputs_.push_back(terminal::KeyEvent{Key::kChar, static_cast<std::uint8_t>(ch), false});
     play();
   }
+  // A click is a press and its release on the same cell.
   void click(int row, int col) {
-    inputs_.push_back(mouse(terminal::MouseEvent::Kind::kPress, row, col, std::chrono::seconds(1)));
+    queueClick(row, col, std::chrono::seconds(1));
     play();
   }
   void doubleClick(int row, int col) {
-    inputs_.push_back(mouse(terminal::MouseEvent::Kind::kPress, row, col, std::chrono::seconds(1)));
-    inputs_.push_back(
-        mouse(terminal::MouseEvent::Kind::kPress, row, col, std::chrono::milliseconds(100)));
+    queueClick(row, col, std::chrono::seconds(1));
+    queueClick(row, col, std::chrono::milliseconds(100));
+    play();
+  }
+  // The button pressed on the first cell, moved with it held over the ones between, released on
+  // the last.
+  void drag(std::vector<std::pair<int, int>> cells) {
+    using Kind = terminal::MouseEvent::Kind;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const Kind kind = i == 0                  ? Kind::kPress
+                        : i + 1 == cells.size() ? Kind::kRelease
+                                                : Kind::kDrag;
+      inputs_.push_back(
+          mouse(kind, cells[i].first, cells[i].second, std::chrono::milliseconds(50)));
+    }
+    play();
+  }
+  // Inputs that arrive together, faster than the program takes them (a paste, keys coalesced
+  // on their way): all of them wait in the terminal before the first is taken.
+  void burst(std::vector<terminal::InputEvent> inputs) {
+    for (const auto& input : inputs) backend_.push(input);
     play();
   }
   void wheel(int row, int col, bool down) {
@@ -98,6 +119,8 @@ class ScriptedUser {
     if (exitStatus_) return;
     try {
       step();
+      // What the program would show as it went on to wait for the next input.
+      toolkit_.present();
     } catch (const forms::InputUsedUp&) {
       ADD_FAILURE() << "a message box opened without an answer: \""
                     << (boxes_.empty() ? std::string() : boxes_.back().text) << "\"";
@@ -128,6 +151,12 @@ class ScriptedUser {
     Answer answer;
     std::vector<terminal::InputEvent> inputs;
   };
+
+  void queueClick(int row, int col, terminal::Clock::duration after) {
+    inputs_.push_back(mouse(terminal::MouseEvent::Kind::kPress, row, col, after));
+    inputs_.push_back(
+        mouse(terminal::MouseEvent::Kind::kRelease, row, col, std::chrono::milliseconds(20)));
+  }
 
   terminal::MouseEvent mouse(terminal::MouseEvent::Kind kind, int row, int col,
                              terminal::Clock::duration after) {
@@ -165,6 +194,8 @@ class ScriptedUser {
         const auto mark = toolkit_.openMessageBox()->layout().closeMark;
         backend_.push(mouse(terminal::MouseEvent::Kind::kPress, mark.top, mark.left,
                             std::chrono::seconds(1)));
+        backend_.push(mouse(terminal::MouseEvent::Kind::kRelease, mark.top, mark.left,
+                            std::chrono::milliseconds(50)));
         break;
       }
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "conditions/failure_handler.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/frame.h"
@@ -257,7 +262,9 @@ TEST_F(FocusTest, ClickFocusesAndPresses) {
   c("b2").on(Event::kClick, h.tracer("b2 click"));
   const auto r = c("b2").screenRect();
   h.user.click(r.top + 1, r.left + 1);
-  EXPECT_EQ(h.trace, (std::vector<std::string>{"b2 click", "t1 lost", "b2 got"}));
+  // The press gives the focus (its events run when the press has been handled); the release
+  // over the button presses it.
+  EXPECT_EQ(h.trace, (std::vector<std::string>{"t1 lost", "b2 got", "b2 click"}));
   h.trace.clear();
   c("b2").setEnabled(false);
   h.user.play();
@@ -265,6 +272,38 @@ TEST_F(FocusTest, ClickFocusesAndPresses) {
   h.user.click(r.top + 1, r.left + 1);
   h.user.alt('Q');
   EXPECT_TRUE(h.trace.empty()) << "a disabled button is not pressed";
+}
+
+TEST_F(FocusTest, AButtonActsOnlyOnAReleaseOverIt) {
+  using Kind = fp::terminal::MouseEvent::Kind;
+  c("b2").on(Event::kClick, h.tracer("b2 click"));
+  const auto b2 = c("b2").screenRect();
+  const auto b1 = c("b1").screenRect();
+  const std::pair<int, int> on{b2.top + 1, b2.left + 1};
+  const std::pair<int, int> alsoOn{b2.top + 2, b2.left + 8};
+  const std::pair<int, int> off{b2.top + 1, b2.left + 20};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> drag;  // press, moves with the button held, release
+    bool clicked;
+  };
+  const Case cases[] = {
+      {"released where pressed", {on, on}, true},
+      {"moved within the button", {on, off, alsoOn}, true},
+      {"dragged off it", {on, off}, false},
+      {"pressed elsewhere, released over it", {off, on}, false},
+      {"pressed on another button, released over it", {{b1.top + 1, b1.left + 1}, on}, false},
+  };
+  for (const Case& k : cases) {
+    h.trace.clear();
+    h.user.drag(k.drag);
+    EXPECT_EQ(std::count(h.trace.begin(), h.trace.end(), "b2 click"), k.clicked ? 1 : 0) << k.name;
+  }
+  // A release alone (its press went to a box that has closed since) presses nothing.
+  h.trace.clear();
+  h.backend.push(fp::terminal::MouseEvent{Kind::kRelease, 0, on.first, on.second, {}});
+  h.user.play();
+  EXPECT_TRUE(h.trace.empty());
 }
 
 TEST(OptionButtons, ExcludeEachOtherAndClickOnEveryChoice) {
@@ -315,14 +354,21 @@ TEST(Appearance, RangeUnknownSettingAndRedraw) {
             380);
   EXPECT_EQ(conditionOf([&] { h.toolkit.setAppearance(static_cast<Setting>(99), 1); }), 422);
   EXPECT_EQ(conditionOf([&] { (void)h.toolkit.appearance(static_cast<Setting>(0)); }), 422);
-  EXPECT_EQ(h.backend.presentCount(), 0);
-
-  h.toolkit.setAppearance(Setting::kDesktopFillCharacter, 255);
+  h.toolkit.present();
   EXPECT_EQ(h.backend.presentCount(), 1);
+  EXPECT_FALSE(h.toolkit.redrawPending()) << "a refused setting changes nothing";
+
+  // A change redraws the whole screen; it reaches the terminal when the program next waits.
+  h.toolkit.setAppearance(Setting::kDesktopFillCharacter, 255);
+  EXPECT_TRUE(h.toolkit.redrawPending());
+  EXPECT_EQ(h.backend.presentCount(), 1);
+  h.user.play();
+  EXPECT_EQ(h.backend.presentCount(), 2);
   EXPECT_EQ(h.backend.screen().at(0, 0).ch, 255);
   h.toolkit.setAppearance(Setting::kDesktopFillCharacter, 255);
-  EXPECT_EQ(h.backend.presentCount(), 1) << "the same value changes nothing";
+  EXPECT_FALSE(h.toolkit.redrawPending()) << "the same value changes nothing";
   h.toolkit.setAppearance(Setting::kDesktopBackColour, 8);
+  h.user.play();
   EXPECT_EQ(h.backend.screen().at(24, 79).bg, 8);
   EXPECT_EQ(h.toolkit.appearance(Setting::kDesktopBackColour), 8);
 }
@@ -375,6 +421,93 @@ TEST(ModalMessageBox, DeliversOnlyItsOwnEventsAndIsRecorded) {
   EXPECT_EQ(h.user.boxes()[0].title, "ASK");
   EXPECT_EQ(h.user.boxes()[0].text, "SURE?");
   EXPECT_EQ(h.user.boxes()[0].buttons, Buttons::kOkCancel);
+}
+
+// Keys and clicks that arrived before a box was on the screen (a paste, keys coalesced on their
+// way, an Enter pressed while the work before the box ran) do not answer it.
+TEST(ModalMessageBox, InputTypedAheadOfTheBoxDoesNotAnswerIt) {
+  using Kind = fp::terminal::MouseEvent::Kind;
+  const MessageBoxLayout box = layoutMessageBox("SURE?", Buttons::kOkCancel, "ASK");
+  const auto& ok = box.buttons.front();
+  const fp::terminal::MouseEvent okPress{Kind::kPress, 0, ok.top + 1, ok.left + 1, {}};
+  fp::terminal::MouseEvent okRelease = okPress;
+  okRelease.kind = Kind::kRelease;
+  struct Case {
+    const char* name;
+    std::vector<fp::terminal::InputEvent> ahead;
+  };
+  const Case cases[] = {
+      {"Enter", {fp::terminal::KeyEvent{Key::kEnter, 0, false}}},
+      {"Space, Alt+O",
+       {fp::terminal::KeyEvent{Key::kChar, ' ', false},
+        fp::terminal::KeyEvent{Key::kChar, 'O', true}}},
+      {"a click on OK", {okPress, okRelease}},
+  };
+  for (const Case& c : cases) {
+    ToolkitHarness h;
+    Form& form = h.show(kForm);
+    int code = 0;
+    form.get<CommandButton>("b1").on(
+        Event::kClick, [&] { code = h.toolkit.messageBox("SURE?", Buttons::kOkCancel, "ASK"); });
+    h.user.answer(Answer::kCancel);  // what the user chose once the box could be seen
+    std::vector<fp::terminal::InputEvent> burst{fp::terminal::KeyEvent{Key::kChar, 'G', true}};
+    burst.insert(burst.end(), c.ahead.begin(), c.ahead.end());
+    h.user.burst(burst);
+    EXPECT_EQ(code, kCancel) << c.name;
+    EXPECT_EQ(h.user.answersLeft(), 0) << c.name;
+    EXPECT_TRUE(h.backend.inputEmpty()) << c.name;
+  }
+}
+
+TEST(ModalMessageBox, AClosedBoxIsOffTheScreenBeforeTheWorkItsAnswerStarts) {
+  ToolkitHarness h;
+  Form& form = h.show(kForm);
+  std::string seenDuringTheWork;
+  int presentsBefore = 0;
+  form.get<CommandButton>("b1").on(Event::kClick, [&] {
+    h.toolkit.messageBox("FIRST");
+    presentsBefore = h.backend.presentCount();
+    seenDuringTheWork = h.user.row(fp::screen::kRows / 2);  // the box's text row
+    h.toolkit.messageBox("SECOND");
+  });
+  h.user.answer(Answer::kOk);
+  h.user.answer(Answer::kOk);
+  h.user.alt('G');
+  ASSERT_EQ(h.user.boxes().size(), 2u);
+  EXPECT_EQ(seenDuringTheWork.find("FIRST"), std::string::npos) << seenDuringTheWork;
+  EXPECT_GT(presentsBefore, 0);
+  // The second box drawn over the form, the first gone from under it.
+  EXPECT_EQ(h.user.row(fp::screen::kRows / 2).find("FIRST"), std::string::npos);
+  EXPECT_FALSE(h.user.screenAtBox(1).cursorVisible);
+}
+
+TEST(Presenting, OneUpdatePerInputAndNoneBetweenDrawingSteps) {
+  ToolkitHarness h;
+  Form& form = h.show(kForm);
+  auto& t1 = form.get<TextBox>("t1");
+  // The presents counted as each input is handled: between two inputs, one update.
+  std::vector<int> atInput;
+  bool inHandler = false;
+  t1.on(Event::kChange, [&] {
+    if (!inHandler) atInput.push_back(h.backend.presentCount());
+  });
+  // A handler that changes the screen several times over is seen only once it has ended.
+  form.get<CommandButton>("b1").on(Event::kClick, [&] {
+    inHandler = true;
+    atInput.push_back(h.backend.presentCount());
+    t1.setText("ONE");
+    h.toolkit.setAppearance(Setting::kDesktopFillCharacter, 32);
+    t1.setText("TWO");
+    inHandler = false;
+  });
+  t1.on(Event::kGotFocus, [&] { atInput.push_back(h.backend.presentCount()); });
+  h.user.type("ab");
+  h.user.burst({fp::terminal::KeyEvent{Key::kChar, 'G', true},
+                fp::terminal::KeyEvent{Key::kBackTab, 0, false}});  // b1, then back to t1
+  ASSERT_EQ(atInput.size(), 4u);
+  EXPECT_EQ(atInput[1] - atInput[0], 1);
+  EXPECT_EQ(atInput[3] - atInput[2], 1) << "the handler's steps were presented as one";
+  EXPECT_EQ(h.backend.screen().at(0, 0).ch, ' ');
 }
 
 TEST(Drawing, FormCaptionsAndCursor) {

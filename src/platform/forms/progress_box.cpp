@@ -1,0 +1,67 @@
+#include "platform/forms/progress_box.h"
+
+#include <algorithm>
+
+#include "platform/forms/drawing.h"
+#include "platform/forms/text_layout.h"
+
+namespace fp::forms {
+namespace {
+
+constexpr int kNarrowestArea = 40;
+constexpr int kWidestArea = 76;
+constexpr int kMostLines = screen::kRows - 8;
+constexpr int kPercentWidth = 5;  // " 100%"
+constexpr std::uint8_t kBoxBack = screen::kLightGrey;
+constexpr std::uint8_t kBoxFore = screen::kBlack;
+
+}  // namespace
+
+ProgressBoxLayout layoutProgressBox(std::string_view text) {
+  ProgressBoxLayout out;
+  const auto lines = messageLines(text);
+  int longest = 0;
+  for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
+  out.areaWidth = std::clamp(longest, kNarrowestArea, kWidestArea);
+  for (std::string_view line : lines) {
+    for (const TextSpan& row : wrapLine(line, out.areaWidth)) {
+      if (static_cast<int>(out.lines.size()) == kMostLines) break;
+      out.lines.emplace_back(line.substr(row.start, row.length));
+    }
+  }
+  const int width = out.areaWidth + 4;
+  const int height = static_cast<int>(out.lines.size()) + 6;
+  out.box = {(screen::kRows - height) / 2, (screen::kColumns - width) / 2, height, width};
+  out.barRow = out.box.top + 3 + static_cast<int>(out.lines.size());
+  out.barWidth = out.areaWidth - kPercentWidth;
+  return out;
+}
+
+ProgressBox::ProgressBox(std::string_view text) : layout_(layoutProgressBox(text)) {}
+
+void ProgressBox::setDone(std::int64_t done, std::int64_t total) {
+  // Nothing to do is all of it done; 100% shows only once every byte is.
+  if (total <= 0 || done >= total)
+    percent_ = 100;
+  else
+    percent_ = done <= 0 ? 0 : static_cast<int>(done * 100 / total);
+}
+
+void ProgressBox::draw(screen::ScreenBuffer& buf) const {
+  const screen::Rect& box = layout_.box;
+  buf.fill(box, {' ', kBoxFore, kBoxBack});
+  draw::border(buf, box, kBoxFore, kBoxBack);
+  for (std::size_t i = 0; i < layout_.lines.size(); ++i)
+    draw::text(buf, box.top + 2 + static_cast<int>(i), box.left + 2, layout_.lines[i],
+               layout_.areaWidth, kBoxFore, kBoxBack);
+  const int filled = layout_.barWidth * percent_ / 100;
+  for (int i = 0; i < layout_.barWidth; ++i)
+    buf.put(layout_.barRow, box.left + 2 + i,
+            {i < filled ? draw::glyph::kThumb : draw::glyph::kTrack, kBoxFore, kBoxBack});
+  const std::string shown = std::to_string(percent_) + "%";
+  draw::text(buf, layout_.barRow,
+             box.left + 2 + layout_.barWidth + kPercentWidth - static_cast<int>(shown.size()),
+             shown, static_cast<int>(shown.size()), kBoxFore, kBoxBack);
+}
+
+}  // namespace fp::forms
