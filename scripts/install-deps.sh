@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   dpkg-dev file groff-base man-db
-  libncurses-dev libvterm-dev liburing-dev
+  libncurses-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  e2fsprogs xfsprogs
 )
 [ "${1:-}" = "--bench" ] && packages+=(coreutils time)
 

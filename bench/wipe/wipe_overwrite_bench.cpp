@@ -1,9 +1,9 @@
-// Times the overwrite of a file on the real disk: the wipe itself (the file services over the
-// host door, from the existence check through the rename, the overwrite by the write plan and
-// the durable close to the deletion), the write plan through the ordered writer alone (io_uring
-// and pwrite loop, both with page-cache hints) and through a plain pwrite loop, each with its
-// checked fdatasync, beside dd and shred on identical files in the same state. A warm file has
-// its pages cached; a cold one has had them evicted.
+// Times the wipe on the real disk, through the wipe's own steps over the file services and
+// the host door (from the existence check through the rename, the overwrite by the write plan
+// and the durable close to the deletion and its directory sync), beside one pwrite per planned
+// write, dd and shred, on identical files in the same state. A warm file has its pages cached;
+// a cold one has had them evicted. Last, the overwrite of a 1999-byte file (its 1999
+// single-byte writes through the file services, before the sync), the median of many runs.
 //
 //   wipe_overwrite_bench [MiB ...]     sizes to time; 1, 64 and 1024 by default
 
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,19 +30,15 @@
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
-#include "platform/uring/ordered_writer.h"
 #include "wipe/overwrite.h"
+#include "wipe/wipe_run.h"
 #include "wipe/write_plan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fp::uring::OrderedWriter;
-using fp::uring::Write;
 
 constexpr std::uint64_t kMiB = 1 << 20;
-// Writes handed to the writer per call, as the wipe feeds its plan.
-constexpr std::size_t kChunk = 4096;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "wipe_overwrite_bench: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -120,30 +117,6 @@ double secondsOf(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void overwriteWithEngine(const fs::path& file, fp::uring::Mode mode) {
-  fp::uring::WriterOptions options;
-  options.mode = mode;
-  auto writer = OrderedWriter::create(options);
-  if (!writer) fail("io_uring not available");
-  const int fd = open(file.c_str(), O_RDWR);
-  struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0) fail("open " + file.string());
-  static const std::string block(fp::wipe::kSpaceBlockLength, ' ');
-  const fp::wipe::WritePlan plan(static_cast<std::uint64_t>(st.st_size));
-  std::vector<Write> writes;
-  std::vector<long> results(kChunk);
-  for (std::uint64_t first = 0; first < plan.writeCount(); first += kChunk) {
-    writes.clear();
-    const std::uint64_t end = std::min<std::uint64_t>(first + kChunk, plan.writeCount());
-    for (std::uint64_t i = first; i < end; ++i) {
-      const fp::wipe::PlannedWrite w = plan[i];
-      writes.push_back({w.position - 1, w.length, block.data()});
-    }
-    if (writer->write(fd, writes, results) != writes.size()) fail("ordered write");
-  }
-  if (OrderedWriter::syncData(fd) != 0 || close(fd) != 0) fail("fdatasync");
-}
-
 void overwriteWithPwriteLoop(const fs::path& file) {
   const int fd = open(file.c_str(), O_RDWR);
   struct stat st {};
@@ -158,31 +131,54 @@ void overwriteWithPwriteLoop(const fs::path& file) {
   if (fdatasync(fd) != 0 || close(fd) != 0) fail("fdatasync");
 }
 
-// The wipe's own path to the disk, with the bench directory as drive C: and its current
-// directory: the steps of the wipe procedure on TARGET.BIN, all but its message boxes.
-void wipeWithFileServices(const fs::path& file) {
+// The drive C: over the bench directory, as its current directory too.
+struct BenchDisk {
+  explicit BenchDisk(const fs::path& dir)
+      : source({{dir.string(), fp::disk::DriveKind::fixed, ""}}, dir.string()),
+        drives(source, io),
+        dos(drives, io),
+        files(dos) {}
   fp::disk::PosixHostIo io;
-  fp::disk::FixedDriveSource source({{file.parent_path().string(), fp::disk::DriveKind::fixed, ""}},
-                                    file.parent_path().string());
-  fp::disk::DriveTable drives(source, io);
-  fp::disk::DosDisk dos(drives, io);
-  fp::FileServices files(dos);
+  fp::disk::FixedDriveSource source;
+  fp::disk::DriveTable drives;
+  fp::disk::DosDisk dos;
+  fp::FileServices files;
+};
+
+// The wipe's own steps on TARGET.BIN, all but its message boxes.
+void wipeWithFileServices(const fs::path& file) {
+  BenchDisk disk(file.parent_path());
   const fp::wipe::SpaceBytes spaces;
   try {
-    files.openForReading(2, "C:\\TARGET.BIN");
-    files.close(2);
-    files.openForReadingAndWriting(1, "C:\\SCRIVOLD.BFR");
-    files.close(1);
-    files.deleteFiles("C:\\SCRIVOLD.BFR");
-    files.rename("C:\\TARGET.BIN", "C:\\SCRIVOLD.BFR");
-    files.openForReadingAndWriting(3, "C:\\SCRIVOLD.BFR");
-    fp::wipe::overwriteWithSpaces(files, 3, files.length(3), spaces);
-    files.close(3);
-    files.deleteFiles("C:\\SCRIVOLD.BFR");
+    fp::wipe::WipeRun run(disk.files, "C:\\TARGET.BIN", spaces);
+    run.runFrom(fp::wipe::Step::checkExistence);
   } catch (const fp::Condition& condition) {
     errno = 0;
     fail("the wipe met condition " + std::to_string(condition.number));
   }
+}
+
+// The median time of the overwrite of a 1999-byte file, open as file number 3, before its sync.
+double smallOverwriteSeconds(const fs::path& dir) {
+  const fs::path file = dir / "SMALL.BIN";
+  prepare(file, 1999, true);
+  BenchDisk disk(dir);
+  const fp::wipe::SpaceBytes spaces;
+  std::vector<double> runs;
+  try {
+    disk.files.openForReadingAndWriting(3, "C:\\SMALL.BIN");
+    for (int i = 0; i < 1001; ++i) {
+      runs.push_back(secondsOf(
+          [&] { fp::wipe::overwriteWithSpaces(disk.files, 3, disk.files.length(3), spaces); }));
+    }
+    disk.files.close(3);
+  } catch (const fp::Condition& condition) {
+    errno = 0;
+    fail("the overwrite met condition " + std::to_string(condition.number));
+  }
+  fs::remove(file);
+  std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+  return runs[runs.size() / 2];
 }
 
 void runProgram(std::vector<std::string> args) {
@@ -220,26 +216,14 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = benchDirectory();
   const fs::path file = dir / "TARGET.BIN";
-  fp::uring::WriterOptions uringOnly;
-  uringOnly.mode = fp::uring::Mode::kUring;
-  const bool uring = OrderedWriter::create(uringOnly) != nullptr;
-  std::printf("directory %s on %s; io_uring %s; %s\n", dir.c_str(), fileSystemName(dir),
-              uring ? "available" : "not available",
+  std::printf("directory %s on %s; %s\n", dir.c_str(), fileSystemName(dir),
               geteuid() == 0 ? "cold runs also drop the page cache" : "cold runs evict the file");
 
   std::vector<Method> methods;
   methods.push_back(
       {"filepurge wipe", [](const fs::path& f, std::uint64_t) { wipeWithFileServices(f); }});
-  if (uring) {
-    methods.push_back({"engine io_uring", [](const fs::path& f, std::uint64_t) {
-                         overwriteWithEngine(f, fp::uring::Mode::kUring);
-                       }});
-  }
-  methods.push_back({"engine pwrite", [](const fs::path& f, std::uint64_t) {
-                       overwriteWithEngine(f, fp::uring::Mode::kPwrite);
-                     }});
   methods.push_back(
-      {"plain pwrite loop", [](const fs::path& f, std::uint64_t) { overwriteWithPwriteLoop(f); }});
+      {"pwrite per write", [](const fs::path& f, std::uint64_t) { overwriteWithPwriteLoop(f); }});
   methods.push_back({"dd bs=1M fsync", [](const fs::path& f, std::uint64_t size) {
                        runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
                                    "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
@@ -265,6 +249,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  std::printf("\n1999-byte file, its overwrite before the sync: %.1f us (median)\n",
+              smallOverwriteSeconds(dir) * 1e6);
   fs::remove_all(dir);
   return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A HostIo for tests: passes every call to the real one, counts the calls of each operation,
 // records the writes, and makes a chosen call fail with a chosen refusal, or a chosen write
-// come back short.
+// come back short. Writes are counted one by one, also inside a batch.
 //
 //   PosixHostIo real;
 //   FaultyHostIo io(real);
@@ -27,12 +27,12 @@ enum class HostOperation {
   openFile,
   createFile,
   length,
-  write,  // each write, single or one request of a batch
-  readAhead,
+  write,  // each request of a batch
   sync,
   close,
   rename,
   removeFile,
+  syncDirectory,
   count_
 };
 
@@ -67,12 +67,12 @@ class FaultyHostIo final : public HostIo {
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
-  Answer<std::size_t> write(Fd file, std::int64_t offset, const void* data,
-                            std::size_t length) override;
+  // The requests before the first injected fault, and a shortened one, go on to the real
+  // batched path in one call, so that the tests run the program's own write path.
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                          std::span<WriteResult> results) override;
-  Refusal readAhead(Fd file, std::int64_t offset, std::int64_t length) override;
   Refusal sync(Fd file) override;
+  Refusal syncDirectory(Fd directory) override;
   Refusal close(Fd fd) override;
   Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;
   Refusal removeFile(Fd directory, const char* name) override;
@@ -96,6 +96,7 @@ class FaultyHostIo final : public HostIo {
   };
   std::vector<Short> shorts_;
   std::vector<RecordedWrite> writes_;
+  std::vector<WriteRequest> passed_;
 };
 
 }  // namespace fp::disk

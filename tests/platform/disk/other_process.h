@@ -1,6 +1,6 @@
 #pragma once
 // Another program holding a file: a child process that opens a file, takes a lock on it and
-// holds it until the test lets go.
+// holds it until the test lets go (release(), or the end of the holder).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 namespace fp::disk::testing {
 
-enum class LockKind { flockExclusive, flockShared, posixWrite, ofdWrite };
+enum class LockKind { flockExclusive, flockShared, posixWrite, posixRead, ofdWrite, ofdRead };
 
 class LockHolder {
  public:
@@ -37,7 +37,15 @@ class LockHolder {
         case LockKind::posixWrite:
           locked = locked && ::fcntl(fd, F_SETLK, &lock) == 0;
           break;
+        case LockKind::posixRead:
+          lock.l_type = F_RDLCK;
+          locked = locked && ::fcntl(fd, F_SETLK, &lock) == 0;
+          break;
         case LockKind::ofdWrite:
+          locked = locked && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+          break;
+        case LockKind::ofdRead:
+          lock.l_type = F_RDLCK;
           locked = locked && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
           break;
       }
@@ -53,10 +61,13 @@ class LockHolder {
   }
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
-  ~LockHolder() {
+  ~LockHolder() { release(); }
+  // Ends the holder: its lock has gone when this returns.
+  void release() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
   bool locked() const { return locked_; }
