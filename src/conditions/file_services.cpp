@@ -63,9 +63,6 @@ std::span<const RefusalCondition> tableOf(bool readingAndWriting) {
 bool isStale(Refusal refusal) {
   return refusal == Refusal::notReady || refusal == Refusal::deviceError;
 }
-Refusal refusalOf(Refusal refusal) {
-  return refusal;
-}
 template <class T>
 Refusal refusalOf(const disk::Answer<T>& answer) {
   return answer.refusal;
@@ -373,9 +370,10 @@ void FileServices::deleteKnown(KnownFile& file) {
 }
 
 void FileServices::syncDirectory(KnownFile& file) {
-  disk::HostIo& io = disk_.io();
-  raiseFor(inDirectory(file, [&](disk::Fd dir) { return io.syncDirectory(dir); }), kClose,
-           kCloseOtherwise);
+  // Never on a directory walked afresh: a sync there would not tell whether what was done
+  // through the old descriptor is durable, and after a device failure the host may answer a
+  // second sync with success although the first lost data.
+  raiseFor(disk_.io().syncDirectory(file.directory->fd.get()), kClose, kCloseOtherwise);
 }
 
 }  // namespace fp

@@ -84,7 +84,8 @@ class FileServices {
   // Deletes the known file's name, and only while it still names that file: 53 when the name
   // has gone, 75 when it leads to another file.
   void deleteKnown(KnownFile& file);
-  // Makes the last rename or deletion in the known file's directory durable.
+  // Makes the last rename or deletion in the known file's directory durable, through the
+  // descriptor it was made through.
   void syncDirectory(KnownFile& file);
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/disk/faulty_host_io.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace fp::disk {
 
@@ -16,9 +17,14 @@ void FaultyHostIo::shortWrite(int nth, std::size_t stored) {
   shorts_.push_back({counts_[index(HostOperation::write)] + nth, stored});
 }
 
+void FaultyHostIo::beforeCall(HostOperation operation, int nth, std::function<void()> action) {
+  actions_.push_back({operation, counts_[index(operation)] + nth, std::move(action)});
+}
+
 void FaultyHostIo::clearFaults() {
   for (auto& faults : faults_) faults.clear();
   shorts_.clear();
+  actions_.clear();
 }
 
 void FaultyHostIo::clearRecord() {
@@ -29,6 +35,14 @@ void FaultyHostIo::clearRecord() {
 
 Refusal FaultyHostIo::next(HostOperation operation) {
   const int call = ++counts_[index(operation)];
+  // By index: an action may add others.
+  for (std::size_t i = 0; i < actions_.size(); ++i) {
+    if (actions_[i].operation == operation && actions_[i].at == call && actions_[i].run) {
+      auto run = std::move(actions_[i].run);
+      actions_[i].run = nullptr;
+      run();
+    }
+  }
   for (const Fault& fault : faults_[index(operation)]) {
     if (call == fault.at || (fault.onward && call > fault.at)) return fault.refusal;
   }

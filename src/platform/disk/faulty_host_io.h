@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,9 @@ class FaultyHostIo final : public HostIo {
   void failFrom(HostOperation operation, int nth, Refusal refusal);
   // The nth write from now stores only `stored` bytes (then answers with that count).
   void shortWrite(int nth, std::size_t stored);
+  // Runs `action` just before the nth call of the operation from now reaches the host (for a
+  // write, before the batch that holds it): what another program does to the disk then.
+  void beforeCall(HostOperation operation, int nth, std::function<void()> action);
   void clearFaults();
 
   int calls(HostOperation operation) const { return counts_[index(operation)]; }
@@ -95,6 +99,12 @@ class FaultyHostIo final : public HostIo {
     std::size_t stored;
   };
   std::vector<Short> shorts_;
+  struct Action {
+    HostOperation operation;
+    int at;
+    std::function<void()> run;
+  };
+  std::vector<Action> actions_;
   std::vector<RecordedWrite> writes_;
   std::vector<WriteRequest> passed_;
 };
