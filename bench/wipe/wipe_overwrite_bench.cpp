@@ -2,8 +2,9 @@
 // the host door (from the existence check through the rename, the overwrite by the write plan
 // and the durable close to the deletion and its directory sync), beside one pwrite per planned
 // write, dd and shred, on identical files in the same state. A warm file has its pages cached;
-// a cold one has had them evicted. Last, the overwrite of a 1999-byte file (its 1999
-// single-byte writes through the file services, before the sync), the median of many runs.
+// a cold one has had them evicted. Each figure is the median of three rounds. Last, the overwrite
+// of a 1999-byte file (its 1999 single-byte writes through the file services, before the sync), the
+// median of many runs.
 //
 //   wipe_overwrite_bench [MiB ...]     sizes to time; 1, 64 and 1024 by default
 
@@ -39,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = 1 << 20;
+constexpr int kRounds = 3;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "wipe_overwrite_bench: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -111,6 +113,11 @@ void prepare(const fs::path& file, std::uint64_t size, bool warm) {
   }
 }
 
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 double secondsOf(const std::function<void()>& run) {
   const auto start = std::chrono::steady_clock::now();
   run();
@@ -177,8 +184,7 @@ double smallOverwriteSeconds(const fs::path& dir) {
     fail("the overwrite met condition " + std::to_string(condition.number));
   }
   fs::remove(file);
-  std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-  return runs[runs.size() / 2];
+  return median(runs);
 }
 
 void runProgram(std::vector<std::string> args) {
@@ -235,11 +241,17 @@ int main(int argc, char** argv) {
   for (const std::uint64_t mib : sizesMiB) {
     for (const bool warm : {true, false}) {
       std::printf("\n%llu MiB, %s\n", static_cast<unsigned long long>(mib), warm ? "warm" : "cold");
-      std::vector<double> seconds;
-      for (const Method& m : methods) {
-        prepare(file, mib * kMiB, warm);
-        seconds.push_back(secondsOf([&] { m.run(file, mib * kMiB); }));
+      // Rounds of every method in turn, so that a passing load on the machine spreads over
+      // all of them; each figure is a method's median.
+      std::vector<std::vector<double>> rounds(methods.size());
+      for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < methods.size(); ++i) {
+          prepare(file, mib * kMiB, warm);
+          rounds[i].push_back(secondsOf([&] { methods[i].run(file, mib * kMiB); }));
+        }
       }
+      std::vector<double> seconds;
+      for (auto& times : rounds) seconds.push_back(median(times));
       const double dd = seconds[seconds.size() - 2];
       const double shred = seconds.back();
       for (std::size_t i = 0; i < methods.size(); ++i) {
