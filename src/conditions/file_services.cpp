@@ -201,8 +201,8 @@ void FileServices::writeAll(int number, std::span<const PositionedWrite> writes,
   if (file.mode != Mode::readingAndWriting) raise(54);
 
   // The writes up to the first with a bad position go to the host; that one then raises 63.
-  std::vector<disk::WriteRequest> requests;
-  requests.reserve(writes.size());
+  std::vector<disk::WriteRequest>& requests = requests_;
+  requests.clear();
   bool badPosition = false;
   for (const PositionedWrite& w : writes) {
     if (!inRange(w.position, w.bytes.size(), range)) {
@@ -211,7 +211,8 @@ void FileServices::writeAll(int number, std::span<const PositionedWrite> writes,
     }
     requests.push_back({w.position - 1, w.bytes.size(), w.bytes.data()});
   }
-  std::vector<disk::WriteResult> results(requests.size());
+  std::vector<disk::WriteResult>& results = results_;
+  results.resize(requests.size());
   const std::size_t carried = disk_.io().writeBatch(file.fd, requests, results);
   if (carried > 0) file.written = true;
   for (std::size_t i = 0; i < carried; ++i) {

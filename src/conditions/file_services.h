@@ -116,6 +116,9 @@ class FileServices {
 
   disk::DosDisk& disk_;
   std::array<std::optional<OpenFile>, 256> files_;
+  // The host's view of a batch of writes, kept from one batch to the next.
+  std::vector<disk::WriteRequest> requests_;
+  std::vector<disk::WriteResult> results_;
 };
 
 }  // namespace fp
