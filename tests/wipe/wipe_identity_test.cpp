@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -187,38 +185,20 @@ TEST(WipeIdentity, ALockedFileIsRefusedAtTheCheckAndOkAfterTheLockWentRemovesIt)
 
 TEST(WipeIdentity, ARunningProgramIsRefusedAtTheCheck) {
   WipeForm w;
-  const auto program = w.drives().root('C') / "prog";
-  fs::copy_file("/bin/sleep", program);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::execl(program.c_str(), "prog", "30", nullptr);
-    ::_exit(127);
-  }
-  // Until the exec has happened the file is not yet a running program.
-  for (int i = 0; i < 500; ++i) {
-    const int fd = ::open(program.c_str(), O_WRONLY);
-    if (fd < 0) break;
-    ::close(fd);
-    ::usleep(10'000);
-  }
+  const auto file = w.drives().root('C') / "prog";
+  disk::testing::RunningProgram program(file);
+  if (!program.running()) GTEST_SKIP() << "no program can run from the temporary directory";
   w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
-    if (!box.text.starts_with("PERMISSION DENIED") || child < 0) return;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    child = -1;
+    if (box.text.starts_with("PERMISSION DENIED")) program.stop();
   });
   w.start();
   w.pressWipe("C:\\PROG", {Answer::kOk, Answer::kOk, Answer::kOk});
-  if (child > 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-  }
   auto shown = w.shown();
   shown.erase(shown.begin());
   EXPECT_EQ(shown, (std::vector<std::string>{
                        "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
                        "C:\\PROG HAS BEEN REMOVED"}));
-  EXPECT_FALSE(fs::exists(program));
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(WipeIdentity, AnImmutableFileIsAnAccessErrorAndStaysUntouchedUnderItsOwnName) {

@@ -194,27 +194,10 @@ TEST_F(HostIoTest, BatchWritesInOrderAndStopsAtTheFirstRefusal) {
 }
 
 TEST_F(HostIoTest, ARunningProgramIsASharingRefusalForAFileToBeDestroyed) {
-  const auto program = tmp_.path() / "sleeper";
-  std::filesystem::copy_file("/bin/sleep", program);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execl(program.c_str(), "sleeper", "30", nullptr);
-    ::_exit(127);
-  }
-  // The host refuses writing a program only once it runs: wait for the exec.
-  Refusal refusal = Refusal::none;
-  for (int i = 0; i < 500 && refusal != Refusal::sharing; ++i) {
-    auto answer = io_.openFile(dir_.get(), "sleeper", Access::readExclusive);
-    refusal = answer.refusal;
-    if (answer.ok()) {
-      io_.close(answer.value);
-      ::usleep(10'000);
-    }
-  }
+  testing::RunningProgram program(tmp_.path() / "sleeper");
+  if (!program.running()) GTEST_SKIP() << "no program can run from the temporary directory";
+  EXPECT_EQ(io_.openFile(dir_.get(), "sleeper", Access::readExclusive).refusal, Refusal::sharing);
   auto reading = io_.openFile(dir_.get(), "sleeper", Access::read);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  EXPECT_EQ(refusal, Refusal::sharing);
   EXPECT_TRUE(reading.ok()) << "reading a running program is no conflict";
   if (reading.ok()) io_.close(reading.value);
 }
