@@ -234,6 +234,13 @@ int main(int argc, char** argv) {
                        runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
                                    "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
                      }});
+  // dd deletes nothing, while the wipe and shred do; with the deletion the host may have work
+  // of its own to do (a file system mounted with discard trims the freed blocks).
+  methods.push_back({"dd, then rm", [](const fs::path& f, std::uint64_t size) {
+                       runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
+                                   "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
+                       runProgram({"rm", f.string()});
+                     }});
   methods.push_back({"shred -n 0 -z -u", [](const fs::path& f, std::uint64_t) {
                        runProgram({"shred", "-n", "0", "-z", "-u", f.string()});
                      }});
@@ -252,7 +259,7 @@ int main(int argc, char** argv) {
       }
       std::vector<double> seconds;
       for (auto& times : rounds) seconds.push_back(median(times));
-      const double dd = seconds[seconds.size() - 2];
+      const double dd = seconds[seconds.size() - 3];
       const double shred = seconds.back();
       for (std::size_t i = 0; i < methods.size(); ++i) {
         std::printf("  %-18s %8.3f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", methods[i].name,
