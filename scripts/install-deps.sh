@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   dpkg-dev file groff-base man-db
-  libncurses-dev libvterm-dev liburing-dev
+  libncurses-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  btrfs-progs e2fsprogs util-linux
+  btrfs-progs e2fsprogs util-linux xfsprogs
 )
 [ "${1:-}" = "--bench" ] && packages+=(coreutils time)
 

@@ -1,9 +1,10 @@
-// Times the overwrite of a file on the real disk: the wipe itself (the file services over the
-// host door, from the existence check through the rename, the overwrite by the write plan and
-// the durable close to the deletion), the write plan through the ordered writer alone (io_uring
-// and pwrite loop, both with page-cache hints) and through a plain pwrite loop, each with its
-// checked fdatasync, beside dd and shred on identical files in the same state. A warm file has
-// its pages cached; a cold one has had them evicted.
+// Times the wipe on the real disk, through the wipe's own steps over the file services and
+// the host door (from the existence check through the rename, the overwrite by the write plan
+// and the durable close to the deletion and its directory sync), beside one pwrite per planned
+// write, dd and shred, on identical files in the same state. A warm file has its pages cached;
+// a cold one has had them evicted. Each figure is the median of three rounds. Last, the overwrite
+// of a 1999-byte file (its 1999 single-byte writes through the file services, before the sync), the
+// median of many runs.
 //
 //   wipe_overwrite_bench [MiB ...]     sizes to time; 1, 64 and 1024 by default
 
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,19 +31,16 @@
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
-#include "platform/uring/ordered_writer.h"
 #include "wipe/overwrite.h"
+#include "wipe/wipe_run.h"
 #include "wipe/write_plan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fp::uring::OrderedWriter;
-using fp::uring::Write;
 
 constexpr std::uint64_t kMiB = 1 << 20;
-// Writes handed to the writer per call, as the wipe feeds its plan.
-constexpr std::size_t kChunk = 4096;
+constexpr int kRounds = 3;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "wipe_overwrite_bench: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -114,34 +113,15 @@ void prepare(const fs::path& file, std::uint64_t size, bool warm) {
   }
 }
 
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 double secondsOf(const std::function<void()>& run) {
   const auto start = std::chrono::steady_clock::now();
   run();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void overwriteWithEngine(const fs::path& file, fp::uring::Mode mode) {
-  fp::uring::WriterOptions options;
-  options.mode = mode;
-  auto writer = OrderedWriter::create(options);
-  if (!writer) fail("io_uring not available");
-  const int fd = open(file.c_str(), O_RDWR);
-  struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0) fail("open " + file.string());
-  static const std::string block(fp::wipe::kSpaceBlockLength, ' ');
-  const fp::wipe::WritePlan plan(static_cast<std::uint64_t>(st.st_size));
-  std::vector<Write> writes;
-  std::vector<long> results(kChunk);
-  for (std::uint64_t first = 0; first < plan.writeCount(); first += kChunk) {
-    writes.clear();
-    const std::uint64_t end = std::min<std::uint64_t>(first + kChunk, plan.writeCount());
-    for (std::uint64_t i = first; i < end; ++i) {
-      const fp::wipe::PlannedWrite w = plan[i];
-      writes.push_back({w.position - 1, w.length, block.data()});
-    }
-    if (writer->write(fd, writes, results) != writes.size()) fail("ordered write");
-  }
-  if (OrderedWriter::syncData(fd) != 0 || close(fd) != 0) fail("fdatasync");
 }
 
 void overwriteWithPwriteLoop(const fs::path& file) {
@@ -158,31 +138,53 @@ void overwriteWithPwriteLoop(const fs::path& file) {
   if (fdatasync(fd) != 0 || close(fd) != 0) fail("fdatasync");
 }
 
-// The wipe's own path to the disk, with the bench directory as drive C: and its current
-// directory: the steps of the wipe procedure on TARGET.BIN, all but its message boxes.
-void wipeWithFileServices(const fs::path& file) {
+// The drive C: over the bench directory, as its current directory too.
+struct BenchDisk {
+  explicit BenchDisk(const fs::path& dir)
+      : source({{dir.string(), fp::disk::DriveKind::fixed, ""}}, dir.string()),
+        drives(source, io),
+        dos(drives, io),
+        files(dos) {}
   fp::disk::PosixHostIo io;
-  fp::disk::FixedDriveSource source({{file.parent_path().string(), fp::disk::DriveKind::fixed, ""}},
-                                    file.parent_path().string());
-  fp::disk::DriveTable drives(source, io);
-  fp::disk::DosDisk dos(drives, io);
-  fp::FileServices files(dos);
+  fp::disk::FixedDriveSource source;
+  fp::disk::DriveTable drives;
+  fp::disk::DosDisk dos;
+  fp::FileServices files;
+};
+
+// The wipe's own steps on TARGET.BIN, all but its message boxes.
+void wipeWithFileServices(const fs::path& file) {
+  BenchDisk disk(file.parent_path());
   const fp::wipe::SpaceBytes spaces;
   try {
-    files.openForReading(2, "C:\\TARGET.BIN");
-    files.close(2);
-    files.openForReadingAndWriting(1, "C:\\SCRIVOLD.BFR");
-    files.close(1);
-    files.deleteFiles("C:\\SCRIVOLD.BFR");
-    files.rename("C:\\TARGET.BIN", "C:\\SCRIVOLD.BFR");
-    files.openForReadingAndWriting(3, "C:\\SCRIVOLD.BFR");
-    fp::wipe::overwriteWithSpaces(files, 3, files.length(3), spaces);
-    files.close(3);
-    files.deleteFiles("C:\\SCRIVOLD.BFR");
+    fp::wipe::WipeRun run(disk.files, "C:\\TARGET.BIN", spaces);
+    run.runFrom(fp::wipe::Step::checkExistence);
   } catch (const fp::Condition& condition) {
     errno = 0;
     fail("the wipe met condition " + std::to_string(condition.number));
   }
+}
+
+// The median time of the overwrite of a 1999-byte file, open as file number 3, before its sync.
+double smallOverwriteSeconds(const fs::path& dir) {
+  const fs::path file = dir / "SMALL.BIN";
+  prepare(file, 1999, true);
+  BenchDisk disk(dir);
+  const fp::wipe::SpaceBytes spaces;
+  std::vector<double> runs;
+  try {
+    disk.files.openForReadingAndWriting(3, "C:\\SMALL.BIN");
+    for (int i = 0; i < 1001; ++i) {
+      runs.push_back(secondsOf(
+          [&] { fp::wipe::overwriteWithSpaces(disk.files, 3, disk.files.length(3), spaces); }));
+    }
+    disk.files.close(3);
+  } catch (const fp::Condition& condition) {
+    errno = 0;
+    fail("the overwrite met condition " + std::to_string(condition.number));
+  }
+  fs::remove(file);
+  return median(runs);
 }
 
 void runProgram(std::vector<std::string> args) {
@@ -220,29 +222,24 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = benchDirectory();
   const fs::path file = dir / "TARGET.BIN";
-  fp::uring::WriterOptions uringOnly;
-  uringOnly.mode = fp::uring::Mode::kUring;
-  const bool uring = OrderedWriter::create(uringOnly) != nullptr;
-  std::printf("directory %s on %s; io_uring %s; %s\n", dir.c_str(), fileSystemName(dir),
-              uring ? "available" : "not available",
+  std::printf("directory %s on %s; %s\n", dir.c_str(), fileSystemName(dir),
               geteuid() == 0 ? "cold runs also drop the page cache" : "cold runs evict the file");
 
   std::vector<Method> methods;
   methods.push_back(
       {"filepurge wipe", [](const fs::path& f, std::uint64_t) { wipeWithFileServices(f); }});
-  if (uring) {
-    methods.push_back({"engine io_uring", [](const fs::path& f, std::uint64_t) {
-                         overwriteWithEngine(f, fp::uring::Mode::kUring);
-                       }});
-  }
-  methods.push_back({"engine pwrite", [](const fs::path& f, std::uint64_t) {
-                       overwriteWithEngine(f, fp::uring::Mode::kPwrite);
-                     }});
   methods.push_back(
-      {"plain pwrite loop", [](const fs::path& f, std::uint64_t) { overwriteWithPwriteLoop(f); }});
+      {"pwrite per write", [](const fs::path& f, std::uint64_t) { overwriteWithPwriteLoop(f); }});
   methods.push_back({"dd bs=1M fsync", [](const fs::path& f, std::uint64_t size) {
                        runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
                                    "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
+                     }});
+  // dd deletes nothing, while the wipe and shred do; with the deletion the host may have work
+  // of its own to do (a file system mounted with discard trims the freed blocks).
+  methods.push_back({"dd, then rm", [](const fs::path& f, std::uint64_t size) {
+                       runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
+                                   "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
+                       runProgram({"rm", f.string()});
                      }});
   methods.push_back({"shred -n 0 -z -u", [](const fs::path& f, std::uint64_t) {
                        runProgram({"shred", "-n", "0", "-z", "-u", f.string()});
@@ -251,12 +248,18 @@ int main(int argc, char** argv) {
   for (const std::uint64_t mib : sizesMiB) {
     for (const bool warm : {true, false}) {
       std::printf("\n%llu MiB, %s\n", static_cast<unsigned long long>(mib), warm ? "warm" : "cold");
-      std::vector<double> seconds;
-      for (const Method& m : methods) {
-        prepare(file, mib * kMiB, warm);
-        seconds.push_back(secondsOf([&] { m.run(file, mib * kMiB); }));
+      // Rounds of every method in turn, so that a passing load on the machine spreads over
+      // all of them; each figure is a method's median.
+      std::vector<std::vector<double>> rounds(methods.size());
+      for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < methods.size(); ++i) {
+          prepare(file, mib * kMiB, warm);
+          rounds[i].push_back(secondsOf([&] { methods[i].run(file, mib * kMiB); }));
+        }
       }
-      const double dd = seconds[seconds.size() - 2];
+      std::vector<double> seconds;
+      for (auto& times : rounds) seconds.push_back(median(times));
+      const double dd = seconds[seconds.size() - 3];
       const double shred = seconds.back();
       for (std::size_t i = 0; i < methods.size(); ++i) {
         std::printf("  %-18s %8.3f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", methods[i].name,
@@ -265,6 +268,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  std::printf("\n1999-byte file, its overwrite before the sync: %.1f us (median)\n",
+              smallOverwriteSeconds(dir) * 1e6);
   fs::remove_all(dir);
   return 0;
 }

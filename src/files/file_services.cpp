@@ -49,9 +49,24 @@ constexpr ConditionNumber kDeleteOtherwise = 53;
 
 constexpr RefusalCondition kRename[] = {
     {Refusal::notFound, 53}, {Refusal::pathNotFound, 76}, {Refusal::exists, 58},
-    {Refusal::access, 58},   {Refusal::crossDevice, 74},
+    {Refusal::access, 75},   {Refusal::crossDevice, 74},
 };
 constexpr ConditionNumber kRenameOtherwise = 5;
+
+std::span<const RefusalCondition> tableOf(bool readingAndWriting) {
+  if (readingAndWriting) return kOpenForReadingAndWriting;
+  return kOpenForReading;
+}
+
+// A directory descriptor whose medium went away and came back answers like a drive that is
+// not ready, or with a device failure.
+bool isStale(Refusal refusal) {
+  return refusal == Refusal::notReady || refusal == Refusal::deviceError;
+}
+template <class T>
+Refusal refusalOf(const disk::Answer<T>& answer) {
+  return answer.refusal;
+}
 
 bool isAccessRefusal(Refusal refusal) {
   return refusal == Refusal::access || refusal == Refusal::sharing;
@@ -89,6 +104,10 @@ void FileServices::openForReadingAndWriting(int number, std::string_view name) {
   open(number, name, Mode::readingAndWriting);
 }
 
+void FileServices::openForReadingExclusively(int number, std::string_view name) {
+  open(number, name, Mode::readingExclusively);
+}
+
 void FileServices::open(int number, std::string_view name, Mode mode) {
   if (number < 0 || number > kHighestNumber) raise(52);
   if (name.empty()) raise(52);
@@ -96,30 +115,42 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
   if (number == 0) raise(52);
   if (files_[number]) raise(55);
 
-  const bool reading = mode == Mode::reading;
-  const auto& table = reading ? std::span<const RefusalCondition>(kOpenForReading)
-                              : std::span<const RefusalCondition>(kOpenForReadingAndWriting);
-  const ConditionNumber otherwise =
-      reading ? kOpenForReadingOtherwise : kOpenForReadingAndWritingOtherwise;
-
-  disk::HostIo& io = disk_.io();
+  const auto table = tableOf(mode == Mode::readingAndWriting);
+  const ConditionNumber otherwise = mode == Mode::readingAndWriting
+                                        ? kOpenForReadingAndWritingOtherwise
+                                        : kOpenForReadingOtherwise;
   auto directory = disk_.openDirectory(formed.drive, formed.directories);
   raiseFor(directory.refusal, table, otherwise);
   auto name83 = disk_.find(directory.value, formed.file);
   raiseFor(name83.refusal, table, otherwise);
-  const char* host = name83.value.hostName.c_str();
-  const disk::Fd dir = directory.value.fd.get();
+  KnownFile where{std::make_shared<disk::DosDirectory>(std::move(directory.value)),
+                  formed.drive,
+                  formed.directories,
+                  name83.value.hostName,
+                  {}};
+  openIn(number, std::move(where), mode, &name83.value);
+}
+
+void FileServices::openIn(int number, KnownFile where, Mode mode, const disk::DosName* creatable) {
+  const auto table = tableOf(mode == Mode::readingAndWriting);
+  const ConditionNumber otherwise = mode == Mode::readingAndWriting
+                                        ? kOpenForReadingAndWritingOtherwise
+                                        : kOpenForReadingOtherwise;
+  disk::HostIo& io = disk_.io();
+  const char* host = where.hostName.c_str();
+  const disk::Fd dir = where.directory->fd.get();
 
   disk::Answer<disk::Fd> opened;
-  if (reading) {
-    opened = io.openFile(dir, host, Access::read);
+  if (mode != Mode::readingAndWriting) {
+    opened = io.openFile(dir, host, mode == Mode::reading ? Access::read : Access::readExclusive);
     raiseFor(opened.refusal, table, otherwise);
   } else {
     opened = io.openFile(dir, host, Access::readWrite);
     if (opened.refusal == Refusal::notFound) {
+      if (creatable == nullptr) raise(53);
       const Refusal created = io.createFile(dir, host);
       if (created != Refusal::exists) raiseFor(created, kCreate, otherwise);
-      disk_.claim(directory.value, name83.value.shortName, name83.value.hostName);
+      disk_.claim(*where.directory, creatable->shortName, creatable->hostName);
       opened = io.openFile(dir, host, Access::readWrite);
     }
     // Refused access: the first of writing only and reading only that is granted.
@@ -130,6 +161,7 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
       sharing = sharing || opened.refusal == Refusal::sharing;
     }
     if (isAccessRefusal(opened.refusal)) raise(sharing ? 70 : 75);
+    if (opened.refusal == Refusal::notFound && creatable == nullptr) raise(53);
     raiseFor(opened.refusal, table, otherwise);
   }
 
@@ -138,7 +170,8 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
     (void)io.close(opened.value);
     raiseFor(identity.refusal, table, otherwise);
   }
-  files_[number] = OpenFile{opened.value, mode, identity.value, false};
+  where.identity = identity.value;
+  files_[number] = OpenFile{opened.value, mode, identity.value, false, std::move(where)};
 }
 
 bool FileServices::inRange(std::int64_t position, std::size_t length, PositionRange range) {
@@ -168,8 +201,8 @@ void FileServices::writeAll(int number, std::span<const PositionedWrite> writes,
   if (file.mode != Mode::readingAndWriting) raise(54);
 
   // The writes up to the first with a bad position go to the host; that one then raises 63.
-  std::vector<disk::WriteRequest> requests;
-  requests.reserve(writes.size());
+  std::vector<disk::WriteRequest>& requests = requests_;
+  requests.clear();
   bool badPosition = false;
   for (const PositionedWrite& w : writes) {
     if (!inRange(w.position, w.bytes.size(), range)) {
@@ -178,7 +211,8 @@ void FileServices::writeAll(int number, std::span<const PositionedWrite> writes,
     }
     requests.push_back({w.position - 1, w.bytes.size(), w.bytes.data()});
   }
-  std::vector<disk::WriteResult> results(requests.size());
+  std::vector<disk::WriteResult>& results = results_;
+  results.resize(requests.size());
   const std::size_t carried = disk_.io().writeBatch(file.fd, requests, results);
   if (carried > 0) file.written = true;
   for (std::size_t i = 0; i < carried; ++i) {
@@ -191,12 +225,6 @@ void FileServices::writeAll(int number, std::span<const PositionedWrite> writes,
     raiseFor(result.refusal, kWrite, kWriteOtherwise);
   }
   if (badPosition) raise(63);
-}
-
-void FileServices::readAhead(int number, std::int64_t position, std::int64_t length) {
-  OpenFile& file = openFile(number);
-  if (position < 1) raise(63);
-  (void)disk_.io().readAhead(file.fd, position - 1, length);  // only a hint
 }
 
 std::int64_t FileServices::length(int number) {
@@ -253,6 +281,10 @@ void FileServices::deleteFiles(std::string_view name) {
 }
 
 void FileServices::rename(std::string_view from, std::string_view to) {
+  (void)renameKnown(from, to);
+}
+
+KnownFile FileServices::renameKnown(std::string_view from, std::string_view to) {
   const FormedName source = formFileName(disk_, from, false);
   const FormedName target = formFileName(disk_, to, false);
   if (source.drive != target.drive) raise(74);
@@ -278,6 +310,71 @@ void FileServices::rename(std::string_view from, std::string_view to) {
   raiseFor(refusal, kRename, kRenameOtherwise);
   disk_.markGone(fromDirectory.value, fromName.value.hostName);
   disk_.claim(toDirectory.value, toName.value.shortName, toName.value.hostName);
+  // The identity the name had when it was looked at: should another program have put a
+  // different file under it before the rename, that file is what now lies under the new name,
+  // and it is refused as not the one known.
+  return KnownFile{std::make_shared<disk::DosDirectory>(std::move(toDirectory.value)), target.drive,
+                   target.directories, toName.value.hostName, entry.value.identity};
+}
+
+KnownFile FileServices::known(int number) const {
+  if (!isOpen(number)) raise(52);
+  return files_[number]->name;
+}
+
+bool FileServices::sameFile(const KnownFile& known, const disk::FileIdentity& found) {
+  return known.identity == found;
+}
+
+template <class Operation>
+auto FileServices::inDirectory(KnownFile& file, Operation operation) {
+  auto answer = operation(file.directory->fd.get());
+  if (!isStale(refusalOf(answer))) return answer;
+  auto again = disk_.openDirectory(file.drive, file.directories);
+  if (!again.ok()) return answer;
+  file.directory = std::make_shared<disk::DosDirectory>(std::move(again.value));
+  return operation(file.directory->fd.get());
+}
+
+void FileServices::openKnown(int number, KnownFile& file) {
+  if (number < 1 || number > kHighestNumber) raise(52);
+  if (files_[number]) raise(55);
+  disk::HostIo& io = disk_.io();
+  const auto entry =
+      inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
+  if (entry.refusal == Refusal::notFound) raise(53);
+  raiseFor(entry.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
+  if (entry.value.kind != disk::EntryKind::file || !sameFile(file, entry.value.identity)) raise(75);
+  openIn(number, file, Mode::readingAndWriting, nullptr);
+  // The name may have been given to another file between the look and the open; what counts
+  // is the file behind the descriptor that the writes go through.
+  if (!sameFile(file, files_[number]->identity)) {
+    abandon(number);
+    raise(75);
+  }
+}
+
+void FileServices::deleteKnown(KnownFile& file) {
+  disk::HostIo& io = disk_.io();
+  const auto entry =
+      inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
+  if (entry.refusal == Refusal::notFound) raise(53);
+  raiseFor(entry.refusal, kDelete, kDeleteOtherwise);
+  if (entry.value.kind != disk::EntryKind::file || !sameFile(file, entry.value.identity)) raise(75);
+  if (heldOpen(entry.value.identity)) raise(55);
+  // What is left: another program that may write the directory could put another file under
+  // the name between the look above and the unlink in removeFile, a window of a few system
+  // calls. The host has no unlink of a name only while it leads to a given file.
+  const Refusal refusal = io.removeFile(file.directory->fd.get(), file.hostName.c_str());
+  if (refusal == Refusal::none) disk_.markGone(*file.directory, file.hostName);
+  raiseFor(refusal, kDelete, kDeleteOtherwise);
+}
+
+void FileServices::syncDirectory(KnownFile& file) {
+  // Never on a directory walked afresh: a sync there would not tell whether what was done
+  // through the old descriptor is durable, and after a device failure the host may answer a
+  // second sync with success although the first lost data.
+  raiseFor(disk_.io().syncDirectory(file.directory->fd.get()), kClose, kCloseOtherwise);
 }
 
 }  // namespace fp

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,17 @@ struct PositionedWrite {
   std::string_view bytes;
 };
 
+// A file known by what it is, not by its name: the directory it was found in (held open), its
+// host name there, and its identity at that moment. The wipe keeps one for the file it renamed
+// and for a leftover buffer file, so that it overwrites and deletes that file or nothing.
+struct KnownFile {
+  std::shared_ptr<disk::DosDirectory> directory;
+  char drive = 'C';
+  std::vector<disk::NamePart> directories;  // the walk to the directory, should it go stale
+  std::string hostName;
+  disk::FileIdentity identity;
+};
+
 class FileServices {
  public:
   explicit FileServices(disk::DosDisk& disk) : disk_(disk) {}
@@ -38,6 +50,9 @@ class FileServices {
   ~FileServices();
 
   void openForReading(int number, std::string_view name);
+  // Opens for reading, but refuses (70) a file that another program holds a lock of any kind on
+  // or runs: a file that is to be destroyed.
+  void openForReadingExclusively(int number, std::string_view name);
   // Creates a missing file (empty, no attributes) and opens it again; where reading and
   // writing is refused, tries writing only and then reading only.
   void openForReadingAndWriting(int number, std::string_view name);
@@ -48,8 +63,6 @@ class FileServices {
   // before a failing one have been carried out when its condition is raised.
   void writeAll(int number, std::span<const PositionedWrite> writes,
                 PositionRange range = PositionRange::signed32);
-  // A hint that the file's range is about to be needed.
-  void readAhead(int number, std::int64_t position, std::int64_t length);
 
   std::int64_t length(int number);
   // Makes written data durable, then closes; the number is free afterwards whatever happened.
@@ -65,16 +78,40 @@ class FileServices {
   // nothing when it leads to none or cannot be read. Raises nothing (named_file.cpp).
   std::optional<NamedFile> namedFile(std::string_view name);
 
+  // The same rename, answering the renamed file as it lies under its new name.
+  KnownFile renameKnown(std::string_view from, std::string_view to);
+  // The file open under `number`, as it is known now.
+  KnownFile known(int number) const;
+  // Opens the known file for reading and writing under its name, never creating one: 53 when
+  // the name has gone, 75 when it leads to another file. A directory descriptor that went
+  // stale (the medium went and came back) is replaced by walking the same DOS path again.
+  void openKnown(int number, KnownFile& file);
+  // Deletes the known file's name, and only while it still names that file: 53 when the name
+  // has gone, 75 when it leads to another file.
+  void deleteKnown(KnownFile& file);
+  // Makes the last rename or deletion in the known file's directory durable, through the
+  // descriptor it was made through.
+  void syncDirectory(KnownFile& file);
+
  private:
-  enum class Mode { reading, readingAndWriting };
+  enum class Mode { reading, readingExclusively, readingAndWriting };
   struct OpenFile {
     disk::Fd fd = disk::kNoFd;
     Mode mode = Mode::reading;
     disk::FileIdentity identity;
     bool written = false;
+    KnownFile name;  // where it was opened
   };
 
   void open(int number, std::string_view name, Mode mode);
+  // Opens the host name in the directory as `number` (creating it for reading and writing).
+  void openIn(int number, KnownFile where, Mode mode, const disk::DosName* creatable);
+  // The one test of whether a file found is the file known.
+  static bool sameFile(const KnownFile& known, const disk::FileIdentity& found);
+  // Runs a host operation on the known file's directory; where the descriptor went stale, walks
+  // the same DOS path again and runs it once more there.
+  template <class Operation>
+  auto inDirectory(KnownFile& file, Operation operation);
   OpenFile& openFile(int number);  // 52 when not open
   bool heldOpen(const disk::FileIdentity& identity) const;
   // Closes after a failed write, so that the number is free before the condition is raised.
@@ -84,6 +121,9 @@ class FileServices {
 
   disk::DosDisk& disk_;
   std::array<std::optional<OpenFile>, 256> files_;
+  // The host's view of a batch of writes, kept from one batch to the next.
+  std::vector<disk::WriteRequest> requests_;
+  std::vector<disk::WriteResult> results_;
 };
 
 }  // namespace fp

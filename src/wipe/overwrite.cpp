@@ -22,13 +22,10 @@ void overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
       const PlannedWrite w = plan[i];
       chunk.push_back({static_cast<std::int64_t>(w.position), w.length == 1 ? unit : block});
     }
-    const PositionedWrite& last = chunk.back();
-    files.readAhead(
-        number, chunk.front().position,
-        last.position + static_cast<std::int64_t>(last.bytes.size()) - chunk.front().position);
     // 64-bit positions: a file longer than 2,147,483,647 bytes is overwritten whole instead of
     // being refused at the 32-bit limit with its tail left as it was.
     files.writeAll(number, chunk, PositionRange::signed64);
+    const PositionedWrite& last = chunk.back();
     if (progress) progress(last.position - 1 + static_cast<std::int64_t>(last.bytes.size()), size);
   }
 }

@@ -23,14 +23,13 @@ struct SpaceBytes {
 };
 
 // Writes handed to the file services per call, so that a file of several GiB never needs its
-// whole plan in memory; about 4 MB of blocks.
+// whole plan in memory; about 4 MB of blocks. A multiple of the host's vectored-write length
+// (1024 writes), so that every vectored write of blocks begins and ends on a page boundary.
 inline constexpr std::size_t kWritesPerChunk = 4096;
 
-// Overwrites the first `size` bytes of the file open under `number`. Each chunk of writes gets a
-// read-ahead hint for its range first: 1000-byte writes never cover a whole page, so each page
-// is read before it is written, and large reads ahead of the writes cost far less than one per
-// page. A failing write raises its condition with the writes before it carried out. `progress`
-// is told after each chunk how far the overwrite has come.
+// Overwrites the first `size` bytes of the file open under `number`. A failing write raises its
+// condition with the writes before it carried out. `progress` is told after each chunk how far
+// the overwrite has come.
 void overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
                          const SpaceBytes& spaces, const OverwriteProgress& progress = {});
 

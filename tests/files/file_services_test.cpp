@@ -180,6 +180,23 @@ TEST_F(FileServicesTest, AShortWriteFreesTheNumberBeforeDiskFull) {
   EXPECT_EQ(readAll(drives_.root('C') / "a.txt"), "ab23456789");
 }
 
+TEST_F(FileServicesTest, AShortCountInTheMiddleOfAVectoredWriteIsDiskFullAtItsBlock) {
+  const std::string original(5000, 'x');
+  drives_.write('C', "a.bin", original);
+  ASSERT_EQ(openReadWrite(1, "C:\\A.BIN"), 0);
+  const std::string block(1000, ' ');
+  std::vector<PositionedWrite> plan;
+  for (std::int64_t k = 0; k < 5; ++k) plan.push_back({1 + 1000 * k, block});
+  drives_.faults().clearRecord();
+  drives_.faults().shortWrite(3, 500);  // the host stores half of the third block
+  EXPECT_EQ(conditionOf([&] { files_.writeAll(1, plan); }), 61);
+  EXPECT_FALSE(files_.isOpen(1));
+  EXPECT_EQ(drives_.faults().writes(),
+            (std::vector<disk::RecordedWrite>{{0, 1000}, {1000, 1000}, {2000, 500}}));
+  EXPECT_EQ(readAll(drives_.root('C') / "a.bin"), std::string(2500, ' ') + original.substr(2500))
+      << "a write behind the short one was made";
+}
+
 TEST_F(FileServicesTest, HostFailuresBecomeTheirConditions) {
   drives_.write('C', "a.txt", "a");
   const struct {
@@ -302,6 +319,16 @@ TEST_F(FileServicesTest, RenamesWithinADriveOnly) {
   files_.close(1);
   drives_.faults().failCall(HostOperation::rename, 1, Refusal::other);
   EXPECT_EQ(conditionOf([&] { files_.rename("C:\\B.TXT", "C:\\C.TXT"); }), 5);
+  // Refused for want of permission (immutable, append-only, a sticky directory): an access
+  // error, for the new name is not taken.
+  drives_.faults().failCall(HostOperation::rename, 1, Refusal::access);
+  EXPECT_EQ(conditionOf([&] { files_.rename("C:\\B.TXT", "C:\\C.TXT"); }), 75);
+  if (::geteuid() == 0) {
+    testing::ImmutableFile immutable(drives_.root('C') / "b.txt");
+    if (immutable.ok()) {
+      EXPECT_EQ(conditionOf([&] { files_.rename("C:\\B.TXT", "C:\\C.TXT"); }), 75);
+    }
+  }
 }
 
 TEST_F(FileServicesTest, AFileLockedByAnotherProgramIsRefused) {

@@ -172,7 +172,9 @@ TEST(WipeFaults, AnEndingConditionLeavesWhatItsStageLeftAndFile3Closed) {
       FaultedWipe f;
       f.w_.faults().failCall(e.place.operation, e.place.nth, fault.refusal);
       f.press(1);
-      EXPECT_EQ(f.shown(), std::vector<std::string>{fault.message}) << where;
+      const std::string lies =
+          e.underOwnName == nullptr ? "\n\rTHE FILE NOW LIES IN C:\\SCRIVOLD.BFR" : "";
+      EXPECT_EQ(f.shown(), std::vector<std::string>{fault.message + lies}) << where;
       EXPECT_FALSE(f.w_.files().isOpen(3)) << where;
       if (e.underOwnName != nullptr) {
         EXPECT_EQ(readAll(f.target_), contentOf(e.underOwnName)) << where;

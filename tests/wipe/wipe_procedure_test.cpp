@@ -188,18 +188,27 @@ TEST(WipeProcedure, WritesSpacesByThePlanAndNothingBehindTheEnd) {
   }
 }
 
-TEST(WipeProcedure, AnOldBufferFileIsDeletedWithoutBeingOverwritten) {
+TEST(WipeProcedure, ALeftoverBufferFileIsOverwrittenWholeBeforeItGoes) {
   WipeForm w;
   const auto target = w.drives().write('C', "d/a.txt", "secret");
-  const auto old = w.drives().write('C', "d/SCRIVOLD.BFR", "old buffer");
+  const auto old = w.drives().write('C', "d/SCRIVOLD.BFR", content(2345));
   fs::create_hard_link(target, w.drives().root('C') / "target.link");
   fs::create_hard_link(old, w.drives().root('C') / "old.link");
+  std::string oldAtRename;
+  w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+    if (box.text.ends_with("HAS BEEN REMOVED")) return;
+    oldAtRename = readAll(w.drives().root('C') / "old.link");
+  });
   w.start();
-  w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
+  w.faults().clearRecord();
+  w.faults().failCall(disk::HostOperation::rename, 1, disk::Refusal::notReady);
+  w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
   EXPECT_EQ(w.shown().back(), "C:\\D\\A.TXT HAS BEEN REMOVED");
-  EXPECT_EQ(readAll(w.drives().root('C') / "old.link"), "old buffer");
+  EXPECT_EQ(oldAtRename, std::string(2345, ' ')) << "the leftover was not overwritten first";
+  EXPECT_EQ(readAll(w.drives().root('C') / "old.link"), std::string(2345, ' '));
   EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "      ");
   EXPECT_TRUE(fs::is_empty(w.drives().root('C') / "d"));
+  EXPECT_EQ(w.faults().calls(disk::HostOperation::sync), 2) << "the leftover's overwrite synced";
 }
 
 TEST(WipeProcedure, APathTypedWithSlashesKeepsTheBufferInTheTargetsOwnDirectory) {
@@ -246,7 +255,21 @@ TEST(WipeProcedure, ASecondWipeOfTheSameTypedNameFindsNothing) {
   }
 }
 
-TEST(WipeProcedure, ATargetNamedLikeTheBufferIsDeletedUnwrittenAndTheRenameFindsNothing) {
+TEST(WipeProcedure, ALeftoverBufferNameThatIsNoRegularFileIsNeverWritten) {
+  WipeForm w;
+  w.drives().write('C', "a.txt", "secret");
+  w.drives().write('C', "outside.txt", "not mine");
+  const auto buffer = w.drives().root('C') / "SCRIVOLD.BFR";
+  fs::create_symlink(w.drives().root('C') / "outside.txt", buffer);
+  w.start();
+  w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(w.shown().back(), "PATH/FILE ACCESS ERROR OPERATION TERMINATED");
+  EXPECT_EQ(readAll(w.drives().root('C') / "outside.txt"), "not mine");
+  EXPECT_EQ(readAll(w.drives().root('C') / "a.txt"), "secret");
+  EXPECT_TRUE(fs::is_symlink(buffer));
+}
+
+TEST(WipeProcedure, ATargetNamedLikeTheBufferIsOverwrittenAndDeletedAndTheRenameFindsNothing) {
   WipeForm w;
   const auto target = w.drives().write('C', "SCRIVOLD.BFR", "secret");
   fs::create_hard_link(target, w.drives().root('C') / "target.link");
@@ -255,9 +278,9 @@ TEST(WipeProcedure, ATargetNamedLikeTheBufferIsDeletedUnwrittenAndTheRenameFinds
   w.pressWipe("C:\\SCRIVOLD.BFR", {Answer::kOk, Answer::kOk});
   EXPECT_EQ(w.shown().back(), "FILE NOT FOUND OPERATION TERMINATED");
   EXPECT_FALSE(isThere(target));
-  EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "secret");
+  EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "      ");
   EXPECT_EQ(w.faults().calls(disk::HostOperation::removeFile), 1);
-  EXPECT_TRUE(w.faults().writes().empty());
+  EXPECT_EQ(w.faults().calls(disk::HostOperation::rename), 0) << "nothing left to rename";
 }
 
 TEST(WipeProcedure, AReadOnlyTargetIsRenamedAndThenRefusedWithItsContentWhole) {
@@ -271,7 +294,8 @@ TEST(WipeProcedure, AReadOnlyTargetIsRenamedAndThenRefusedWithItsContentWhole) {
   w.faults().failCall(disk::HostOperation::openFile, 4, disk::Refusal::access);
   w.faults().failCall(disk::HostOperation::openFile, 5, disk::Refusal::access);
   w.pressWipe("C:\\RO.TXT", {Answer::kOk, Answer::kOk});
-  EXPECT_EQ(w.shown().back(), "PATH/FILE ACCESS ERROR OPERATION TERMINATED");
+  EXPECT_EQ(w.shown().back(),
+            "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rTHE FILE NOW LIES IN C:\\SCRIVOLD.BFR");
   EXPECT_EQ(w.faults().calls(disk::HostOperation::rename), 1);
   EXPECT_FALSE(isThere(target));
   EXPECT_EQ(readAll(w.drives().root('C') / "SCRIVOLD.BFR"), "keep all of this");

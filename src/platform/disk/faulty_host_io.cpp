@@ -1,6 +1,7 @@
 #include "platform/disk/faulty_host_io.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace fp::disk {
 
@@ -16,9 +17,14 @@ void FaultyHostIo::shortWrite(int nth, std::size_t stored) {
   shorts_.push_back({counts_[index(HostOperation::write)] + nth, stored});
 }
 
+void FaultyHostIo::beforeCall(HostOperation operation, int nth, std::function<void()> action) {
+  actions_.push_back({operation, counts_[index(operation)] + nth, std::move(action)});
+}
+
 void FaultyHostIo::clearFaults() {
   for (auto& faults : faults_) faults.clear();
   shorts_.clear();
+  actions_.clear();
 }
 
 void FaultyHostIo::clearRecord() {
@@ -29,6 +35,14 @@ void FaultyHostIo::clearRecord() {
 
 Refusal FaultyHostIo::next(HostOperation operation) {
   const int call = ++counts_[index(operation)];
+  // By index: an action may add others.
+  for (std::size_t i = 0; i < actions_.size(); ++i) {
+    if (actions_[i].operation == operation && actions_[i].at == call && actions_[i].run) {
+      auto run = std::move(actions_[i].run);
+      actions_[i].run = nullptr;
+      run();
+    }
+  }
   for (const Fault& fault : faults_[index(operation)]) {
     if (call == fault.at || (fault.onward && call > fault.at)) return fault.refusal;
   }
@@ -80,38 +94,54 @@ Answer<std::int64_t> FaultyHostIo::length(Fd file) {
   return inner_.length(file);
 }
 
-Answer<std::size_t> FaultyHostIo::write(Fd file, std::int64_t offset, const void* data,
-                                        std::size_t length) {
-  if (auto r = next(HostOperation::write); r != Refusal::none) return refused<std::size_t>(r);
-  const int call = counts_[index(HostOperation::write)];
-  auto shortened =
-      std::find_if(shorts_.begin(), shorts_.end(), [call](const Short& s) { return s.at == call; });
-  if (shortened != shorts_.end()) length = std::min(length, shortened->stored);
-  auto answer = length == 0 ? Answer<std::size_t>{} : inner_.write(file, offset, data, length);
-  if (answer.ok()) writes_.push_back({offset, answer.value});
-  return answer;
-}
-
 std::size_t FaultyHostIo::writeBatch(Fd file, std::span<const WriteRequest> requests,
                                      std::span<WriteResult> results) {
-  // One request at a time, so that faults and records are the same as for single writes.
-  std::size_t carried = 0;
+  int& count = counts_[index(HostOperation::write)];
+  passed_.clear();
+  Refusal injected = Refusal::none;
   for (const WriteRequest& request : requests) {
-    const auto answer = write(file, request.offset, request.data, request.length);
-    results[carried++] = WriteResult{answer.refusal, answer.value};
-    if (!answer.ok() || answer.value != request.length) break;
+    injected = next(HostOperation::write);
+    if (injected != Refusal::none) break;
+    const int call = count;
+    const auto shortened = std::find_if(shorts_.begin(), shorts_.end(),
+                                        [call](const Short& s) { return s.at == call; });
+    passed_.push_back(request);
+    if (shortened != shorts_.end()) {
+      passed_.back().length = std::min(request.length, shortened->stored);
+      break;  // the host would answer with that count and make nothing behind it
+    }
   }
+  // A shortened write that stores nothing reaches no host: it answers 0 bytes on its own.
+  std::size_t toHost = passed_.size();
+  if (toHost > 0 && passed_.back().length == 0) --toHost;
+  std::size_t carried = toHost == 0 ? 0
+                                    : inner_.writeBatch(file, std::span(passed_).first(toHost),
+                                                        results.first(toHost));
+  // The real path stopped on its own: a refusal or a short count of the host.
+  const bool innerStopped =
+      carried > 0 && (results[carried - 1].refusal != Refusal::none ||
+                      results[carried - 1].written < passed_[carried - 1].length);
+  if (!innerStopped && toHost < passed_.size()) results[carried++] = WriteResult{Refusal::none, 0};
+  for (std::size_t i = 0; i < carried; ++i) {
+    if (results[i].refusal == Refusal::none)
+      writes_.push_back({passed_[i].offset, results[i].written});
+  }
+  if (innerStopped) {
+    count -= static_cast<int>(passed_.size() - carried);  // the writes behind it never came
+    return carried;
+  }
+  if (injected != Refusal::none) results[carried++] = WriteResult{injected, 0};
   return carried;
-}
-
-Refusal FaultyHostIo::readAhead(Fd file, std::int64_t offset, std::int64_t length) {
-  if (auto r = next(HostOperation::readAhead); r != Refusal::none) return r;
-  return inner_.readAhead(file, offset, length);
 }
 
 Refusal FaultyHostIo::sync(Fd file) {
   if (auto r = next(HostOperation::sync); r != Refusal::none) return r;
   return inner_.sync(file);
+}
+
+Refusal FaultyHostIo::syncDirectory(Fd directory) {
+  if (auto r = next(HostOperation::syncDirectory); r != Refusal::none) return r;
+  return inner_.syncDirectory(directory);
 }
 
 Refusal FaultyHostIo::close(Fd fd) {

@@ -1,7 +1,7 @@
 #pragma once
 // A HostIo for tests: passes every call to the real one, counts the calls of each operation,
 // records the writes, and makes a chosen call fail with a chosen refusal, or a chosen write
-// come back short.
+// come back short. Writes are counted one by one, also inside a batch.
 //
 //   PosixHostIo real;
 //   FaultyHostIo io(real);
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,13 +28,13 @@ enum class HostOperation {
   openFile,
   createFile,
   length,
-  write,  // each write, single or one request of a batch
-  readAhead,
+  write,  // each request of a batch
   sync,
   close,
   rename,
   removeFile,
   fileFacts,
+  syncDirectory,
   count_
 };
 
@@ -54,6 +55,9 @@ class FaultyHostIo final : public HostIo {
   void failFrom(HostOperation operation, int nth, Refusal refusal);
   // The nth write from now stores only `stored` bytes (then answers with that count).
   void shortWrite(int nth, std::size_t stored);
+  // Runs `action` just before the nth call of the operation from now reaches the host (for a
+  // write, before the batch that holds it): what another program does to the disk then.
+  void beforeCall(HostOperation operation, int nth, std::function<void()> action);
   void clearFaults();
 
   int calls(HostOperation operation) const { return counts_[index(operation)]; }
@@ -69,12 +73,12 @@ class FaultyHostIo final : public HostIo {
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
-  Answer<std::size_t> write(Fd file, std::int64_t offset, const void* data,
-                            std::size_t length) override;
+  // The requests before the first injected fault, and a shortened one, go on to the real
+  // batched path in one call, so that the tests run the program's own write path.
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                          std::span<WriteResult> results) override;
-  Refusal readAhead(Fd file, std::int64_t offset, std::int64_t length) override;
   Refusal sync(Fd file) override;
+  Refusal syncDirectory(Fd directory) override;
   Refusal close(Fd fd) override;
   Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;
   Refusal removeFile(Fd directory, const char* name) override;
@@ -97,7 +101,14 @@ class FaultyHostIo final : public HostIo {
     std::size_t stored;
   };
   std::vector<Short> shorts_;
+  struct Action {
+    HostOperation operation;
+    int at;
+    std::function<void()> run;
+  };
+  std::vector<Action> actions_;
   std::vector<RecordedWrite> writes_;
+  std::vector<WriteRequest> passed_;
 };
 
 }  // namespace fp::disk

@@ -80,7 +80,10 @@ struct FileFacts {
   bool noCopyOnWrite = false;    // the No_COW attribute, read where the file system honours it
 };
 
-enum class Access { read, write, readWrite };
+// readExclusive: reading, but refused as sharing when another program holds a lock of any kind
+// on the file or runs it; what a file about to be destroyed is checked for before anything
+// happens to it.
+enum class Access { read, write, readWrite, readExclusive };
 
 struct WriteRequest {
   std::int64_t offset;  // 0-based host offset
@@ -128,20 +131,16 @@ class HostIo {
 
   virtual Answer<std::int64_t> length(Fd file) = 0;
 
-  // One positioned write, straight to the host; a short write answers with what was written.
-  virtual Answer<std::size_t> write(Fd file, std::int64_t offset, const void* data,
-                                    std::size_t length) = 0;
-
-  // Writes the requests in order, each result in `results` (as long as `requests`), stopping
-  // after the first refusal or short write. Answers how many requests were carried out.
+  // Writes the requests in order, straight to the host, each result in `results` (as long as
+  // `requests`), stopping after the first refusal or short write: nothing is written behind
+  // it. Answers how many requests were carried out (the failed or short one included).
   virtual std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                                  std::span<WriteResult> results) = 0;
 
-  // A hint that the range will be needed soon; the answer may be ignored.
-  virtual Refusal readAhead(Fd file, std::int64_t offset, std::int64_t length) = 0;
-
   // Makes written data durable.
   virtual Refusal sync(Fd file) = 0;
+  // Makes the directory's entries durable: a rename or a deletion in it survives a power cut.
+  virtual Refusal syncDirectory(Fd directory) = 0;
 
   virtual Refusal close(Fd fd) = 0;
 

@@ -8,9 +8,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace fp::disk {
 namespace {
@@ -48,9 +51,22 @@ bool lockedByAnother(Fd file, Access access) {
   return ::fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+// Whether the host refuses writing the file because it runs as a program (or because another
+// program holds a lease on it). Only an open for writing tells; it is closed at once, unused.
+bool busyForWriting(Fd directory, const char* name) {
+  const int fd =
+      ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == ETXTBSY || errno == EAGAIN;
+}
+
 int openFlags(Access access) {
   switch (access) {
     case Access::read:
+    case Access::readExclusive:
       return O_RDONLY;
     case Access::write:
       return O_WRONLY;
@@ -170,7 +186,8 @@ Answer<Fd> PosixHostIo::openFile(Fd directory, const char* name, Access access) 
     refusal = refusalFromErrno(errno);
   } else if (!S_ISREG(st.st_mode)) {
     refusal = Refusal::access;
-  } else if (lockedByAnother(fd, access)) {
+  } else if (lockedByAnother(fd, access) ||
+             (access == Access::readExclusive && busyForWriting(directory, name))) {
     refusal = Refusal::sharing;
   }
   if (refusal != Refusal::none) {
@@ -198,62 +215,95 @@ Answer<std::int64_t> PosixHostIo::length(Fd file) {
   return {Refusal::none, static_cast<std::int64_t>(st.st_size)};
 }
 
-Answer<std::size_t> PosixHostIo::write(Fd file, std::int64_t offset, const void* data,
-                                       std::size_t length) {
-  const auto* bytes = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n =
-        ::pwrite(file, bytes + done, length - done, static_cast<off_t>(offset + done));
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || done > 0) break;  // the host stored part of it: a short write
-    const int error = errno;
-    if (error == EINVAL) return refused<std::size_t>(Refusal::badPosition);
-    return refused<std::size_t>(refusalFromErrno(error));
-  }
-  return {Refusal::none, done};
-}
-
 std::size_t PosixHostIo::writeBatch(Fd file, std::span<const WriteRequest> requests,
                                     std::span<WriteResult> results) {
-  // The ordered writer's pwrite mode (its default): every request is still its own positioned
-  // write, made at once and in order, and its hints (reading the file ahead of the writes,
-  // starting writeback behind them) spare a read of each page that a 1000-byte write only partly
-  // covers. Its io_uring mode was measured slower: the writes are small and each is linked to
-  // the one before it, so the ring adds its overhead and gains no parallelism.
-  if (!writer_) writer_ = uring::OrderedWriter::create();
-  writes_.clear();
-  for (const WriteRequest& request : requests) {
-    writes_.push_back({static_cast<std::uint64_t>(request.offset), request.length, request.data});
-  }
-  writeResults_.resize(requests.size());
-  const std::size_t made = writer_->write(file, writes_, writeResults_);
-  // The writes made in full, and the one that failed or came back short, if any.
-  const std::size_t carried = made < requests.size() ? made + 1 : made;
-  for (std::size_t i = 0; i < carried; ++i) {
-    const long result = writeResults_[i];
-    if (result >= 0) {
-      results[i] = WriteResult{Refusal::none, static_cast<std::size_t>(result)};
-    } else {
-      const int error = static_cast<int>(-result);
-      results[i] = WriteResult{error == EINVAL ? Refusal::badPosition : refusalFromErrno(error), 0};
+  // Consecutive writes go to the host as one vectored write: each is still its own write of
+  // the plan with its own result, but the host copies whole pages from them, so no page that
+  // a 1000-byte write only partly covers has to be read first, and one system call carries a
+  // thousand of them.
+  std::size_t done = 0;
+  while (done < requests.size()) {
+    std::size_t end = done + 1;
+    while (end < requests.size() && end - done < static_cast<std::size_t>(IOV_MAX) &&
+           requests[end].offset ==
+               requests[end - 1].offset + static_cast<std::int64_t>(requests[end - 1].length)) {
+      ++end;
+    }
+    const std::size_t length = end - done;
+    const std::size_t carried =
+        writeRun(file, requests.subspan(done, length), results.subspan(done, length));
+    done += carried;
+    const WriteResult& last = results[done - 1];
+    if (carried < length || last.refusal != Refusal::none ||
+        last.written < requests[done - 1].length) {
+      return done;
     }
   }
-  return carried;
+  return done;
 }
 
-Refusal PosixHostIo::readAhead(Fd file, std::int64_t offset, std::int64_t length) {
-  return refusalFromErrno(::posix_fadvise(file, offset, length, POSIX_FADV_WILLNEED));
+std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
+                                  std::span<WriteResult> results) {
+  // A host offset is signed 64-bit: a run that would reach past it is never handed over.
+  constexpr auto kMaxOffset = std::numeric_limits<std::int64_t>::max();
+  std::size_t total = 0;
+  vectors_.clear();
+  for (const WriteRequest& request : run) {
+    if (request.offset < 0 || static_cast<std::uint64_t>(request.length) >
+                                  static_cast<std::uint64_t>(kMaxOffset - request.offset)) {
+      break;
+    }
+    vectors_.push_back({const_cast<void*>(request.data), request.length});
+    total += request.length;
+  }
+  if (vectors_.empty()) {
+    results[0] = WriteResult{Refusal::badPosition, 0};
+    return 1;
+  }
+  ssize_t n = 0;
+  if (total > 0) {
+    do {
+      n = ::pwritev(file, vectors_.data(), static_cast<int>(vectors_.size()),
+                    static_cast<off_t>(run.front().offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      const int error = errno;
+      results[0] = WriteResult{error == EINVAL ? Refusal::badPosition : refusalFromErrno(error), 0};
+      return 1;
+    }
+  }
+  // The byte count back to the writes: those it covers were made in full; the one where it
+  // stopped stored fewer bytes than asked, and those behind it were not made.
+  auto left = static_cast<std::size_t>(n);
+  for (std::size_t i = 0; i < vectors_.size(); ++i) {
+    const std::size_t written = std::min(left, run[i].length);
+    results[i] = WriteResult{Refusal::none, written};
+    left -= written;
+    if (written < run[i].length) return i + 1;
+  }
+  if (vectors_.size() < run.size()) {
+    results[vectors_.size()] = WriteResult{Refusal::badPosition, 0};
+    return vectors_.size() + 1;
+  }
+  return run.size();
 }
 
 Refusal PosixHostIo::sync(Fd file) {
   for (;;) {
     if (::fdatasync(file) == 0) return Refusal::none;
     if (errno != EINTR) return refusalFromErrno(errno);
+  }
+}
+
+Refusal PosixHostIo::syncDirectory(Fd directory) {
+  for (;;) {
+    if (::fsync(directory) == 0) return Refusal::none;
+    const int error = errno;
+    if (error == EINTR) continue;
+    // A file system that keeps no directory to sync (some network and user-space ones) has
+    // nothing that could be lost.
+    if (error == EINVAL || error == ENOSYS) return Refusal::none;
+    return refusalFromErrno(error);
   }
 }
 

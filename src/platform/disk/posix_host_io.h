@@ -3,11 +3,12 @@
 // program on the one file it was given (no link followed, nothing but regular files opened,
 // no open that can block, no rename that replaces).
 
+#include <sys/uio.h>
+
 #include <memory>
 #include <vector>
 
 #include "platform/disk/host_io.h"
-#include "platform/uring/ordered_writer.h"
 
 namespace fp::disk {
 
@@ -22,12 +23,10 @@ class PosixHostIo final : public HostIo {
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
-  Answer<std::size_t> write(Fd file, std::int64_t offset, const void* data,
-                            std::size_t length) override;
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                          std::span<WriteResult> results) override;
-  Refusal readAhead(Fd file, std::int64_t offset, std::int64_t length) override;
   Refusal sync(Fd file) override;
+  Refusal syncDirectory(Fd directory) override;
   Refusal close(Fd fd) override;
   Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;
   Refusal removeFile(Fd directory, const char* name) override;
@@ -36,10 +35,10 @@ class PosixHostIo final : public HostIo {
   // Room for a few thousand directory entries per system call.
   static constexpr std::size_t kBufferWords = 32 * 1024;
   std::unique_ptr<std::uint64_t[]> buffer_;
-  // Batched writes, made one by one in order with page-cache hints around them.
-  std::unique_ptr<uring::OrderedWriter> writer_;
-  std::vector<uring::Write> writes_;
-  std::vector<long> writeResults_;
+  // One run of consecutive writes: the requests that follow each other without a gap, up to
+  // the host's limit of elements per vectored write. Answers how many were carried out.
+  std::size_t writeRun(Fd file, std::span<const WriteRequest> run, std::span<WriteResult> results);
+  std::vector<iovec> vectors_;
 };
 
 }  // namespace fp::disk

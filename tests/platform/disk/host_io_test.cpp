@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <map>
+#include <vector>
 
 #include "platform/disk/faulty_host_io.h"
 #include "platform/disk/other_process.h"
@@ -129,6 +132,13 @@ TEST_F(HostIoTest, ALockOfAnotherProgramIsASharingRefusal) {
       {LockKind::posixWrite, Access::readWrite, Refusal::sharing},
       {LockKind::posixWrite, Access::write, Refusal::sharing},
       {LockKind::ofdWrite, Access::read, Refusal::sharing},
+      // A file about to be destroyed is refused for a lock of any kind.
+      {LockKind::flockShared, Access::readExclusive, Refusal::sharing},
+      {LockKind::flockExclusive, Access::readExclusive, Refusal::sharing},
+      {LockKind::posixRead, Access::read, Refusal::none},
+      {LockKind::posixRead, Access::readExclusive, Refusal::sharing},
+      {LockKind::ofdRead, Access::readExclusive, Refusal::sharing},
+      {LockKind::ofdWrite, Access::readExclusive, Refusal::sharing},
   };
   for (const auto& c : cases) {
     LockHolder holder(file.string(), c.kind);
@@ -183,38 +193,120 @@ TEST_F(HostIoTest, BatchWritesInOrderAndStopsAtTheFirstRefusal) {
   EXPECT_EQ(io_.close(ro.value), Refusal::none);
 }
 
+TEST_F(HostIoTest, ARunningProgramIsASharingRefusalForAFileToBeDestroyed) {
+  testing::RunningProgram program(tmp_.path() / "sleeper");
+  if (!program.running()) GTEST_SKIP() << "no program can run from the temporary directory";
+  EXPECT_EQ(io_.openFile(dir_.get(), "sleeper", Access::readExclusive).refusal, Refusal::sharing);
+  auto reading = io_.openFile(dir_.get(), "sleeper", Access::read);
+  EXPECT_TRUE(reading.ok()) << "reading a running program is no conflict";
+  if (reading.ok()) io_.close(reading.value);
+}
+
 TEST_F(HostIoTest, WritesReachOffsetsBeyondTwoGibibytes) {
   tmp_.write("sparse.bin");
   auto rw = io_.openFile(dir_.get(), "sparse.bin", Access::readWrite);
   ASSERT_TRUE(rw.ok());
   const std::int64_t offset = (std::int64_t{1} << 32) + 5;
-  EXPECT_EQ(io_.write(rw.value, offset, "q", 1).value, 1u);
+  const WriteRequest far[] = {{offset, 1, "q"}};
+  WriteResult result[1];
+  EXPECT_EQ(io_.writeBatch(rw.value, far, result), 1u);
+  EXPECT_EQ(result[0].written, 1u);
   EXPECT_EQ(io_.length(rw.value).value, offset + 1);
-  EXPECT_EQ(io_.readAhead(rw.value, 0, 4096), Refusal::none);
+  const WriteRequest beyond[] = {{std::numeric_limits<std::int64_t>::max(), 1, "q"}};
+  EXPECT_EQ(io_.writeBatch(rw.value, beyond, result), 1u);
+  EXPECT_EQ(result[0].refusal, Refusal::badPosition);
   EXPECT_EQ(io_.close(rw.value), Refusal::none);
 }
 
-TEST_F(HostIoTest, FaultWrapperFailsTheChosenCallAndRecordsWrites) {
+// In a child process whose files may grow to `limit` bytes only: the host then stores part of
+// a vectored write and answers with a short count, as on a disk that fills up.
+std::vector<WriteResult> batchUnderSizeLimit(const std::string& file,
+                                             const std::vector<WriteRequest>& plan,
+                                             std::size_t limit, std::size_t& carried) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    PosixHostIo io;
+    const int fd = ::open(file.c_str(), O_RDWR);
+    std::vector<WriteResult> results(plan.size());
+    const std::size_t n = io.writeBatch(fd, plan, results);
+    (void)!::write(out[1], &n, sizeof n);
+    (void)!::write(out[1], results.data(), sizeof(WriteResult) * plan.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::vector<WriteResult> results(plan.size());
+  carried = 0;
+  (void)!::read(out[0], &carried, sizeof carried);
+  for (std::size_t got = 0; got < sizeof(WriteResult) * plan.size();) {
+    const ssize_t n = ::read(out[0], reinterpret_cast<char*>(results.data()) + got,
+                             sizeof(WriteResult) * plan.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  return results;
+}
+
+TEST_F(HostIoTest, AShortCountInAVectoredWriteIsTheShortWriteOfTheBlockWhereItStopped) {
+  const auto file = tmp_.write("f.bin");
+  const std::string block(1000, ' ');
+  std::vector<WriteRequest> plan;
+  for (std::int64_t k = 0; k < 10; ++k) plan.push_back({1000 * k, 1000, block.data()});
+  std::size_t carried = 0;
+  const auto results = batchUnderSizeLimit(file.string(), plan, 4500, carried);
+  ASSERT_EQ(carried, 5u) << "the writes behind the short one were made";
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(results[i].written, 1000u) << i;
+  EXPECT_EQ(results[4].refusal, Refusal::none);
+  EXPECT_EQ(results[4].written, 500u);
+  EXPECT_EQ(std::filesystem::file_size(file), 4500u);
+}
+
+TEST_F(HostIoTest, ABatchGoesAsRunsOfConsecutiveWritesAndKeepsEachResult) {
+  tmp_.write("f.bin", std::string(3000, 'x'));
+  auto rw = io_.openFile(dir_.get(), "f.bin", Access::readWrite);
+  ASSERT_TRUE(rw.ok());
+  // More consecutive writes than one vectored write takes, a gap, and a write of nothing.
+  std::vector<WriteRequest> plan;
+  for (std::int64_t i = 0; i < 2100; ++i) plan.push_back({i, 1, "a"});
+  plan.push_back({2500, 0, ""});
+  plan.push_back({2500, 2, "bc"});
+  std::vector<WriteResult> results(plan.size());
+  EXPECT_EQ(io_.writeBatch(rw.value, plan, results), plan.size());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    EXPECT_EQ(results[i].written, plan[i].length) << i;
+  }
+  EXPECT_EQ(io_.close(rw.value), Refusal::none);
+  EXPECT_EQ(testing::readAll(tmp_.path() / "f.bin"),
+            std::string(2100, 'a') + std::string(400, 'x') + "bc" + std::string(498, 'x'));
+}
+
+TEST_F(HostIoTest, FaultWrapperInjectsIntoTheRealBatchedPath) {
   tmp_.write("f.bin", "0123456789");
   FaultyHostIo faulty(io_);
-  faulty.failCall(HostOperation::write, 2, Refusal::notReady);
-  faulty.shortWrite(3, 1);
   auto fd = faulty.openFile(dir_.get(), "f.bin", Access::readWrite);
   ASSERT_TRUE(fd.ok());
-  EXPECT_EQ(faulty.write(fd.value, 0, "a", 1).refusal, Refusal::none);
-  EXPECT_EQ(faulty.write(fd.value, 1, "b", 1).refusal, Refusal::notReady);
-  EXPECT_EQ(faulty.write(fd.value, 2, "cd", 2).value, 1u);
-  const WriteRequest plan[] = {{4, 1, "e"}, {5, 1, "f"}};
-  WriteResult results[2];
-  faulty.failCall(HostOperation::write, 2, Refusal::deviceError);
+  const WriteRequest plan[] = {{0, 1, "a"}, {1, 1, "b"}, {2, 2, "cd"}, {4, 1, "e"}};
+  WriteResult results[4];
+  faulty.failCall(HostOperation::write, 2, Refusal::notReady);
   EXPECT_EQ(faulty.writeBatch(fd.value, plan, results), 2u);
-  EXPECT_EQ(results[1].refusal, Refusal::deviceError);
+  EXPECT_EQ(results[0].written, 1u);
+  EXPECT_EQ(results[1].refusal, Refusal::notReady);
+  faulty.shortWrite(3, 1);
+  EXPECT_EQ(faulty.writeBatch(fd.value, plan, results), 3u);
+  EXPECT_EQ(results[2].refusal, Refusal::none);
+  EXPECT_EQ(results[2].written, 1u) << "the short write answers its count";
   faulty.failCall(HostOperation::close, 1, Refusal::deviceError);
   EXPECT_EQ(faulty.close(fd.value), Refusal::deviceError);
   EXPECT_EQ(::fcntl(fd.value, F_GETFD), -1) << "a failed close must still close";
-  EXPECT_EQ(faulty.writes(), (std::vector<RecordedWrite>{{0, 1}, {2, 1}, {4, 1}}));
+  EXPECT_EQ(faulty.writes(), (std::vector<RecordedWrite>{{0, 1}, {0, 1}, {1, 1}, {2, 1}}));
   EXPECT_EQ(faulty.calls(HostOperation::write), 5);
-  EXPECT_EQ(testing::readAll(tmp_.path() / "f.bin"), "a1c3e56789");
+  EXPECT_EQ(testing::readAll(tmp_.path() / "f.bin"), "abc3456789");
 }
 
 }  // namespace

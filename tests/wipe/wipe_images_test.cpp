@@ -1,0 +1,153 @@
+// What a forensic examiner finds on the raw device after a wipe: on small ext4 (with and
+// without a journal) and xfs images mounted through a loop device, as root in a private mount
+// namespace, not one line of the file's content, nor of a buffer file an earlier wipe left.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/disk/private_mounts.h"
+#include "platform/disk/temp_dir.h"
+#include "wipe/wipe_request.h"
+#include "wipe_form.h"
+
+namespace fp::wipe {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Answer;
+using testing::WipeForm;
+
+constexpr const char* kTargetMark = "FPSECRET-TARGET-";
+constexpr const char* kLeftoverMark = "FPSECRET-LEFTOVER-";
+
+// Numbered lines, each with its mark, up to `size` bytes.
+std::string markedContent(const char* mark, std::size_t size) {
+  std::string text;
+  char line[64];
+  for (int i = 0; text.size() < size; ++i) {
+    std::snprintf(line, sizeof line, "%s%06d\n", mark, i);
+    text += line;
+  }
+  text.resize(size);
+  return text;
+}
+
+bool writeDurably(const fs::path& file, const std::string& content) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const bool ok =
+      ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+      ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+// Where on the raw image the mark is found: the offsets, at most a few.
+std::vector<std::size_t> findOnImage(const fs::path& image, const char* mark) {
+  std::vector<std::size_t> found;
+  const int fd = ::open(image.c_str(), O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {0};
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return {0};
+  const char* bytes = static_cast<const char*>(map);
+  const std::size_t length = std::strlen(mark);
+  for (std::size_t at = 0; at < size && found.size() < 3;) {
+    const void* hit = ::memmem(bytes + at, size - at, mark, length);
+    if (hit == nullptr) break;
+    found.push_back(static_cast<std::size_t>(static_cast<const char*>(hit) - bytes));
+    at = found.back() + 1;
+  }
+  ::munmap(map, size);
+  return found;
+}
+
+struct FileSystem {
+  const char* name;
+  const char* tool;
+  const char* mkfs;  // with the image path appended
+  std::size_t imageMiB;
+};
+constexpr FileSystem kFileSystems[] = {
+    {"ext4", "mkfs.ext4", "mkfs.ext4 -q -F ", 16},
+    {"ext4 without journal", "mkfs.ext4", "mkfs.ext4 -q -F -O ^has_journal ", 16},
+    {"xfs", "mkfs.xfs", "mkfs.xfs -q -f ", 320},  // its smallest size
+};
+
+bool haveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// One wipe on a fresh image; "" when nothing of the content is left on it.
+std::string wipeOnImage(const FileSystem& fileSystem, bool leftover) {
+  WipeForm w({{disk::DriveKind::removable, ""}});
+  disk::testing::TempDir images;
+  const fs::path image = images.path() / "disk.img";
+  const fs::path root = w.drives().root('D');
+  {
+    const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT, 0600);
+    const bool sized = fd >= 0 && ::ftruncate(fd, fileSystem.imageMiB << 20) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!sized) return "cannot make the image";
+  }
+  if (std::system((fileSystem.mkfs + image.string() + " >/dev/null 2>&1").c_str()) != 0) {
+    return "mkfs failed";
+  }
+  if (std::system(
+          ("mount -o loop " + image.string() + " " + root.string() + " 2>/dev/null").c_str()) !=
+      0) {
+    return "skip: no loop device can be mounted here";
+  }
+  std::string out;
+  if (!writeDurably(root / "a.txt", markedContent(kTargetMark, 300'123)) ||
+      (leftover && !writeDurably(root / "SCRIVOLD.BFR", markedContent(kLeftoverMark, 54'321)))) {
+    out += "cannot write the content\n";
+  }
+  ::sync();
+  w.drives().table().refresh();
+  w.start();
+  w.pressWipe("D:\\A.TXT", {Answer::kOk, Answer::kOk});
+  if (w.shown().back() != "D:\\A.TXT HAS BEEN REMOVED") out += "[" + w.shown().back() + "]\n";
+  if (::umount(root.c_str()) != 0) return out + "cannot unmount";
+  for (const char* mark : {kTargetMark, kLeftoverMark}) {
+    for (const std::size_t at : findOnImage(image, mark)) {
+      out += std::string(mark) + " at byte " + std::to_string(at) + "\n";
+    }
+  }
+  return out;
+}
+
+TEST(WipeOnImages, NothingOfTheContentIsLeftOnTheRawDevice) {
+  if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  if (std::system("command -v mount >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount(8)";
+  int ran = 0;
+  for (const FileSystem& fileSystem : kFileSystems) {
+    if (!haveTool(fileSystem.tool)) {
+      std::printf("%s: skipped, %s is missing\n", fileSystem.name, fileSystem.tool);
+      continue;
+    }
+    for (const bool leftover : {false, true}) {
+      const std::string result =
+          testing::inPrivateMounts([&] { return wipeOnImage(fileSystem, leftover); });
+      if (result.starts_with("skip:")) GTEST_SKIP() << result;
+      EXPECT_EQ(result, "") << fileSystem.name << (leftover ? ", with a leftover buffer" : "");
+      ++ran;
+    }
+  }
+  if (ran == 0) GTEST_SKIP() << "no mkfs tool here";
+}
+
+}  // namespace
+}  // namespace fp::wipe
