@@ -72,6 +72,32 @@ bool isAccessRefusal(Refusal refusal) {
   return refusal == Refusal::access || refusal == Refusal::sharing;
 }
 
+// The medium in a drive now: what a file that becomes known is recorded with.
+disk::MediumId mediumOf(disk::DosDisk& disk, char drive, std::span<const RefusalCondition> table,
+                        ConditionNumber otherwise) {
+  auto medium = disk.drives().medium(drive);
+  raiseFor(medium.refusal, table, otherwise);
+  return medium.value;
+}
+
+// A drive whose medium went and came back (a stick plugged in again) while a failure message
+// was open holds the known file only when it is the same file system, where the file keeps its
+// inode but may lie on a new device number; another file system there is not ready for it.
+void confirmMedium(disk::DosDisk& disk, KnownFile& file, std::span<const RefusalCondition> table,
+                   ConditionNumber otherwise) {
+  const disk::MediumId now = mediumOf(disk, file.drive, table, otherwise);
+  if (!disk::sameMedium(file.medium, now)) raiseFor(Refusal::notReady, table, otherwise);
+  if (now.device != file.medium.device) {
+    // Plugged in again: the directory held from before belongs to the mount that went.
+    auto again = disk.openDirectory(file.drive, file.directories);
+    raiseFor(again.refusal, table, otherwise);
+    file.directory = std::make_shared<disk::DosDirectory>(std::move(again.value));
+    // A file on a file system mounted inside the drive keeps its own device.
+    if (file.identity.device == file.medium.device) file.identity.device = now.device;
+  }
+  file.medium = now;
+}
+
 }  // namespace
 
 FileServices::~FileServices() {
@@ -127,6 +153,7 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
                   formed.drive,
                   formed.directories,
                   name83.value.hostName,
+                  {},
                   {}};
   openIn(number, std::move(where), mode, &name83.value);
 }
@@ -305,6 +332,7 @@ KnownFile FileServices::renameKnown(std::string_view from, std::string_view to) 
   auto toName = disk_.find(toDirectory.value, target.file);
   raiseFor(toName.refusal, kRename, kRenameOtherwise);
 
+  const disk::MediumId medium = mediumOf(disk_, source.drive, kRename, kRenameOtherwise);
   const Refusal refusal = io.rename(fromDirectory.value.fd.get(), fromName.value.hostName.c_str(),
                                     toDirectory.value.fd.get(), toName.value.hostName.c_str());
   raiseFor(refusal, kRename, kRenameOtherwise);
@@ -313,13 +341,20 @@ KnownFile FileServices::renameKnown(std::string_view from, std::string_view to) 
   // The identity the name had when it was looked at: should another program have put a
   // different file under it before the rename, that file is what now lies under the new name,
   // and it is refused as not the one known.
-  return KnownFile{std::make_shared<disk::DosDirectory>(std::move(toDirectory.value)), target.drive,
-                   target.directories, toName.value.hostName, entry.value.identity};
+  return KnownFile{std::make_shared<disk::DosDirectory>(std::move(toDirectory.value)),
+                   target.drive,
+                   target.directories,
+                   toName.value.hostName,
+                   entry.value.identity,
+                   medium};
 }
 
 KnownFile FileServices::known(int number) const {
   if (!isOpen(number)) raise(52);
-  return files_[number]->name;
+  KnownFile file = files_[number]->name;
+  file.medium =
+      mediumOf(disk_, file.drive, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
+  return file;
 }
 
 bool FileServices::sameFile(const KnownFile& known, const disk::FileIdentity& found) {
@@ -339,6 +374,7 @@ auto FileServices::inDirectory(KnownFile& file, Operation operation) {
 void FileServices::openKnown(int number, KnownFile& file) {
   if (number < 1 || number > kHighestNumber) raise(52);
   if (files_[number]) raise(55);
+  confirmMedium(disk_, file, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
   disk::HostIo& io = disk_.io();
   const auto entry =
       inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
@@ -355,6 +391,7 @@ void FileServices::openKnown(int number, KnownFile& file) {
 }
 
 void FileServices::deleteKnown(KnownFile& file) {
+  confirmMedium(disk_, file, kDelete, kDeleteOtherwise);
   disk::HostIo& io = disk_.io();
   const auto entry =
       inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });

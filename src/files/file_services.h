@@ -39,6 +39,9 @@ struct KnownFile {
   std::vector<disk::NamePart> directories;  // the walk to the directory, should it go stale
   std::string hostName;
   disk::FileIdentity identity;
+  // The drive's medium when the file became known: a drive whose medium went and came back
+  // holds the file again only when it is the same file system.
+  disk::MediumId medium;
 };
 
 class FileServices {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/disk/immutable_file.h"
+#include "platform/disk/loop_devices.h"
 #include "platform/disk/other_process.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
@@ -252,6 +254,83 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
     }
     if (readAll(outside) != "the outside file") out += "the outside file was written\n";
     if (!fs::exists(root / "d" / "SCRIVOLD.BFR")) out += "the outside file's link was deleted\n";
+    ::umount(root.c_str());
+    return out;
+  });
+  if (result.starts_with("skip:")) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "");
+}
+
+// A stick taken out while DISK NOT READY waits, and plugged in again at a new device number,
+// holds the file the wipe began on: the wipe goes on there. Another stick in its place is not
+// ready for that wipe, whatever it holds under the same names.
+TEST(WipeIdentity, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  if (!testing::runQuietly("command -v losetup")) GTEST_SKIP() << "losetup is missing";
+  disk::testing::TempDir images;
+  const std::string stick = (images.path() / "stick.img").string();
+  const std::string other = (images.path() / "other.img").string();
+  for (const auto& image : {stick, other}) {
+    if (!testing::makeImage(image, "8M", "mkfs.ext4 -q -F"))
+      GTEST_SKIP() << "cannot make an ext4 image";
+  }
+  testing::LoopDevices loops;
+  const std::string first = loops.attach(stick);
+  const std::string again = loops.attach(stick);
+  const std::string another = loops.attach(other);
+  if (first.empty() || again.empty() || another.empty())
+    GTEST_SKIP() << "three loop devices cannot be attached here";
+
+  WipeForm w({{disk::DriveKind::removable, ""}});
+  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+    const std::string root = w.drives().root('D').string();
+    if (::mount(first.c_str(), root.c_str(), "ext4", 0, nullptr) != 0)
+      return "skip: the kernel refuses to mount the loop device";
+    // The same names on the other stick, so that only the medium tells them apart.
+    for (const auto& [device, content] :
+         {std::pair{another, "the other stick's"}, std::pair{first, "the secret"}}) {
+      if (device == another) {
+        ::umount(root.c_str());
+        if (::mount(another.c_str(), root.c_str(), "ext4", 0, nullptr) != 0) return "mount other";
+      }
+      fs::create_directory(root + "/d");
+      w.drives().write('D', "d/a.txt", std::string(5000, content[4]));
+      fs::create_hard_link(root + "/d/a.txt", root + "/d/a.link");
+      if (device == another) {
+        ::umount(root.c_str());
+        if (::mount(first.c_str(), root.c_str(), "ext4", 0, nullptr) != 0) return "mount first";
+      }
+    }
+    w.drives().table().refresh();
+    // The drive stops being ready at the first write; while its message is open the stick
+    // goes, then the other stick comes, then the stick again at another device number.
+    w.faults().failCall(HostOperation::write, 1, Refusal::notReady);
+    int notReadyShown = 0;
+    w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+      if (!box.text.starts_with("DISK NOT READY")) return;
+      ::umount2(root.c_str(), MNT_DETACH);  // as the desktop does when a stick is pulled out
+      const std::string& next = ++notReadyShown == 1 ? another : again;
+      (void)::mount(next.c_str(), root.c_str(), "ext4", 0, nullptr);
+      w.drives().table().refresh();  // what the drive list does when it looks at the drives
+    });
+    w.start();
+    const std::string warning = w.warning("D:\\D\\A.TXT");
+    w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
+    std::string out;
+    const std::vector<std::string> expected = {warning, kNotReady, kNotReady,
+                                               "D:\\D\\A.TXT HAS BEEN REMOVED"};
+    if (w.shown() != expected) {
+      out += "boxes:";
+      for (const auto& text : w.shown()) out += " [" + text + "]";
+      out += "\n";
+    }
+    if (readAll(root + "/d/a.link") != std::string(5000, ' '))
+      out += "the stick's file kept its content\n";
+    ::umount(root.c_str());
+    if (::mount(another.c_str(), root.c_str(), "ext4", 0, nullptr) != 0) return out + "mount other";
+    if (readAll(root + "/d/a.link") != std::string(5000, 'o'))
+      out += "the other stick was written\n";
+    if (!fs::exists(root + "/d/a.txt")) out += "the other stick's file was deleted\n";
     ::umount(root.c_str());
     return out;
   });

@@ -53,6 +53,10 @@ class FixedDriveSource final : public DriveSource {
   std::vector<DriveSpec> drives() override { return drives_; }
   std::string workingDirectory() override { return workingDirectory_; }
   std::vector<DriveSpec>& specs() { return drives_; }
+  // Its drives are directories of the host, whose media the host can tell as for any mount.
+  MediumId medium(Fd root, const FileIdentity& identity) override {
+    return HostMedia().medium(root, identity.device);
+  }
 
  private:
   std::vector<DriveSpec> drives_;

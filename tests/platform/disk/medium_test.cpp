@@ -14,10 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/disk/private_mounts.h"
 #include "platform/disk/drive_table.h"
+#include "platform/disk/loop_devices.h"
 #include "platform/disk/mount_drive_source.h"
 #include "platform/disk/posix_host_io.h"
+#include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
 #include "platform/disk/udev_links.h"
 
@@ -68,51 +69,18 @@ TEST(HostMedia, ReadsTheUuidFromUdevsDatabaseOrItsLinks) {
   ::close(root);
 }
 
-// Runs a command; true when it succeeded.
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    ::pclose(pipe);
-  }
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-// Loop devices attached for one test, detached at its end.
-class Loops {
- public:
-  std::string attach(const std::string& image) {
-    std::string device = output("losetup --find --show " + image + " 2>/dev/null");
-    if (!device.empty()) attached_.push_back(device);
-    return device;
-  }
-  ~Loops() {
-    for (const auto& device : attached_) run("losetup -d " + device);
-  }
-
- private:
-  std::vector<std::string> attached_;
-};
-
 TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
-  if (!run("command -v losetup") || !run("command -v mkfs.ext4"))
-    GTEST_SKIP() << "losetup or mkfs.ext4 is missing";
+  if (!fp::testing::runQuietly("command -v losetup")) GTEST_SKIP() << "losetup is missing";
   testing::TempDir images;
   const std::string first = (images.path() / "first.img").string();
   const std::string other = (images.path() / "other.img").string();
   for (const auto& image : {first, other}) {
-    if (!run("truncate -s 8M " + image) || !run("mkfs.ext4 -q -F " + image))
+    if (!fp::testing::makeImage(image, "8M", "mkfs.ext4 -q -F"))
       GTEST_SKIP() << "cannot make an ext4 image";
   }
   // The stick on one device, the same stick plugged in again on another, another stick.
-  Loops loops;
+  fp::testing::LoopDevices loops;
   const std::string loopA = loops.attach(first);
   const std::string loopB = loops.attach(first);
   const std::string loopC = loops.attach(other);
