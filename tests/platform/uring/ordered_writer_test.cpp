@@ -57,7 +57,7 @@ std::vector<Write> spacesOver(std::uint64_t size) {
 
 class FileDescriptor {
  public:
-  FileDescriptor(const fs::path& path, int flags) : fd_(::open(path.c_str(), flags)) {}
+  FileDescriptor(const fs::path& path, int flags) : fd_(::open(path.c_str(), flags, 0600)) {}
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
