@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  dpkg-dev file groff-base man-db
+  dpkg-dev file groff-base man-db lintian
   libncurses-dev libvterm-dev liburing-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
 )
 [ "${1:-}" = "--bench" ] && packages+=(coreutils time)
 
