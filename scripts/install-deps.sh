@@ -13,7 +13,10 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  # Installed, also while dpkg has triggers of it still to run (as when another package comes
+  # or goes meanwhile).
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
+    grep -Eq '^install ok (installed|triggers-pending|triggers-awaited)$' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -128,13 +128,14 @@ bool NcursesBackend::start(std::string& error) {
 
   active_ = true;
   g_open = this;
+  // Before anything of our modes reaches the terminal: a signal from now on gives it back.
+  installSignalHandlers();
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   curs_set(0);
   cursorShown_ = 0;
   if (tooSmall_) paintNotice();
   refresh();
   writeAll(STDOUT_FILENO, kMouseOn.data(), kMouseOn.size());
-  installSignalHandlers();
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) exitHookInstalled = std::atexit(&NcursesBackend::restoreAtExit) == 0;
   return true;
