@@ -191,7 +191,7 @@ bool privateTmp() {
       return false;
   }
   return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         ::mount("fp-capture", "/tmp", "tmpfs", 0, "mode=1777,size=4m") == 0;
+         ::mount("fp-capture", "/tmp", "tmpfs", 0, "mode=1777") == 0;
 }
 
 // Where /tmp is the machine's: one capture at a time, on a lock every user may take (it is
@@ -229,12 +229,12 @@ int main(int argc, char** argv) {
   const bool ownTmp = privateTmp();
   if (ownTmp) {
     program = "/tmp/filepurge";
-    std::error_code copied;
-    fs::copy_file(held(programFd), program, copied);
-    fs::permissions(program, fs::perms::owner_all, fs::perm_options::add, copied);
-    if (copied) {
+    std::error_code failed;
+    fs::copy_file(held(programFd), program, failed);
+    if (!failed) fs::permissions(program, fs::perms::owner_all, fs::perm_options::add, failed);
+    if (failed) {
       std::fprintf(stderr, "capture_screens: cannot copy the program: %s\n",
-                   copied.message().c_str());
+                   failed.message().c_str());
       return 1;
     }
   } else if (lockSharedTmp() < 0) {
