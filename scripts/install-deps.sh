@@ -13,10 +13,11 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  # Installed, also while dpkg has triggers of it still to run (as when another package comes
-  # or goes meanwhile).
+  # Its files are all there: installed, or unpacked while dpkg still has to configure it or run
+  # its triggers (as when another package comes or goes meanwhile).
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
-    grep -Eq '^install ok (installed|triggers-pending|triggers-awaited)$' || missing+=("$p")
+    grep -Eq '^install ok (installed|triggers-pending|triggers-awaited|half-configured|unpacked)$' ||
+    missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
