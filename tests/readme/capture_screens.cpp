@@ -77,15 +77,21 @@ struct Shot {
   std::string picture;  // the picture's file name in the README's folder of pictures; empty: none
 };
 
-// The help panel's text area, and the first row of the topic it shows once it is drawn.
+// The help panel's text area, and the rows of a topic's text as the panel shows them in full.
 constexpr int kPanelTextTop = 7;
 constexpr int kPanelTextLeft = 17;
 constexpr int kPanelTextWidth = 33;
+constexpr int kPanelTextRows = 13;
 
-std::string firstPanelRow(fp::help::Topic topic) {
+std::vector<std::string> panelRows(fp::help::Topic topic) {
   const std::string text = fp::help::topicText(topic);
-  const auto rows = fp::forms::textBoxRows(text, kPanelTextWidth);
-  return rows.empty() ? std::string() : text.substr(rows[0].start, rows[0].length);
+  std::vector<std::string> rows;
+  for (const auto& row : fp::forms::textBoxRows(text, kPanelTextWidth)) {
+    if (static_cast<int>(rows.size()) == kPanelTextRows) break;
+    rows.push_back(text.substr(row.start, row.length));
+    rows.back().resize(kPanelTextWidth, ' ');
+  }
+  return rows;
 }
 
 void toMainForm(Pty& app) {
@@ -113,10 +119,16 @@ Shot captureHelp(const std::string& program) {
   expect(app.waitForText("CLOSE HELP"), app, "no HELP menu");
   app.key(Key::kDown);
   app.key(Key::kEnter);
-  const std::string first = firstPanelRow(fp::help::Topic::kInterface);
+  // The topic's text is composed in steps: the picture is of the last.
+  const std::vector<std::string> rows = panelRows(fp::help::Topic::kInterface);
   expect(app.waitFor([&](const Screen& s) {
-    return !s.contains("CLOSE HELP") &&
-           s.rowCp850(kPanelTextTop).substr(kPanelTextLeft, first.size()) == first;
+    if (s.contains("CLOSE HELP")) return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (s.rowCp850(kPanelTextTop + i).substr(kPanelTextLeft, kPanelTextWidth) != rows[i]) {
+        return false;
+      }
+    }
+    return true;
   }),
          app, "no help panel");
   Shot help{"HELP: the panel, USING THE INTERFACE", app.screen(), "help-panel.svg"};
