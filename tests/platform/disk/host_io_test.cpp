@@ -108,7 +108,11 @@ TEST_F(HostIoTest, OpeningAFifoNeverBlocks) {
 
 TEST_F(HostIoTest, DeviceNodesAreNeverOpened) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
-  ASSERT_EQ(::mknod((tmp_.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  if (::mknod((tmp_.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    // Root without CAP_MKNOD, as in a container or a user namespace.
+    ASSERT_EQ(errno, EPERM) << std::strerror(errno);
+    GTEST_SKIP() << "device nodes cannot be made here";
+  }
   for (Access access : {Access::read, Access::readWrite}) {
     EXPECT_EQ(io_.openFile(dir_.get(), "null", access).refusal, Refusal::access);
   }
