@@ -5,16 +5,20 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  dpkg-dev file groff-base man-db
+  dpkg-dev file groff-base man-db lintian
   libncurses-dev libvterm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   btrfs-progs e2fsprogs util-linux xfsprogs
 )
 [ "${1:-}" = "--bench" ] && packages+=(coreutils time)
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  # Its files are all there: installed, or unpacked while dpkg still has to configure it or run
+  # its triggers (as when another package comes or goes meanwhile).
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
+    grep -Eq '^install ok (installed|triggers-pending|triggers-awaited|half-configured|unpacked)$' ||
+    missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -91,7 +91,8 @@ TEST_F(FormTest, FormAppearsOnlyAfterTheCautionBoxIsClosedEachWay) {
         break;
       }
     }
-    ASSERT_TRUE(app.waitForText("HELP (ALT-H)")) << app.dump();
+    // The menu title can be drawn while the box is still being erased: wait for the whole form.
+    ASSERT_TRUE(app.waitFor(mainFormDrawn)) << app.dump();
     EXPECT_FALSE(app.screen().contains("CAUTION!")) << app.dump();
   }
 }

@@ -179,8 +179,6 @@ TEST(SelectionOnTheRealProgram, ASecondDriveIsChosenInTheDropDownAndItsMediumCan
   ASSERT_TRUE(shows(app, "NOTE.TXT")) << app.dump();
   EXPECT_TRUE(app.screen().contains("D:\\")) << "Dir1 on D:\\\n" << app.dump();
 
-  // The medium goes; a pattern button re-reads the listing with no failure handler to catch
-  // the condition, so the program ends with its text and exit status 255.
   const auto note = app.screen().find("NOTE.TXT");
   ASSERT_TRUE(note) << app.dump();
   ASSERT_TRUE(app.click(note->first, note->second));
@@ -191,7 +189,10 @@ TEST(SelectionOnTheRealProgram, ASecondDriveIsChosenInTheDropDownAndItsMediumCan
   drive.takeOut();
   const auto txt = app.screen().find("( ) .TXT");
   ASSERT_TRUE(txt) << app.dump();
-  ASSERT_TRUE(app.click(txt->first, txt->second + 4));
+  // A whole click, press and release. The program may end on either half, and once it has
+  // ended it takes no more mouse reports, so only the press must be taken.
+  ASSERT_TRUE(app.press(txt->first, txt->second + 4)) << app.dump();
+  app.release(txt->first, txt->second + 4);
   EXPECT_EQ(app.waitExit(), ExitStatus::code(255)) << app.dump();
   EXPECT_TRUE(app.screen().contains("Disk not ready")) << app.dump();
 }

@@ -274,7 +274,7 @@ TEST_F(FileServicesTest, DeletesEveryMatchingFileAndNothingElse) {
   drives_.write('C', "d/b.txt");
   drives_.write('C', "d/c.doc");
   drives_.write('C', "d/.hidden.txt");
-  ::symlink("a.txt", (drives_.root('C') / "d/link.txt").c_str());
+  ASSERT_EQ(::symlink("a.txt", (drives_.root('C') / "d/link.txt").c_str()), 0);
   EXPECT_EQ(conditionOf([&] { files_.deleteFiles("C:\\D\\*.TXT"); }), 0);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(drives_.root('C') / "d")) {
@@ -342,7 +342,7 @@ TEST_F(FileServicesTest, AFileLockedByAnotherProgramIsRefused) {
 TEST_F(FileServicesTest, SpecialFilesAreNeverOpenedForWriting) {
   ASSERT_EQ(::mkfifo((drives_.root('C') / "FIFO.TXT").c_str(), 0600), 0);
   drives_.write('C', "target.txt", "keep");
-  ::symlink("target.txt", (drives_.root('C') / "LINK.TXT").c_str());
+  ASSERT_EQ(::symlink("target.txt", (drives_.root('C') / "LINK.TXT").c_str()), 0);
   drives_.mkdir('C', "DIR.TXT");
   for (const char* name : {"C:\\FIFO.TXT", "C:\\LINK.TXT", "C:\\DIR.TXT"}) {
     EXPECT_EQ(openReadWrite(1, name), 75) << name;

@@ -35,8 +35,7 @@ class Expect {
   std::ostringstream out_;
 };
 
-void runAsRoot(const std::function<std::string()>& check) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
+void runWithMounts(const std::function<std::string()>& check) {
   const std::string result = inPrivateMounts(check);
   if (result.starts_with("skip:")) GTEST_SKIP() << result;
   EXPECT_EQ(result, "");
@@ -44,7 +43,7 @@ void runAsRoot(const std::function<std::string()>& check) {
 
 TEST(RealFaults, AReadOnlyMountRefusesWritingAsWriteProtected) {
   TempDrives drives({{DriveKind::fixed, "RO"}});
-  runAsRoot([&] {
+  runWithMounts([&] {
     const std::string root = drives.root('D').string();
     if (!mountTmpfs(root, "size=1m")) return std::string("skip: tmpfs cannot be mounted");
     drives.write('D', "a.txt", "keep");
@@ -67,7 +66,7 @@ TEST(RealFaults, AReadOnlyMountRefusesWritingAsWriteProtected) {
 
 TEST(RealFaults, AWriteOnAFullFileSystemGivesDiskFullAndFreesTheNumber) {
   TempDrives drives({{DriveKind::fixed, "SMALL"}});
-  runAsRoot([&] {
+  runWithMounts([&] {
     if (!mountTmpfs(drives.root('D').string(), "size=64k")) {
       return std::string("skip: tmpfs cannot be mounted");
     }
@@ -89,7 +88,7 @@ TEST(RealFaults, AWriteOnAFullFileSystemGivesDiskFullAndFreesTheNumber) {
 
 TEST(RealFaults, ARemovableDriveWhoseMediumIsUnmountedIsNotReady) {
   TempDrives drives({{DriveKind::removable, ""}});
-  runAsRoot([&] {
+  runWithMounts([&] {
     const std::string root = drives.root('D').string();
     if (!mountTmpfs(root, "size=1m")) return std::string("skip: tmpfs cannot be mounted");
     drives.write('D', "a.txt", "on the medium");

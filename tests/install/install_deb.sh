@@ -1,81 +1,47 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree, installs it with dpkg -i, checks the installed
-# files and the package state, removes it with dpkg -r and checks that nothing of it is left.
-# Needs root; skips (exit 77) otherwise. Whatever happens, the package is not left installed.
-# Usage: install_deb.sh BUILD_DIR
+# Checks the Debian package that build_deb.sh made: its control fields and dependencies, its
+# files, a program stripped and built with Debian's hardening, the copyright file and the
+# changelog; then installs it with dpkg into a throw-away root of its own (a fresh dpkg database
+# in a temporary directory, never the machine's), and removes it there again. Any user.
+# Usage: install_deb.sh SOURCE_DIR PACKAGE_DIR VERSION
 set -euo pipefail
-build=$1
+src=$1 dir=$2 version=$3
 
-skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in dpkg-buildflags dpkg-deb dpkg-query; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 
-[ "$(id -u)" -eq 0 ] || skip "installing a Debian package needs root"
-command -v dpkg >/dev/null || skip "dpkg is not available"
-
-bin=/usr/bin/filepurge
-man=/usr/share/man/man1/filepurge.1.gz
-
-# One run at a time on this machine, also across build trees and worktrees.
-exec 9>/run/lock/filepurge-install-deb-test.lock
-flock -w 200 9 || fail "another run of this test holds the lock"
-
-state() { dpkg-query -W -f='${db:Status-Abbrev}' filepurge 2>/dev/null || true; }
-
-# A run that was killed (a CTest timeout sends SIGKILL) leaves this marker beside its package.
-marker=/var/tmp/filepurge-install-deb-test.installed
-if [ -e "$marker" ]; then
-  echo "removing the package left by an interrupted run" >&2
-  if [ -n "$(state)" ] && [[ $(state) != 'un '* ]]; then dpkg --purge filepurge >&2; fi
-  rm -f "$marker"
-fi
-
-# Never replace or remove what someone installed on purpose.
-case $(state) in
-  '' | 'un '*) ;;
-  *) skip "a filepurge package is already on this system ($(state)); not touching it" ;;
-esac
-[ ! -e "$bin" ] || skip "$bin exists outside any package; not touching it"
-[ ! -e "$man" ] || skip "$man exists outside any package; not touching it"
-
-# dpkg refuses at once when apt or another dpkg holds its lock; wait for it instead.
-dpkg_retry() {
-  local out
-  for _ in $(seq 1 60); do
-    if out=$(dpkg "$@" 2>&1); then return 0; fi
-    grep -qi 'lock' <<<"$out" || { echo "$out" >&2; return 1; }
-    sleep 2
-  done
-  echo "$out" >&2
-  return 1
-}
-
-tmp=$(mktemp -d)
-installed=0
-cleanup() {
-  if [ "$installed" -eq 1 ] && [ -n "$(state)" ] && [[ $(state) != 'un '* ]]; then
-    echo "cleanup: purging filepurge" >&2
-    dpkg_retry --purge filepurge || echo "cleanup: dpkg --purge filepurge failed" >&2
-  fi
-  [[ $(state) != 'ii '* ]] && rm -f "$marker"
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp" >"$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
-debs=("$tmp"/filepurge_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single filepurge_*.deb in $tmp"
+debs=("$dir"/build/filepurge_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single filepurge_*.deb in $dir/build"
 deb=${debs[0]}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 # The control fields; Depends must name the package of every library the binary needs.
 [ "$(dpkg-deb -f "$deb" Package)" = filepurge ] || fail "Package is not filepurge"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is not $version"
 [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "Section is not utils"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no Description"
+
+bin=/usr/bin/filepurge
+man=/usr/share/man/man1/filepurge.1.gz
+doc=/usr/share/doc/filepurge
+expected="$bin
+$doc/changelog.Debian.gz
+$doc/copyright
+/usr/share/lintian/overrides/filepurge
+$man"
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)
+[ "$files" = "$expected" ] || fail "the package holds:
+$files
+instead of:
+$expected"
+
+dpkg-deb -x "$deb" "$tmp/x"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/:.*//; s/[[:space:]]//g')
-dpkg-deb -x "$deb" "$tmp/root"
-for lib in $(readelf -d "$tmp/root$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+for lib in $(readelf -d "$tmp/x$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
   # Every reader here reads to the end: with pipefail, a writer cut off by SIGPIPE fails the run.
   path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "the binary needs $lib, which this system does not have"
@@ -88,32 +54,57 @@ for lib in $(readelf -d "$tmp/root$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
 $(dpkg-deb -f "$deb" Depends)"
 done
 
+# Stripped: no symbol table, no debug information, none of the sections Debian strips.
+sections=$(readelf -SW "$tmp/x$bin" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\) .*/\1/p')
+for section in .symtab .comment .note '.debug_*'; do
+  # shellcheck disable=SC2053
+  while read -r s; do [[ $s == $section ]] && fail "the program keeps its $s section"; done <<<"$sections"
+done
+# Debian's hardening: position independent, read-only relocations resolved at start (bind-now),
+# and the fortified C library functions.
+[ "$(readelf -hW "$tmp/x$bin" | awk '$1 == "Type:" { print $2 }')" = DYN ] || fail "not position independent"
+readelf -lW "$tmp/x$bin" | grep GNU_RELRO >/dev/null || fail "no read-only relocations (relro)"
+readelf -dW "$tmp/x$bin" | grep -E '\((BIND_NOW|FLAGS_1)\).*(BIND_NOW|NOW)' >/dev/null || fail "not linked with bind-now"
+readelf --dyn-syms -W "$tmp/x$bin" | grep '__[a-z_]*_chk' >/dev/null || fail "no fortified functions"
+
+# The copyright file: Debian's machine-readable format, the licence's own words.
+copyright=$tmp/x$doc/copyright
+[ "$(head -1 "$copyright")" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+grep -qx 'Copyright: 2026 The filepurge developers' "$copyright" || fail "the copyright file names no holder"
+licence=$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | tr -s ' \n' ' ')
+stated=$(sed -n 's/^ //; /^Permission is hereby granted/,$p' "$copyright" | sed 's/^\.$//' | tr -s ' \n' ' ')
+[ "$licence" = "$stated" ] || fail "the copyright file's licence text is not LICENSE's"
+# The changelog, compressed without a name or time stamp, its newest entry this version.
+changelog=$tmp/x$doc/changelog.Debian.gz
+gzip -t "$changelog" || fail "changelog.Debian.gz is not valid gzip"
+[[ $(zcat "$changelog" | head -1) == "filepurge ($version) "* ]] || fail "the changelog's newest entry is not $version"
+
+# Installed and removed in a root of its own, with a dpkg database of its own.
+root=$tmp/root
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+: >"$root/var/lib/dpkg/status"
+mydpkg() {
+  HOME=$tmp dpkg --root="$root" --log="$tmp/dpkg.log" --force-not-root --force-depends "$@"
+}
+state() { dpkg-query --root="$root" -W -f='${db:Status-Abbrev}' filepurge 2>/dev/null || true; }
+mydpkg -i "$deb" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log" >&2; fail "dpkg -i failed"; }
+[[ $(state) == 'ii '* ]] || fail "dpkg shows '$(state)' after dpkg -i"
+[ -x "$root$bin" ] || fail "$bin is missing or not executable"
 # A path-exclude in dpkg's configuration (as in slim container images) drops manual pages.
 man_expected=1
 while read -r pattern; do
   # shellcheck disable=SC2053
   [[ $man == $pattern ]] && man_expected=0
 done < <(sed -n 's/^path-exclude[= ]\{1,\}//p' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* 2>/dev/null)
-
-installed=1
-touch "$marker"
-dpkg_retry -i "$deb" || fail "dpkg -i failed"
-
-[[ $(state) == 'ii '* ]] || fail "dpkg-query shows '$(state)' after dpkg -i"
-dpkg -s filepurge | grep -x 'Status: install ok installed' >/dev/null || fail "dpkg -s does not show it installed"
-[ -f "$bin" ] && [ -x "$bin" ] || fail "$bin is missing or not executable"
-dpkg -L filepurge | grep -x "$man" >/dev/null || fail "dpkg -L does not list $man"
 if [ "$man_expected" -eq 1 ]; then
-  [ -f "$man" ] || fail "$man is missing"
-  [ "$(MANPATH=/usr/share/man man -w filepurge)" = "$man" ] || fail "man does not find $man"
-else
-  echo "note: dpkg excludes $man here; not checking the installed manual page"
+  [ -f "$root$man" ] || fail "$man is missing"
+  [ "$(MANPATH=$root/usr/share/man man -w filepurge)" = "$root$man" ] || fail "man does not find $man"
 fi
-
-dpkg_retry -r filepurge || fail "dpkg -r failed"
-[[ $(state) == '' || $(state) == 'un '* ]] || fail "dpkg-query shows '$(state)' after dpkg -r"
-[ ! -e "$bin" ] || fail "$bin is still there after dpkg -r"
-[ ! -e "$man" ] || fail "$man is still there after dpkg -r"
-installed=0
-rm -f "$marker"
-echo "installed and removed $(basename "$deb") cleanly"
+dpkg-query --root="$root" -L filepurge | grep -x "$man" >/dev/null || fail "dpkg -L does not list $man"
+mydpkg -r filepurge >"$tmp/remove.log" 2>&1 || { cat "$tmp/remove.log" >&2; fail "dpkg -r failed"; }
+[[ $(state) == '' || $(state) == 'un '* ]] || fail "dpkg shows '$(state)' after dpkg -r"
+left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
+[ -z "$left" ] || fail "left after dpkg -r: $left"
+echo "$(basename "$deb"): its files, its program and its documents are right; installed and removed cleanly"

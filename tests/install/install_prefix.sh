@@ -19,6 +19,9 @@ man=$prefix/share/man/man1/filepurge.1.gz
 
 [ -f "$bin" ] && [ -x "$bin" ] || fail "$bin is missing or not executable"
 [ "$(head -c4 "$bin" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "$bin is not an ELF binary"
+# Installed stripped: the build tree's program keeps the symbols, the installed one does not.
+readelf -SW "$bin" | grep -E ' \.(symtab|comment|debug_[a-z]*) ' >/dev/null && fail "$bin is not stripped"
+readelf -SW "$build/filepurge" | grep ' \.debug_info ' >/dev/null || fail "the build tree's program lost its debug information"
 [ -f "$man" ] || fail "$man is missing"
 gzip -t "$man" || fail "$man is not valid gzip"
 

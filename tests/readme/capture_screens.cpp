@@ -1,22 +1,32 @@
 // Captures the program's screens for the README from the real program on a pseudo-terminal:
-// the caution box, the main form, the warning and the removal message, as text in Markdown.
+// the caution box, the main form, the help panel, the warning, the removal message and the
+// closing box, as text in Markdown, and the main form, the help panel and the warning also as
+// colour pictures.
 //
-//   capture_screens PROGRAM            prints the screens section
+//   capture_screens PROGRAM PICTURES     prints the screens section; writes PICTURES/*.svg
 //
-// It works in a directory of its own at a fixed place, /tmp/FPDEMO, so that what the lists
-// show is the same on every machine; the directory is made afresh and removed afterwards.
+// The program works in /tmp/FPDEMO, so that what the lists and the paths show is the same on
+// every machine. Where the kernel lets this process have mounts of its own (as root, or in a
+// user namespace of its own), /tmp is a fresh, empty tmpfs seen by this capture alone, and
+// nothing is left on the machine; elsewhere it is the machine's /tmp, one capture at a time.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e/harness/pty.h"
-#include "platform/codepage/cp850.h"
+#include "help/topic_texts.h"
+#include "platform/forms/text_layout.h"
+#include "readme/screen_picture.h"
 
 namespace {
 
@@ -61,35 +71,95 @@ void waitForBox(Pty& app, const std::string& text, const std::string& what) {
   expect(app.waitFor([&](const Screen& s) { return s.contains(text) && boxDrawn(s); }), app, what);
 }
 
-std::string section(const std::string& title, const Screen& s) {
-  return "**" + title + "**\n\n```text\n" + text(s) + "```\n\n";
+struct Shot {
+  std::string title;
+  Screen screen;
+  std::string picture;  // the picture's file name in the README's folder of pictures; empty: none
+};
+
+// The help panel's text area, and the rows of a topic's text as the panel shows them in full.
+constexpr int kPanelTextTop = 7;
+constexpr int kPanelTextLeft = 17;
+constexpr int kPanelTextWidth = 33;
+constexpr int kPanelTextRows = 13;
+
+std::vector<std::string> panelRows(fp::help::Topic topic) {
+  const std::string text = fp::help::topicText(topic);
+  std::vector<std::string> rows;
+  for (const auto& row : fp::forms::textBoxRows(text, kPanelTextWidth)) {
+    if (static_cast<int>(rows.size()) == kPanelTextRows) break;
+    rows.push_back(text.substr(row.start, row.length));
+    rows.back().resize(kPanelTextWidth, ' ');
+  }
+  return rows;
 }
 
-std::string capture(const std::string& program) {
-  Pty app = Pty::start(program, {.cwd = kDemo});
-  std::string out;
-
+void toMainForm(Pty& app) {
   waitForBox(app, "   FROM YOUR SYSTEM. USE IT WITH CARE.", "no caution box");
-  out += section("At start: the caution box", app.screen());
-
   app.key(Key::kEnter);
   expect(app.waitFor([](const Screen& s) { return s.contains(".COM") && s.contains("NOTES.TXT"); }),
          app, "no main form");
+}
+
+void closeWithExit(Pty& app) {
+  app.alt('e');
+  waitForBox(app, "THANK YOU FOR USING A VESKARIN PRODUCT.", "no closing box");
+}
+
+void endProgram(Pty& app) {
+  app.key(Key::kEnter);
+  expect(app.waitExit().has_value(), app, "the program did not end");
+}
+
+// A run of its own: the help panel with its second topic, then EXIT.
+Shot captureHelp(const std::string& program) {
+  Pty app = Pty::start(program, {.cwd = kDemo});
+  toMainForm(app);
+  app.alt('h');
+  expect(app.waitForText("CLOSE HELP"), app, "no HELP menu");
+  app.key(Key::kDown);
+  app.key(Key::kEnter);
+  // The topic's text is composed in steps: the picture is of the last.
+  const std::vector<std::string> rows = panelRows(fp::help::Topic::kInterface);
+  expect(app.waitFor([&](const Screen& s) {
+    if (s.contains("CLOSE HELP")) return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (s.rowCp850(kPanelTextTop + i).substr(kPanelTextLeft, kPanelTextWidth) != rows[i]) {
+        return false;
+      }
+    }
+    return true;
+  }),
+         app, "no help panel");
+  Shot help{"HELP: the panel, USING THE INTERFACE", app.screen(), "help-panel.svg"};
+  closeWithExit(app);
+  endProgram(app);
+  return help;
+}
+
+std::vector<Shot> captureWipe(const std::string& program) {
+  Pty app = Pty::start(program, {.cwd = kDemo});
+  std::vector<Shot> shots;
+
+  waitForBox(app, "   FROM YOUR SYSTEM. USE IT WITH CARE.", "no caution box");
+  shots.push_back({"At start: the caution box", app.screen(), ""});
+
+  toMainForm(app);
   app.text(kTarget);
   // The caret, placed last, stands behind the typed path.
   expect(app.waitFor([](const Screen& s) {
     return s.contains(kTarget) && s.cursorRow == 7 && s.cursorCol == 18 + 24;
   }),
          app, "the path was not typed");
-  out += section("The main form, a path typed in", app.screen());
+  shots.push_back({"The main form, a path typed in", app.screen(), "main-form.svg"});
 
   app.alt('w');
   waitForBox(app, "OK TO CONTINUE.", "no warning");
-  out += section("WIPE: the warning", app.screen());
+  shots.push_back({"WIPE: the warning", app.screen(), "warning.svg"});
 
   app.key(Key::kEnter);
   waitForBox(app, "HAS BEEN REMOVED", "no removal message");
-  out += section("OK: the removal message", app.screen());
+  shots.push_back({"OK: the removal message", app.screen(), ""});
 
   app.key(Key::kEnter);
   // The refreshed file list starts with the next name (its first row is screen row 10).
@@ -98,43 +168,119 @@ std::string capture(const std::string& program) {
     return next && next->first == 10;
   }),
          app, "the file list still shows the file");
-  app.alt('e');
-  waitForBox(app, "THANK YOU FOR USING A VESKARIN PRODUCT.", "no closing box");
-  out += section("EXIT: the closing box", app.screen());
-  app.key(Key::kEnter);
-  expect(app.waitExit().has_value(), app, "the program did not end");
-  return out;
+  closeWithExit(app);
+  shots.push_back({"EXIT: the closing box", app.screen(), ""});
+  endProgram(app);
+  return shots;
+}
+
+// The README's section: each screen as text, under its picture where it has one.
+std::string section(const Shot& shot, const std::string& pictures) {
+  std::string out = "**" + shot.title + "**\n\n";
+  if (!shot.picture.empty())
+    out += "![" + shot.title + "](" + pictures + "/" + shot.picture + ")\n\n";
+  return out + "```text\n" + text(shot.screen) + "```\n\n";
+}
+
+// Mounts of this process alone, and /tmp a tmpfs among them; false where the kernel refuses.
+bool privateTmp() {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (uid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) return false;
+  } else {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    // The user stays itself in its namespace: the program runs with the same ids.
+    auto put = [](const char* file, const std::string& line) {
+      std::ofstream out(file);
+      out << line;
+      out.flush();
+      return static_cast<bool>(out);
+    };
+    if (!put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+        !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
+      return false;
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("fp-capture", "/tmp", "tmpfs", 0, "mode=1777") == 0;
+}
+
+// Where /tmp is the machine's: one capture at a time, on a lock every user may take (it is
+// opened for reading only, so its mode does not matter once someone has made it).
+int lockSharedTmp() {
+  const char* path = "/tmp/filepurge-capture-screens.lock";
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    fd = ::open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(path, O_RDONLY | O_CLOEXEC);  // made meanwhile by another
+  }
+  if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+    std::perror(path);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: capture_screens PROGRAM\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: capture_screens PROGRAM PICTURES\n");
     return 2;
   }
-  // One capture at a time on this machine: they share the fixed directory.
-  const int lock = ::open("/tmp/FPDEMO.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-    std::perror("capture_screens: /tmp/FPDEMO.lock");
+  // Both are held open: the tmpfs over /tmp may hide the places they were named by.
+  const int programFd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+  const int picturesFd = ::open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (programFd < 0 || picturesFd < 0) {
+    std::perror("capture_screens: the program or the folder of pictures");
     return 1;
   }
-  // The directory is removed only when an earlier capture made it: its mark says so.
+  const auto held = [](int fd) { return fs::path("/proc/self/fd") / std::to_string(fd); };
+  std::string program = fs::absolute(argv[1]).string();
+  const bool ownTmp = privateTmp();
+  if (ownTmp) {
+    program = "/tmp/filepurge";
+    std::error_code failed;
+    fs::copy_file(held(programFd), program, failed);
+    if (!failed) fs::permissions(program, fs::perms::owner_all, fs::perm_options::add, failed);
+    if (failed) {
+      std::fprintf(stderr, "capture_screens: cannot copy the program: %s\n",
+                   failed.message().c_str());
+      return 1;
+    }
+  } else if (lockSharedTmp() < 0) {
+    return 1;
+  }
+  // On the machine's /tmp the directory is removed only when an earlier capture made it: its
+  // mark says so.
   const fs::path mark = kDemo / ".made-by-capture-screens";
-  if (fs::exists(kDemo) && !fs::exists(mark)) {
+  if (!ownTmp && fs::exists(kDemo) && !fs::exists(mark)) {
     std::fprintf(stderr, "capture_screens: %s exists and is not ours; not touching it\n",
                  kDemo.c_str());
     return 1;
   }
   fs::remove_all(kDemo);
   fs::create_directories(kDemo / "OLD");
-  std::ofstream{mark};
+  if (!ownTmp) std::ofstream{mark};
   writeFile(kDemo / "LETTER.TXT", 2345);
   writeFile(kDemo / "NOTES.TXT", 120);
   writeFile(kDemo / "REPORT.DOC", 5000);
   int status = 0;
   try {
-    std::fputs(capture(fs::absolute(argv[1]).string()).c_str(), stdout);
+    Shot help = captureHelp(program);
+    std::vector<Shot> shots = captureWipe(program);
+    shots.insert(shots.begin() + 2, std::move(help));
+    std::string out;
+    for (const Shot& shot : shots) {
+      out += section(shot, "doc/screens");
+      if (shot.picture.empty()) continue;
+      std::ofstream picture(held(picturesFd) / shot.picture);
+      picture << fp::readme::screenPicture(shot.screen, shot.title);
+      if (!picture.flush())
+        throw Failed{"cannot write " + std::string(argv[2]) + "/" + shot.picture};
+    }
+    std::fputs(out.c_str(), stdout);
   } catch (const Failed& failed) {
     std::fprintf(stderr, "capture_screens: %s\n", failed.what.c_str());
     status = 1;

@@ -23,7 +23,6 @@ using testing::Answer;
 using testing::WipeForm;
 
 TEST(WipeOnAMount, AReadOnlyMountIsReportedAndOkAfterARemountCompletesTheWipe) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
   WipeForm w({{disk::DriveKind::removable, ""}});
   const std::string result = testing::inPrivateMounts([&]() -> std::string {
     const std::string root = w.drives().root('D').string();

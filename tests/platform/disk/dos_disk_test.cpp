@@ -34,7 +34,7 @@ TEST(DosDisk, ListsRegularFilesOnlyInOrderWithoutHiddenOnes) {
   drives.write('C', ".profile");
   drives.mkdir('C', "sub");
   drives.mkdir('C', ".config");
-  ::symlink("b.txt", (drives.root('C') / "link.txt").c_str());
+  ASSERT_EQ(::symlink("b.txt", (drives.root('C') / "link.txt").c_str()), 0);
   ::mkfifo((drives.root('C') / "fifo.txt").c_str(), 0600);
   EXPECT_EQ(filesIn(drives.disk(), 'C', {}), (Names{"A.DOC", "B.TXT", "LONGRE~1.TXT"}));
   EXPECT_EQ(filesIn(drives.disk(), 'C', {}, "*.TXT"), (Names{"B.TXT", "LONGRE~1.TXT"}));

@@ -69,7 +69,7 @@ TEST(RefusalFromErrno, HostReasonsBecomeTheRefusalsTheConditionsExpect) {
 TEST_F(HostIoTest, ListsEntriesWithTheirKindsAndWithoutDotEntries) {
   tmp_.write("a.txt", "x");
   tmp_.mkdir("sub");
-  ::symlink("a.txt", (tmp_.path() / "link").c_str());
+  ASSERT_EQ(::symlink("a.txt", (tmp_.path() / "link").c_str()), 0);
   ::mkfifo((tmp_.path() / "pipe").c_str(), 0600);
   HostListing listing;
   ASSERT_EQ(io_.readDirectory(dir_.get(), listing), Refusal::none);
@@ -84,8 +84,8 @@ TEST_F(HostIoTest, ListsEntriesWithTheirKindsAndWithoutDotEntries) {
 TEST_F(HostIoTest, OnlyRegularFilesAreEverOpened) {
   tmp_.write("target.txt", "secret");
   tmp_.mkdir("sub");
-  ::symlink("target.txt", (tmp_.path() / "link").c_str());
-  ::symlink("/etc/passwd", (tmp_.path() / "outside").c_str());
+  ASSERT_EQ(::symlink("target.txt", (tmp_.path() / "link").c_str()), 0);
+  ASSERT_EQ(::symlink("/etc/passwd", (tmp_.path() / "outside").c_str()), 0);
   ASSERT_EQ(::mkfifo((tmp_.path() / "pipe").c_str(), 0600), 0);
   for (const char* name : {"link", "outside", "pipe", "sub"}) {
     for (Access access : {Access::read, Access::write, Access::readWrite}) {
@@ -111,7 +111,11 @@ TEST_F(HostIoTest, OpeningAFifoNeverBlocks) {
 
 TEST_F(HostIoTest, DeviceNodesAreNeverOpened) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
-  ASSERT_EQ(::mknod((tmp_.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  if (::mknod((tmp_.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    // Root without CAP_MKNOD, as in a container or a user namespace.
+    ASSERT_EQ(errno, EPERM) << std::strerror(errno);
+    GTEST_SKIP() << "device nodes cannot be made here";
+  }
   for (Access access : {Access::read, Access::readWrite}) {
     EXPECT_EQ(io_.openFile(dir_.get(), "null", access).refusal, Refusal::access);
   }
@@ -167,7 +171,7 @@ TEST_F(HostIoTest, CreationIsExclusiveAndGivesAnEmptyFile) {
   EXPECT_EQ(io_.createFile(dir_.get(), "new.txt"), Refusal::none);
   EXPECT_EQ(std::filesystem::file_size(tmp_.path() / "new.txt"), 0u);
   EXPECT_EQ(io_.createFile(dir_.get(), "new.txt"), Refusal::exists);
-  ::symlink("/nonexistent-target", (tmp_.path() / "dangling").c_str());
+  ASSERT_EQ(::symlink("/nonexistent-target", (tmp_.path() / "dangling").c_str()), 0);
   EXPECT_EQ(io_.createFile(dir_.get(), "dangling"), Refusal::exists);
   EXPECT_FALSE(std::filesystem::exists("/nonexistent-target"));
 }

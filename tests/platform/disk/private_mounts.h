@@ -1,17 +1,44 @@
 #pragma once
 // Runs a check in a child process with a mount namespace of its own, where it may mount file
-// systems without touching the machine's. The check answers an empty text when it passed, else
-// what went wrong; "skip: ..." when the namespace cannot be had.
+// systems without touching the machine's: as root directly, as any other user inside a user
+// namespace of its own in which it keeps its own ids. The check answers an empty text when it
+// passed, else what went wrong; "skip: ..." when the kernel refuses the namespace (a container
+// without CAP_SYS_ADMIN, user namespaces switched off).
 
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
 namespace fp::testing {
+
+// In the child: a mount namespace of its own, in a user namespace of its own unless root.
+inline std::string unshareMounts() {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (uid == 0) {
+    return ::unshare(CLONE_NEWNS) == 0 ? "" : "skip: no private mount namespace here";
+  }
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+    return "skip: no user namespace for mounts of this user's own here";
+  }
+  const auto put = [](const char* file, const std::string& line) {
+    std::ofstream out(file);
+    out << line;
+    out.flush();
+    return static_cast<bool>(out);
+  };
+  if (!put("/proc/self/setgroups", "deny") ||
+      !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+      !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n")) {
+    return "skip: the user namespace cannot map this user";
+  }
+  return "";
+}
 
 inline std::string inPrivateMounts(const std::function<std::string()>& check) {
   int answer[2];
@@ -19,13 +46,11 @@ inline std::string inPrivateMounts(const std::function<std::string()>& check) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(answer[0]);
-    std::string result;
-    if (::unshare(CLONE_NEWNS) != 0) {
-      result = "skip: no private mount namespace here";
-    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      result = "skip: mounts cannot be made private here";
-    } else {
-      result = check();
+    std::string result = unshareMounts();
+    if (result.empty()) {
+      result = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                   ? check()
+                   : "skip: mounts cannot be made private here";
     }
     (void)!::write(answer[1], result.data(), result.size());
     ::_exit(0);
