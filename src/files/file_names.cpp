@@ -1,6 +1,7 @@
 #include "files/file_names.h"
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "files/refusal_conditions.h"
 #include "platform/disk/short_name.h"
 
@@ -8,7 +9,6 @@ namespace fp {
 namespace {
 
 using disk::NamePart;
-using disk::Refusal;
 
 constexpr std::size_t kFilePathLimit = 129;
 constexpr std::size_t kListPathLimit = 128;
@@ -78,8 +78,6 @@ std::string underDrive(std::string_view dosPath) {
   return rest;
 }
 
-constexpr RefusalCondition kDriveRead[] = {{Refusal::unknownUnit, 68}, {Refusal::noHandles, 67}};
-
 }  // namespace
 
 std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool trailingSeparator,
@@ -133,10 +131,10 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
     drive = upperAToZ(rest.substr(0, 1))[0];
     rest.remove_prefix(2);
   }
-  if (disk.drives().find(drive) == nullptr) raise(68);
+  if (disk.drives().find(drive) == nullptr) raise(conditions::kDeviceUnavailable);
   {
     auto root = disk.openRoot(drive);
-    raiseFor(root.refusal, kDriveRead, 57);
+    raiseFor(root.refusal, kDriveReadRefusals, conditions::kDeviceIoError);
   }
   std::string absolute(rest);
   if (!rest.starts_with('\\'))
@@ -144,11 +142,11 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
 
   bool wildcard = false;
   auto parts = formParts(absolute, false, wildcard);
-  if (!parts || parts->empty() || (wildcard && !wildcards)) raise(64);
+  if (!parts || parts->empty() || (wildcard && !wildcards)) raise(conditions::kBadFileName);
   FormedName formed;
   formed.drive = drive;
   formed.fullPath = joinDosPath(drive, *parts);
-  if (formed.fullPath.size() > kFilePathLimit) raise(64);
+  if (formed.fullPath.size() > kFilePathLimit) raise(conditions::kBadFileName);
   formed.file = std::move(parts->back());
   parts->pop_back();
   formed.directories = std::move(*parts);
@@ -159,7 +157,7 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
 std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
                          std::string_view listPath) {
   const std::string text = normalised(cleanedValue);
-  if (text.empty()) raise(76);
+  if (text.empty()) raise(conditions::kPathNotFound);
   std::string_view rest = text;
   char drive = listPath.empty() ? kCurrentDrive : listPath[0];
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -167,7 +165,8 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
     rest.remove_prefix(2);
   }
   const bool absoluteGiven = rest.starts_with('\\');
-  if (disk.drives().find(drive) == nullptr) raise(absoluteGiven ? 68 : 76);
+  if (disk.drives().find(drive) == nullptr)
+    raise(absoluteGiven ? conditions::kDeviceUnavailable : conditions::kPathNotFound);
 
   std::string absolute(rest);
   if (!absoluteGiven) {
@@ -178,11 +177,11 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
   }
   bool wildcard = false;
   auto parts = formParts(absolute, true, wildcard);
-  if (!parts || wildcard) raise(76);
-  if (joinDosPath(drive, *parts).size() > kListPathLimit) raise(76);
+  if (!parts || wildcard) raise(conditions::kPathNotFound);
+  if (joinDosPath(drive, *parts).size() > kListPathLimit) raise(conditions::kPathNotFound);
 
   auto directory = disk.openDirectory(drive, *parts);
-  raiseFor(directory.refusal, kDriveRead, 76);
+  raiseFor(directory.refusal, kDriveReadRefusals, conditions::kPathNotFound);
   return directory.value.dosPath;
 }
 

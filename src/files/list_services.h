@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "platform/codepage/upper_case.h"
 
 namespace fp {
@@ -77,7 +78,7 @@ inline std::string cleanListValue(std::string_view value) {
 // sibling ABCDEFGH).
 inline std::string cleanListPath(std::string_view value) {
   std::string out = cleanedListText(value);
-  if (out.empty() || out.size() > kListValueLimit) raise(76);
+  if (out.empty() || out.size() > kListValueLimit) raise(conditions::kPathNotFound);
   return out;
 }
 
