@@ -11,6 +11,7 @@
 #include "conditions/condition.h"
 #include "conditions/condition_numbers.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/disk/dos_path.h"
 
 namespace fp {
 
@@ -64,7 +65,7 @@ inline std::string cleanedListText(std::string_view value) {
   return upperCase(out);
 }
 
-inline constexpr std::size_t kListValueLimit = 128;
+inline constexpr std::size_t kListValueLimit = disk::kDosPathLimit;
 
 // Cleans a pattern: cleanedListText, at most 128 characters kept.
 inline std::string cleanListValue(std::string_view value) {
