@@ -11,13 +11,7 @@ namespace {
 using disk::NamePart;
 
 constexpr std::size_t kFilePathLimit = 129;
-constexpr std::size_t kListPathLimit = 128;
 constexpr char kCurrentDrive = 'C';  // the program never changes the current drive
-
-bool forbidden(char ch) {
-  const auto code = static_cast<unsigned char>(ch);
-  return code < 32 || std::string_view("\"+,:;<=>[]|").find(ch) != std::string_view::npos;
-}
 
 // Letters a to z upper-cased.
 std::string upperAToZ(std::string_view text) {
@@ -33,7 +27,7 @@ std::string upperAToZ(std::string_view text) {
 std::optional<NamePart> formPart(std::string_view part) {
   if (part.empty() || part.front() == ' ') return std::nullopt;
   for (char ch : part) {
-    if (forbidden(ch)) return std::nullopt;
+    if (disk::isForbiddenNameChar(static_cast<std::uint8_t>(ch))) return std::nullopt;
   }
   const std::string upper = upperAToZ(part);
   const std::string_view name = upper;
@@ -117,9 +111,8 @@ std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool t
 }
 
 std::string joinDosPath(char drive, const std::vector<NamePart>& parts) {
-  std::string path{drive, ':'};
-  for (const auto& part : parts) path += "\\" + shownPart(part);
-  if (parts.empty()) path += '\\';
+  std::string path{drive, ':', '\\'};
+  for (const auto& part : parts) path = disk::joinDosPath(path, shownPart(part));
   return path;
 }
 
@@ -178,7 +171,7 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
   bool wildcard = false;
   auto parts = formParts(absolute, true, wildcard);
   if (!parts || wildcard) raise(conditions::kPathNotFound);
-  if (joinDosPath(drive, *parts).size() > kListPathLimit) raise(conditions::kPathNotFound);
+  if (joinDosPath(drive, *parts).size() > disk::kDosPathLimit) raise(conditions::kPathNotFound);
 
   auto directory = disk.openDirectory(drive, *parts);
   raiseFor(directory.refusal, kDriveReadRefusals, conditions::kPathNotFound);
