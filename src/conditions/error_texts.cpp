@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "conditions/condition_numbers.h"
+
 namespace fp {
 namespace {
-
-constexpr ConditionNumber kUnprintable = 255;
 
 // Texts are plain ASCII in mixed case and are shown upper-cased by the failure handlers.
 constexpr std::array<ErrorText, 89> kTable = {{
@@ -119,11 +119,11 @@ std::span<const ErrorText> errorTextTable() { return kTable; }
 
 std::string conditionText(int number) {
   if (number == 0) return {};
-  if (number < 0) raise(5);
+  if (number < 0) raise(conditions::kIllegalFunctionCall);
   if (number <= 32767) {
     if (const char* text = lookup(static_cast<ConditionNumber>(number))) return text;
   }
-  return lookup(kUnprintable);
+  return lookup(conditions::kUnprintableError);
 }
 
 }  // namespace fp

@@ -1,6 +1,7 @@
 #include "files/disk_list_services.h"
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "files/file_names.h"
 #include "files/refusal_conditions.h"
 #include "platform/disk/name_pattern.h"
@@ -8,10 +9,7 @@
 namespace fp {
 namespace {
 
-using disk::Refusal;
-
-constexpr RefusalCondition kListRead[] = {{Refusal::unknownUnit, 68}, {Refusal::noHandles, 67}};
-constexpr ConditionNumber kListReadOtherwise = 76;
+constexpr ConditionNumber kListReadOtherwise = conditions::kPathNotFound;
 
 }  // namespace
 
@@ -24,7 +22,7 @@ std::vector<std::string> DiskListServices::driveValues() {
 }
 
 std::string DiskListServices::currentDirectory(char letter) {
-  if (!hasDrive(letter)) raise(68);
+  if (!hasDrive(letter)) raise(conditions::kDeviceUnavailable);
   return disk_.currentDirectory(letter);
 }
 
@@ -35,26 +33,26 @@ std::string DiskListServices::formListPath(std::string_view cleanedValue,
 
 // A path the list formed earlier: its parts are short names already.
 disk::DosDirectory DiskListServices::openListed(std::string_view path) {
-  if (path.size() < 3 || path[1] != ':') raise(76);
+  if (path.size() < 3 || path[1] != ':') raise(conditions::kPathNotFound);
   bool wildcard = false;
   auto parts = formParts(path.substr(2), true, wildcard);
-  if (!parts || wildcard) raise(76);
+  if (!parts || wildcard) raise(conditions::kPathNotFound);
   auto directory = disk_.openDirectory(path[0], *parts);
-  raiseFor(directory.refusal, kListRead, kListReadOtherwise);
+  raiseFor(directory.refusal, kDriveReadRefusals, kListReadOtherwise);
   return std::move(directory.value);
 }
 
 std::vector<std::string> DiskListServices::subdirectories(std::string_view path) {
   auto directory = openListed(path);
   auto names = disk_.subdirectories(directory);
-  raiseFor(names.refusal, kListRead, kListReadOtherwise);
+  raiseFor(names.refusal, kDriveReadRefusals, kListReadOtherwise);
   return std::move(names.value);
 }
 
 std::vector<std::string> DiskListServices::files(std::string_view path, std::string_view pattern) {
   auto directory = openListed(path);
   auto names = disk_.fileNames(directory, disk::NamePattern(pattern));
-  raiseFor(names.refusal, kListRead, kListReadOtherwise);
+  raiseFor(names.refusal, kDriveReadRefusals, kListReadOtherwise);
   return std::move(names.value);
 }
 

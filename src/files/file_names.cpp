@@ -1,6 +1,7 @@
 #include "files/file_names.h"
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "files/refusal_conditions.h"
 #include "platform/disk/short_name.h"
 
@@ -8,16 +9,9 @@ namespace fp {
 namespace {
 
 using disk::NamePart;
-using disk::Refusal;
 
 constexpr std::size_t kFilePathLimit = 129;
-constexpr std::size_t kListPathLimit = 128;
 constexpr char kCurrentDrive = 'C';  // the program never changes the current drive
-
-bool forbidden(char ch) {
-  const auto code = static_cast<unsigned char>(ch);
-  return code < 32 || std::string_view("\"+,:;<=>[]|").find(ch) != std::string_view::npos;
-}
 
 // Letters a to z upper-cased.
 std::string upperAToZ(std::string_view text) {
@@ -33,7 +27,7 @@ std::string upperAToZ(std::string_view text) {
 std::optional<NamePart> formPart(std::string_view part) {
   if (part.empty() || part.front() == ' ') return std::nullopt;
   for (char ch : part) {
-    if (forbidden(ch)) return std::nullopt;
+    if (disk::isForbiddenNameChar(static_cast<std::uint8_t>(ch))) return std::nullopt;
   }
   const std::string upper = upperAToZ(part);
   const std::string_view name = upper;
@@ -78,8 +72,6 @@ std::string underDrive(std::string_view dosPath) {
   return rest;
 }
 
-constexpr RefusalCondition kDriveRead[] = {{Refusal::unknownUnit, 68}, {Refusal::noHandles, 67}};
-
 }  // namespace
 
 std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool trailingSeparator,
@@ -119,9 +111,8 @@ std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool t
 }
 
 std::string joinDosPath(char drive, const std::vector<NamePart>& parts) {
-  std::string path{drive, ':'};
-  for (const auto& part : parts) path += "\\" + shownPart(part);
-  if (parts.empty()) path += '\\';
+  std::string path{drive, ':', '\\'};
+  for (const auto& part : parts) path = disk::joinDosPath(path, shownPart(part));
   return path;
 }
 
@@ -133,10 +124,10 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
     drive = upperAToZ(rest.substr(0, 1))[0];
     rest.remove_prefix(2);
   }
-  if (disk.drives().find(drive) == nullptr) raise(68);
+  if (disk.drives().find(drive) == nullptr) raise(conditions::kDeviceUnavailable);
   {
     auto root = disk.openRoot(drive);
-    raiseFor(root.refusal, kDriveRead, 57);
+    raiseFor(root.refusal, kDriveReadRefusals, conditions::kDeviceIoError);
   }
   std::string absolute(rest);
   if (!rest.starts_with('\\'))
@@ -144,11 +135,11 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
 
   bool wildcard = false;
   auto parts = formParts(absolute, false, wildcard);
-  if (!parts || parts->empty() || (wildcard && !wildcards)) raise(64);
+  if (!parts || parts->empty() || (wildcard && !wildcards)) raise(conditions::kBadFileName);
   FormedName formed;
   formed.drive = drive;
   formed.fullPath = joinDosPath(drive, *parts);
-  if (formed.fullPath.size() > kFilePathLimit) raise(64);
+  if (formed.fullPath.size() > kFilePathLimit) raise(conditions::kBadFileName);
   formed.file = std::move(parts->back());
   parts->pop_back();
   formed.directories = std::move(*parts);
@@ -159,7 +150,7 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
 std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
                          std::string_view listPath) {
   const std::string text = normalised(cleanedValue);
-  if (text.empty()) raise(76);
+  if (text.empty()) raise(conditions::kPathNotFound);
   std::string_view rest = text;
   char drive = listPath.empty() ? kCurrentDrive : listPath[0];
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -167,7 +158,8 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
     rest.remove_prefix(2);
   }
   const bool absoluteGiven = rest.starts_with('\\');
-  if (disk.drives().find(drive) == nullptr) raise(absoluteGiven ? 68 : 76);
+  if (disk.drives().find(drive) == nullptr)
+    raise(absoluteGiven ? conditions::kDeviceUnavailable : conditions::kPathNotFound);
 
   std::string absolute(rest);
   if (!absoluteGiven) {
@@ -178,11 +170,11 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
   }
   bool wildcard = false;
   auto parts = formParts(absolute, true, wildcard);
-  if (!parts || wildcard) raise(76);
-  if (joinDosPath(drive, *parts).size() > kListPathLimit) raise(76);
+  if (!parts || wildcard) raise(conditions::kPathNotFound);
+  if (joinDosPath(drive, *parts).size() > disk::kDosPathLimit) raise(conditions::kPathNotFound);
 
   auto directory = disk.openDirectory(drive, *parts);
-  raiseFor(directory.refusal, kDriveRead, 76);
+  raiseFor(directory.refusal, kDriveReadRefusals, conditions::kPathNotFound);
   return directory.value.dosPath;
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/disk/dos_path.h"
 
 namespace fp {
 
@@ -63,7 +65,7 @@ inline std::string cleanedListText(std::string_view value) {
   return upperCase(out);
 }
 
-inline constexpr std::size_t kListValueLimit = 128;
+inline constexpr std::size_t kListValueLimit = disk::kDosPathLimit;
 
 // Cleans a pattern: cleanedListText, at most 128 characters kept.
 inline std::string cleanListValue(std::string_view value) {
@@ -77,7 +79,7 @@ inline std::string cleanListValue(std::string_view value) {
 // sibling ABCDEFGH).
 inline std::string cleanListPath(std::string_view value) {
   std::string out = cleanedListText(value);
-  if (out.empty() || out.size() > kListValueLimit) raise(76);
+  if (out.empty() || out.size() > kListValueLimit) raise(conditions::kPathNotFound);
   return out;
 }
 

@@ -7,8 +7,11 @@ using disk::Refusal;
 
 // Hardware failures, whatever operation met them.
 constexpr RefusalCondition kCritical[] = {
-    {Refusal::writeProtected, 70}, {Refusal::unknownUnit, 68}, {Refusal::notReady, 71},
-    {Refusal::unknownMedium, 72},  {Refusal::deviceError, 57},
+    {Refusal::writeProtected, conditions::kPermissionDenied},
+    {Refusal::unknownUnit, conditions::kDeviceUnavailable},
+    {Refusal::notReady, conditions::kDiskNotReady},
+    {Refusal::unknownMedium, conditions::kDiskMediaError},
+    {Refusal::deviceError, conditions::kDeviceIoError},
 };
 
 ConditionNumber lookUp(Refusal refusal, std::span<const RefusalCondition> table) {

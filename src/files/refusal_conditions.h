@@ -7,6 +7,7 @@
 #include <span>
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "platform/disk/refusal.h"
 
 namespace fp {
@@ -14,6 +15,13 @@ namespace fp {
 struct RefusalCondition {
   disk::Refusal refusal;
   ConditionNumber condition;
+};
+
+// Reading a drive's directories for a name or a list: a drive the system lacks, or no handle
+// left to read it with.
+inline constexpr RefusalCondition kDriveReadRefusals[] = {
+    {disk::Refusal::unknownUnit, conditions::kDeviceUnavailable},
+    {disk::Refusal::noHandles, conditions::kTooManyFiles},
 };
 
 // The condition of a critical failure, 0 when the refusal is none.

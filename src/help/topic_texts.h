@@ -31,7 +31,7 @@ enum class Topic { kAbout, kInterface, kPurging, kOtherProducts };
 
 inline constexpr std::string_view kCr = "\r";
 
-// "USING THE INTERFACE": I1 to I14, one paragraph.
+// "USING THE INTERFACE": fourteen pieces, one paragraph.
 inline constexpr std::array<std::string_view, 14> kInterfacePieces = {
     "This interface was designed to be as easy as possible to use, with",
     " as much flexibility for users as possible; drive, directory and file",
@@ -49,7 +49,7 @@ inline constexpr std::array<std::string_view, 14> kInterfacePieces = {
     " the mouse, or use ALT-W. For more information see PURGING FILES.",
 };
 
-// "PURGING FILES": P1 to P15, then P16 to P19, two paragraphs.
+// "PURGING FILES": two paragraphs, the first of fifteen pieces, the second of four.
 inline constexpr std::array<std::string_view, 19> kPurgingPieces = {
     "Using this program is very simple. First, select the file",
     " to be purged with the help of the list boxes, then press the",
@@ -72,7 +72,7 @@ inline constexpr std::array<std::string_view, 19> kPurgingPieces = {
     " and then use this program to remove it entirely from the system.",
 };
 
-// "OTHER PRODUCTS": O1 to O8, each a line of its own; the panel wraps the longer ones.
+// "OTHER PRODUCTS": eight lines, each of its own; the panel wraps the longer ones.
 inline constexpr std::array<std::string_view, 8> kOtherProductLines = {
     "VESKARIN CRYPTEX 2.1 encodes a file with a password",
     "of up to 64 characters so that only you can read it again.",
@@ -85,7 +85,8 @@ inline constexpr std::array<std::string_view, 8> kOtherProductLines = {
     "contact VESKARIN PROGRAMMING.",
 };
 
-// "ABOUT VESKARIN": A1 to A14: heading, slogan, disclaimer, distribution, payment, signature.
+// "ABOUT VESKARIN": fourteen pieces: heading, slogan, disclaimer, distribution, payment,
+// signature.
 inline constexpr std::array<std::string_view, 14> kAboutPieces = {
     "   VESKARIN PROGRAMMING",
     " 1207 LANTERN ROW, QUILLHAVEN",

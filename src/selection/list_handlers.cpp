@@ -3,8 +3,8 @@
 #include <string>
 
 #include "conditions/failure_handler.h"
+#include "platform/disk/dos_path.h"
 #include "selection/condition_report.h"
-#include "selection/selected_path.h"
 
 namespace fp::selection {
 namespace {
@@ -63,7 +63,7 @@ void file1Click(const Controls& c) {
         // The directory that File1 listed the item from. It is Dir1's path except after a
         // failed change of Dir1, when File1 still shows the old directory's files: joining the
         // name to Dir1's path then would name a file the user never picked.
-        c.selwipe.setText(selectedPath(c.File1.path(), c.File1.item(c.File1.listIndex())));
+        c.selwipe.setText(disk::joinDosPath(c.File1.path(), c.File1.item(c.File1.listIndex())));
       },
       [] {});
 }

@@ -61,9 +61,7 @@ TEST(StartUp, TheCautionBoxComesFirstAloneOnADarkGreyScreen) {
     const fp::screen::Rect box{8, 17, 9, 46};
     for (int row = 0; row < 25; ++row) {
       for (int col = 0; col < 80; ++col) {
-        const bool inBox = row >= box.top && row < box.top + box.height && col >= box.left &&
-                           col < box.left + box.width;
-        if (!inBox) {
+        if (!box.contains(row, col)) {
           ASSERT_TRUE(isDesktop(screen.at(row, col))) << row << "," << col;
         }
       }

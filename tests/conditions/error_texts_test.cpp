@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "conditions/condition_numbers.h"
 #include "platform/codepage/upper_case.h"
 
 namespace {
@@ -63,6 +64,38 @@ TEST(ErrorTexts, TableHoldsExactlyTheEightyNineNumbers) {
     for (unsigned char ch : text) EXPECT_LT(ch, 128) << entry.number;
   }
   EXPECT_EQ(actual, expected);
+}
+
+// Each name stands for the condition whose text it spells: a wrong number behind a name would
+// raise another failure than the code says.
+TEST(ErrorTexts, EachNamedConditionHasTheTextOfItsName) {
+  namespace c = fp::conditions;
+  const struct {
+    fp::ConditionNumber number;
+    const char* text;
+  } cases[] = {
+      {c::kIllegalFunctionCall, "Illegal function call"},
+      {c::kBadFileNameOrNumber, "Bad file name or number"},
+      {c::kFileNotFound, "File not found"},
+      {c::kBadFileMode, "Bad file mode"},
+      {c::kFileAlreadyOpen, "File already open"},
+      {c::kDeviceIoError, "Device I/O error"},
+      {c::kDiskFull, "Disk full"},
+      {c::kBadRecordNumber, "Bad record number"},
+      {c::kBadFileName, "Bad file name"},
+      {c::kTooManyFiles, "Too many files"},
+      {c::kDeviceUnavailable, "Device unavailable"},
+      {c::kPermissionDenied, "Permission denied"},
+      {c::kDiskNotReady, "Disk not ready"},
+      {c::kDiskMediaError, "Disk-media error"},
+      {c::kRenameAcrossDisks, "Rename across disks"},
+      {c::kPathFileAccessError, "Path/File access error"},
+      {c::kPathNotFound, "Path not found"},
+      {c::kUnprintableError, "Unprintable error"},
+      {c::kInvalidPropertyValue, "Invalid property value"},
+      {c::kPropertyNotFound, "Property not found"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(fp::conditionText(row.number), row.text) << row.number;
 }
 
 }  // namespace

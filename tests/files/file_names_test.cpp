@@ -62,7 +62,7 @@ TEST(FormParts, ChecksAndCutsEachPart) {
       EXPECT_EQ(cuts(*parts), c.expected) << c.path;
     }
   }
-  for (char bad : std::string_view("\"+,:;<=>[]|\x01\x1f", 13)) {
+  for (char bad : std::string_view("\"+,:;<=>[]|\x01\x1f\x7f", 14)) {
     bool wildcard = false;
     EXPECT_FALSE(formParts(std::string("\\A") + bad + "B", false, wildcard)) << int(bad);
   }

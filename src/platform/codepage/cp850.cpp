@@ -103,13 +103,9 @@ std::string toUtf8(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// The character that begins at `at`, which moves past it; nothing when no valid UTF-8 character
-// begins there (`at` then moves past its first byte).
-std::optional<char32_t> nextCharacter(std::string_view utf8, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(utf8[at]);
-  int extra = 0;
+Utf8Sequence readUtf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t extra = 0;
   char32_t c = 0;
   if (lead < 0x80) {
     c = lead;
@@ -123,25 +119,29 @@ std::optional<char32_t> nextCharacter(std::string_view utf8, std::size_t& at) {
     extra = 3;
     c = lead & 0x07;
   } else {
-    ++at;
-    return std::nullopt;
+    return {};
   }
-  for (int k = 1; k <= extra; ++k) {
-    const auto cont = at + k < utf8.size() ? static_cast<unsigned char>(utf8[at + k]) : 0;
-    if ((cont & 0xC0) != 0x80) {
-      ++at;
-      return std::nullopt;
-    }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if (k >= bytes.size()) return {std::nullopt, k, false, true};
+    const auto cont = static_cast<unsigned char>(bytes[k]);
+    if ((cont & 0xC0) != 0x80) return {std::nullopt, k, false, false};
     c = (c << 6) | (cont & 0x3F);
   }
+  Utf8Sequence sequence{std::nullopt, extra + 1, true, false};
   // Overlong forms and surrogates are not valid UTF-8.
   static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kMinimum[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-    ++at;
-    return std::nullopt;
-  }
-  at += static_cast<std::size_t>(extra) + 1;
-  return c;
+  if (c >= kMinimum[extra] && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF) sequence.character = c;
+  return sequence;
+}
+
+namespace {
+
+// The character that begins at `at`, which moves past it; nothing when no valid UTF-8 character
+// begins there (`at` then moves past its first byte).
+std::optional<char32_t> nextCharacter(std::string_view utf8, std::size_t& at) {
+  const Utf8Sequence sequence = readUtf8(utf8.substr(at));
+  at += sequence.character ? sequence.length : 1;
+  return sequence.character;
 }
 
 }  // namespace

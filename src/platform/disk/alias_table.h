@@ -58,7 +58,6 @@ class AliasTable {
   std::string_view hostName(const Entry& entry) const {
     return {hostNames_.data() + entry.hostOffset, entry.hostLength};
   }
-  const char* hostCName(const Entry& entry) const { return hostNames_.data() + entry.hostOffset; }
   static std::string_view shortName(const Entry& entry) {
     return {entry.shortName, entry.shortLength};
   }

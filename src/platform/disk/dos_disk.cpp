@@ -15,13 +15,6 @@ std::string joinHost(const std::string& directory, std::string_view name) {
   return path;
 }
 
-std::string joinDos(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.back() != '\\') path += '\\';
-  path += name;
-  return path;
-}
-
 DosName nameOf(const AliasTable& table, const AliasTable::Entry& entry) {
   return DosName{std::string(AliasTable::shortName(entry)), std::string(table.hostName(entry)),
                  true, entry.present, entry.kind};
@@ -57,7 +50,7 @@ Answer<DosDirectory> DosDisk::openDirectory(char drive, std::span<const NamePart
     next.fd = DirectoryFd(io_, fd.value);
     next.drive = drive;
     next.hostPath = joinHost(current.value.hostPath, name.value.hostName);
-    next.dosPath = joinDos(current.value.dosPath, name.value.shortName);
+    next.dosPath = joinDosPath(current.value.dosPath, name.value.shortName);
     current.value = std::move(next);
   }
   return current;
@@ -228,10 +221,10 @@ std::string DosDisk::workingDirectoryAsDosPath() {
     DosDirectory next;
     next.fd = DirectoryFd(io_, fd.value);
     next.hostPath = joinHost(current.value.hostPath, hostName);
-    next.dosPath = joinDos(current.value.dosPath, shortName);
+    next.dosPath = joinDosPath(current.value.dosPath, shortName);
     current.value = std::move(next);
   }
-  return current.value.dosPath.size() <= 128 ? current.value.dosPath : root;
+  return current.value.dosPath.size() <= kDosPathLimit ? current.value.dosPath : root;
 }
 
 }  // namespace fp::disk

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/disk/alias_table.h"
+#include "platform/disk/dos_path.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/host_io.h"
 #include "platform/disk/name_pattern.h"

@@ -1,7 +1,20 @@
 #include "platform/disk/file_system_kinds.h"
 
+#include <string_view>
+
 namespace fp::disk {
 namespace {
+
+enum class OldCopies {
+  mayStay,          // the overwrite may leave the old data on the disk
+  stayUnlessNoCow,  // copy-on-write, unless the file has the No_COW attribute
+};
+
+struct FileSystemKind {
+  std::uint32_t magic;
+  std::string_view name;
+  OldCopies oldCopies;
+};
 
 // The magic numbers are the kernel's (linux/magic.h and the file systems' own headers).
 constexpr FileSystemKind kKeepingCopies[] = {
@@ -30,18 +43,15 @@ constexpr FileSystemKind kKeepingCopies[] = {
     {0x564C, "ncp", OldCopies::mayStay},
 };
 
-}  // namespace
-
-std::span<const FileSystemKind> fileSystemsKeepingCopies() {
-  return kKeepingCopies;
-}
-
+// The row of a magic number; nullptr for a file system that overwrites in place.
 const FileSystemKind* fileSystemKind(std::uint32_t magic) {
   for (const FileSystemKind& kind : kKeepingCopies) {
     if (kind.magic == magic) return &kind;
   }
   return nullptr;
 }
+
+}  // namespace
 
 bool honoursNoCow(std::uint32_t magic) {
   const FileSystemKind* kind = fileSystemKind(magic);

@@ -6,27 +6,8 @@
 // xfs, vfat, tmpfs and the like) overwrites in place.
 
 #include <cstdint>
-#include <span>
-#include <string_view>
 
 namespace fp::disk {
-
-enum class OldCopies {
-  mayStay,          // the overwrite may leave the old data on the disk
-  stayUnlessNoCow,  // copy-on-write, unless the file has the No_COW attribute
-};
-
-struct FileSystemKind {
-  std::uint32_t magic;
-  std::string_view name;
-  OldCopies oldCopies;
-};
-
-// Every kind that may keep old copies, one row each.
-std::span<const FileSystemKind> fileSystemsKeepingCopies();
-
-// The row of a magic number; nullptr for a file system that overwrites in place.
-const FileSystemKind* fileSystemKind(std::uint32_t magic);
 
 // Whether the file system's answer depends on the No_COW attribute, which is then worth reading.
 bool honoursNoCow(std::uint32_t magic);

@@ -11,30 +11,17 @@ namespace {
 constexpr std::string_view kForbidden = "\"+,/:;<=>[\\]|";
 
 // One character of a host name in code page 850, or nothing for an invalid UTF-8 sequence or a
-// character that the code page lacks; `at` moves past what was read (one byte when invalid).
+// character that the code page lacks; `at` moves past what was read (one byte when the sequence
+// is not well formed, the whole sequence when it is but stands for no character).
 std::optional<std::uint8_t> nextCharacter(std::string_view utf8, std::size_t& at) {
   const auto lead = static_cast<std::uint8_t>(utf8[at]);
   if (lead < 0x80) {  // ASCII is the same in code page 850; most names are nothing else
     ++at;
     return lead;
   }
-  const std::size_t length = lead < 0x80         ? 1
-                             : (lead >> 5) == 6  ? 2
-                             : (lead >> 4) == 14 ? 3
-                             : (lead >> 3) == 30 ? 4
-                                                 : 0;
-  bool wellFormed = length != 0 && at + length <= utf8.size();
-  for (std::size_t i = 1; wellFormed && i < length; ++i) {
-    wellFormed = (static_cast<std::uint8_t>(utf8[at + i]) & 0xC0) == 0x80;
-  }
-  if (!wellFormed) {
-    ++at;
-    return std::nullopt;
-  }
-  auto converted = cp850::fromUtf8(utf8.substr(at, length));
-  at += length;
-  if (!converted || converted->size() != 1) return std::nullopt;
-  return static_cast<std::uint8_t>((*converted)[0]);
+  const cp850::Utf8Sequence sequence = cp850::readUtf8(utf8.substr(at));
+  at += sequence.wellFormed ? sequence.length : 1;
+  return sequence.character ? cp850::fromUnicode(*sequence.character) : std::nullopt;
 }
 
 }  // namespace

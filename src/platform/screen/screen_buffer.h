@@ -43,6 +43,10 @@ struct Rect {
   int left = 0;
   int height = 0;
   int width = 0;
+
+  bool contains(int row, int col) const {
+    return row >= top && row < top + height && col >= left && col < left + width;
+  }
 };
 
 class ScreenBuffer {

@@ -74,10 +74,6 @@ class Backend {
 
   // Gives the terminal back as it was found. Safe to call more than once.
   virtual void restore() = 0;
-
-  // The next present() repaints every cell, not only those that changed (for a terminal whose
-  // picture may have been disturbed from outside). Back ends without such a picture ignore it.
-  virtual void repaintAll() {}
 };
 
 }  // namespace fp::terminal

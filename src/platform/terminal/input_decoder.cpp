@@ -196,30 +196,13 @@ std::size_t InputDecoder::decodePlain(std::size_t start, bool alt) {
 }
 
 std::size_t InputDecoder::decodeUtf8(std::size_t start, bool alt) {
-  const unsigned char lead = static_cast<unsigned char>(pending_[start]);
-  std::size_t length = 0;
-  char32_t c = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    c = lead & 0x07;
-  } else {
-    return 1;  // not a lead byte: dropped
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (start + k >= pending_.size()) return 0;
-    const unsigned char b = static_cast<unsigned char>(pending_[start + k]);
-    if ((b & 0xC0) != 0x80) return k;  // broken character: drop what was read of it
-    c = (c << 6) | (b & 0x3F);
-  }
-  std::optional<std::uint8_t> code = cp850::fromUnicode(c);
+  const cp850::Utf8Sequence sequence = cp850::readUtf8(std::string_view(pending_).substr(start));
+  if (sequence.truncated) return 0;  // the rest of the character may still come
+  // A broken character is dropped, as far as it was read.
+  if (!sequence.character) return sequence.length;
+  std::optional<std::uint8_t> code = cp850::fromUnicode(*sequence.character);
   if (code && *code >= 0x80) emitKey(Key::kChar, *code, alt);
-  return length;
+  return sequence.length;
 }
 
 void InputDecoder::emitKey(Key key, std::uint8_t ch, bool alt) {

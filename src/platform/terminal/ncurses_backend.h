@@ -50,12 +50,10 @@ class NcursesBackend : public Backend {
   std::optional<InputEvent> next(std::chrono::milliseconds timeout) override;
   void discardPendingInput() override;
   void restore() override;
-  void repaintAll() override { repaintAll_ = true; }
 
   // What the terminal's colours allow: the 16 colours, 8 colours with bold for the bright
   // foregrounds, or none (light backgrounds shown in reverse video).
   enum class ColourDepth { kSixteen, kEight, kNone };
-  ColourDepth colourDepth() const { return depth_; }
 
   // Everything the signal handlers need, prepared while it is safe to allocate.
   struct SignalRescue {

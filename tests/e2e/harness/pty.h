@@ -5,7 +5,7 @@
 //   #include "e2e/harness/pty.h"
 //   using namespace fp::e2e;
 //
-//   Pty app = Pty::start(kFilepurgePath, {.cwd = dir.path()});   // 80 x 25, xterm-256color
+//   Pty app = Pty::start(FILEPURGE_PROGRAM, {.cwd = dir.path()});  // 80 x 25, xterm-256color
 //   ASSERT_TRUE(app.waitForText("CAUTION!")) << app.dump();
 //   app.key(Key::kEnter);                                         // OK
 //   ASSERT_TRUE(app.waitFor([](const Screen& s) {

@@ -49,14 +49,10 @@ std::string Screen::rowCp850(int row) const {
 std::optional<std::pair<int, int>> Screen::find(std::string_view utf8) const {
   std::u32string wanted;
   for (std::size_t i = 0; i < utf8.size();) {
-    // Decode one UTF-8 character (the harness only ever looks for valid text).
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (int k = 1; k < length && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    wanted += c;
-    i += static_cast<std::size_t>(length);
+    // The harness only ever looks for valid text; anything else matches no cell.
+    const cp850::Utf8Sequence sequence = cp850::readUtf8(utf8.substr(i));
+    wanted += sequence.character.value_or(U'\uFFFD');
+    i += sequence.length;
   }
   for (int row = 0; row < rows_; ++row) {
     std::u32string line;

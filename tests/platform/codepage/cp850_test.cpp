@@ -58,4 +58,36 @@ TEST(Cp850, Utf8ConversionRejectsWhatTheCodePageCannotHold) {
   EXPECT_EQ(fp::cp850::toUtf8("caf\x82"), "caf\xC3\xA9");
 }
 
+// How far one sequence reaches decides what the keyboard waits for, what it drops and how many
+// "_" an alias gets for a broken host name.
+TEST(Cp850, ReadUtf8TellsHowFarASequenceReaches) {
+  struct Case {
+    std::string bytes;
+    std::optional<char32_t> character;
+    std::size_t length;
+    bool wellFormed;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"A", U'A', 1, true, false},
+      {"\xC3\xA9x", U'\u00E9', 2, true, false},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4, true, false},
+      {"\xE2\x96", std::nullopt, 2, false, true},       // more may follow
+      {"\xE2\x41\x41", std::nullopt, 1, false, false},  // broken after its lead byte
+      {"\xE2\x96\x41", std::nullopt, 2, false, false},  // broken after two bytes
+      {"\x80", std::nullopt, 1, false, false},          // no lead byte
+      {"\xFF", std::nullopt, 1, false, false},
+      {"\xC0\xAF", std::nullopt, 2, true, false},          // overlong: whole, but no character
+      {"\xED\xA0\x80", std::nullopt, 3, true, false},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt, 4, true, false},  // above U+10FFFF
+  };
+  for (const auto& c : cases) {
+    const auto read = fp::cp850::readUtf8(c.bytes);
+    EXPECT_EQ(read.character, c.character) << c.bytes;
+    EXPECT_EQ(read.length, c.length) << c.bytes;
+    EXPECT_EQ(read.wellFormed, c.wellFormed) << c.bytes;
+    EXPECT_EQ(read.truncated, c.truncated) << c.bytes;
+  }
+}
+
 }  // namespace

@@ -72,6 +72,7 @@ TEST(InputDecoder, ReadsKeysTextAndMouseReports) {
        "b\xc3"
        "c",
        {chr('a'), chr('b'), chr('c')}},
+      {"\xe0\x83\xa9x", {chr('x')}},  // an overlong é is no character
       // SGR mouse reports: 1-based column and row become 0-based cells.
       {"\x1b[<0;11;6M\x1b[<0;11;6m",
        {mouse(Kind::kPress, 0, 5, 10), mouse(Kind::kRelease, 0, 5, 10)}},

@@ -1,11 +1,11 @@
-#include "selection/selected_path.h"
+#include "platform/disk/dos_path.h"
 
 #include <gtest/gtest.h>
 
-namespace fp::selection {
+namespace fp::disk {
 namespace {
 
-TEST(SelectedPath, OneBackslashBetweenDirectoryAndName) {
+TEST(DosPath, OneBackslashBetweenDirectoryAndName) {
   struct Case {
     const char* directory;
     const char* name;
@@ -20,8 +20,8 @@ TEST(SelectedPath, OneBackslashBetweenDirectoryAndName) {
       {"C:\\", "", "C:\\"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(selectedPath(c.directory, c.name), c.path) << c.directory << " + " << c.name;
+    EXPECT_EQ(joinDosPath(c.directory, c.name), c.path) << c.directory << " + " << c.name;
 }
 
 }  // namespace
-}  // namespace fp::selection
+}  // namespace fp::disk
