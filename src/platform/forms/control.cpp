@@ -1,14 +1,11 @@
 #include "platform/forms/control.h"
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
-namespace {
-constexpr ConditionNumber kIllegalFunctionCall = 5;
-}  // namespace
-
 Control::Control(Form& form, const ControlDescription& description, Control* container)
     : form_(form),
       container_(container),
@@ -35,7 +32,7 @@ void Control::setEnabled(bool enabled) {
 }
 
 void Control::setFocus() {
-  if (!canTakeFocus()) raise(kIllegalFunctionCall);
+  if (!canTakeFocus()) raise(conditions::kIllegalFunctionCall);
   toolkit().focus(*this);
 }
 

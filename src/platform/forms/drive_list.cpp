@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "files/list_services.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/drawing.h"
@@ -12,8 +13,6 @@
 namespace fp::forms {
 namespace {
 
-constexpr ConditionNumber kInvalidPropertyValue = 380;
-constexpr ConditionNumber kDeviceUnavailable = 68;
 constexpr int kMostRowsShown = 8;
 
 int indexOfDrive(const std::vector<std::string>& values, std::uint8_t letter) {
@@ -33,13 +32,13 @@ DriveList::DriveList(Form& form, const ControlDescription& description, Control*
 }
 
 void DriveList::setDrive(std::string_view value) {
-  if (value.empty()) raise(kInvalidPropertyValue);
+  if (value.empty()) raise(conditions::kInvalidPropertyValue);
   const std::uint8_t letter = upperCase(static_cast<std::uint8_t>(value[0]));
-  if (!services_.hasDrive(static_cast<char>(letter))) raise(kDeviceUnavailable);
+  if (!services_.hasDrive(static_cast<char>(letter))) raise(conditions::kDeviceUnavailable);
   if (indexOfDrive({drive()}, letter) == 0) return;
   auto values = services_.driveValues();
   const int index = indexOfDrive(values, letter);
-  if (index < 0) raise(kDeviceUnavailable);
+  if (index < 0) raise(conditions::kDeviceUnavailable);
   drives_.setItems(std::move(values), index, 1);
   fire(Event::kChange);
 }
