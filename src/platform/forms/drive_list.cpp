@@ -72,11 +72,7 @@ void DriveList::pick(int index) {
 bool DriveList::overlayContains(CellPosition cell) const {
   const screen::Rect r = screenRect();
   const screen::Rect drop = dropRect();
-  const auto in = [&](const screen::Rect& x) {
-    return cell.row >= x.top && cell.row < x.top + x.height && cell.col >= x.left &&
-           cell.col < x.left + x.width;
-  };
-  return in(r) || in(drop);
+  return r.contains(cell.row, cell.col) || drop.contains(cell.row, cell.col);
 }
 
 bool DriveList::handleKey(const terminal::KeyEvent& key) {
@@ -115,10 +111,7 @@ void DriveList::handlePress(CellPosition cell, bool) {
     return;
   }
   const screen::Rect area = listArea(dropRect());
-  const int index = cell.row >= area.top && cell.row < area.top + area.height &&
-                            cell.col >= area.left && cell.col < area.left + area.width
-                        ? choice_.itemAtRow(cell.row - area.top)
-                        : -1;
+  const int index = area.contains(cell.row, cell.col) ? choice_.itemAtRow(cell.row - area.top) : -1;
   if (index >= 0) {
     pick(index);
   } else {
