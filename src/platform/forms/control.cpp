@@ -71,10 +71,6 @@ void Control::fire(Event event) {
   if (handler) callEventHandler(handler);
 }
 
-bool Control::hasHandler(Event event) const {
-  return static_cast<bool>(handlers_[static_cast<int>(event)]);
-}
-
 Toolkit& Control::toolkit() const {
   return form_.toolkit();
 }
