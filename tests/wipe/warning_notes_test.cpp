@@ -8,13 +8,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/disk/loop_devices.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
 #include "wipe/wipe_request.h"
@@ -182,13 +182,9 @@ class WarningOnDisks : public ::testing::Test {
   std::string loopImage(const std::string& mkfs, const std::string& size, const std::string& root) {
     const std::string image = (images_.path() / "disk.img").string();
     const std::string tool = mkfs.substr(0, mkfs.find(' '));
-    if (std::system(("command -v " + tool + " >/dev/null").c_str()) != 0)
-      return "skip: " + tool + " is not installed";
-    if (std::system(
-            ("truncate -s " + size + " " + image + " && " + mkfs + " " + image + " >/dev/null 2>&1")
-                .c_str()) != 0)
-      return "cannot make the image with " + tool;
-    if (std::system(("mount -o loop " + image + " " + root + " 2>/dev/null").c_str()) != 0)
+    if (!testing::haveCommand(tool)) return "skip: " + tool + " is not installed";
+    if (!testing::makeImage(image, size, mkfs)) return "cannot make the image with " + tool;
+    if (!testing::mountImage(image, root))
       return "skip: no loop device or file system support here for " + tool;
     return "";
   }

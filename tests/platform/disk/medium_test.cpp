@@ -71,7 +71,7 @@ TEST(HostMedia, ReadsTheUuidFromUdevsDatabaseOrItsLinks) {
 
 TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
-  if (!fp::testing::runQuietly("command -v losetup")) GTEST_SKIP() << "losetup is missing";
+  if (!fp::testing::haveCommand("losetup")) GTEST_SKIP() << "losetup is missing";
   testing::TempDir images;
   const std::string first = (images.path() / "first.img").string();
   const std::string other = (images.path() / "other.img").string();
