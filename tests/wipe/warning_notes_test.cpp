@@ -17,6 +17,7 @@
 #include "platform/disk/loop_devices.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
+#include "warning_lines.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 
@@ -26,22 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using disk::testing::readAll;
 using testing::Answer;
+using testing::warningLines;
 using testing::WipeForm;
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\r', at)) != text.npos; at = end + 1)
-    lines.push_back(text.substr(at, end - at));
-  lines.push_back(text.substr(at));
-  return lines;
-}
 
 // The warning's lines for a path, answered with Cancel.
 std::vector<std::string> warningFor(WipeForm& w, const std::string& path) {
   w.pressWipe(path, {Answer::kCancel});
   EXPECT_EQ(w.shown().size(), 1u) << path;
-  return w.shown().empty() ? std::vector<std::string>{} : linesOf(w.shown()[0]);
+  return w.shown().empty() ? std::vector<std::string>{} : warningLines(w.shown()[0]);
 }
 
 TEST(WarningNotes, TheHostPathFollowsAPathThatDoesNotSpellIt) {
@@ -98,7 +91,7 @@ TEST(WarningNotes, AFileWithOtherNamesSaysSoAndTheWipeBlanksThemAll) {
   w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});
   const auto shown = w.shown();
   ASSERT_EQ(shown.size(), 2u);
-  const auto lines = linesOf(shown[0]);
+  const auto lines = warningLines(shown[0]);
   ASSERT_EQ(lines.size(), 6u) << shown[0];
   EXPECT_EQ(lines[2], "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.");
   EXPECT_EQ(lines[3], "ITS OTHER NAMES (2) LOSE THEIR CONTENT TOO.");
