@@ -26,7 +26,6 @@ class WritePlan {
   // Any 64-bit size: files longer than the 32-bit limit are overwritten whole as well.
   explicit WritePlan(std::uint64_t fileSize);
 
-  std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t blockCount() const { return blockCount_; }
   // The single-byte writes: the rest behind the blocks, or every byte of a small file.
   std::uint64_t singleCount() const { return singleCount_; }
@@ -36,7 +35,6 @@ class WritePlan {
   PlannedWrite operator[](std::uint64_t index) const;
 
  private:
-  std::uint64_t fileSize_;
   std::uint64_t blockCount_;
   std::uint64_t singleCount_;
 };

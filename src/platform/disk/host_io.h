@@ -171,7 +171,6 @@ class DirectoryFd {
   ~DirectoryFd() { reset(); }
 
   Fd get() const { return fd_; }
-  bool valid() const { return fd_ != kNoFd; }
 
  private:
   void reset() {
