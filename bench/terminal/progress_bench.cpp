@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "conditions/condition.h"
@@ -32,6 +33,7 @@
 #include "platform/forms/toolkit.h"
 #include "platform/terminal/ncurses_backend.h"
 #include "wipe/overwrite.h"
+#include "wipe/wipe_run.h"
 
 namespace {
 
@@ -63,12 +65,11 @@ struct Result {
   int shown = 0;
 };
 
-// In the child, on the pseudo-terminal: the wipe's steps on C:\TARGET.BIN, the overwrite with
-// or without its progress box.
+// In the child, on the pseudo-terminal: the wipe's own steps on C:\TARGET.BIN, the overwrite
+// with or without its progress box.
 Result wipe(const fs::path& dir, bool progress) {
   fp::disk::PosixHostIo io;
-  fp::disk::FixedDriveSource source({{dir.string(), fp::disk::DriveKind::fixed, ""}},
-                                    dir.string());
+  fp::disk::FixedDriveSource source({{dir.string(), fp::disk::DriveKind::fixed, ""}}, dir.string());
   fp::disk::DriveTable drives(source, io);
   fp::disk::DosDisk dos(drives, io);
   fp::FileServices files(dos);
@@ -85,23 +86,20 @@ Result wipe(const fs::path& dir, bool progress) {
   Result result;
   const Clock::time_point start = Clock::now();
   try {
-    files.openForReading(2, "C:\\TARGET.BIN");
-    files.close(2);
-    files.rename("C:\\TARGET.BIN", "C:\\SCRIVOLD.BFR");
-    files.openForReadingAndWriting(3, "C:\\SCRIVOLD.BFR");
-    fp::forms::ProgressMeter meter(toolkit, fp::upperCase("C:\\TARGET.BIN"));
+    std::optional<fp::forms::ProgressMeter> meter;
     Clock::duration inUpdates{};
-    fp::wipe::OverwriteProgress report;
-    if (progress)
-      report = [&](std::int64_t done, std::int64_t total) {
+    fp::wipe::OverwriteWatch watch;
+    if (progress) {
+      watch.begins = [&] { meter.emplace(toolkit, fp::upperCase("C:\\TARGET.BIN")); };
+      watch.progress = [&](std::int64_t done, std::int64_t total) {
         const Clock::time_point t0 = Clock::now();
-        meter.update(done, total);
+        meter->update(done, total);
         inUpdates += Clock::now() - t0;
-        result.shown += meter.shown() ? 1 : 0;
+        result.shown += meter->shown() ? 1 : 0;
       };
-    fp::wipe::overwriteWithSpaces(files, 3, files.length(3), spaces, report);
-    files.close(3);
-    files.deleteFiles("C:\\SCRIVOLD.BFR");
+    }
+    fp::wipe::WipeRun run(files, "C:\\TARGET.BIN", spaces, std::move(watch));
+    run.runFrom(fp::wipe::Step::checkExistence);
     result.updatesMs = ms(inUpdates);
   } catch (const fp::Condition& condition) {
     errno = 0;
@@ -180,9 +178,10 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  std::printf("  mean: updates off %.1f ms, on %.1f ms; in the updates %.3f ms, %.4f%% of the "
-              "wipe (limit 1%%)\n",
-              off / runs, on / runs, updates / runs, 100.0 * updates / on);
+  std::printf(
+      "  mean: updates off %.1f ms, on %.1f ms; in the updates %.3f ms, %.4f%% of the "
+      "wipe (limit 1%%)\n",
+      off / runs, on / runs, updates / runs, 100.0 * updates / on);
   fs::remove_all(dir);
   return 0;
 }

@@ -129,8 +129,9 @@ void overwriteWithPwriteLoop(const fs::path& file) {
   struct stat st {};
   if (fd < 0 || fstat(fd, &st) != 0) fail("open " + file.string());
   static const std::string block(fp::wipe::kSpaceBlockLength, ' ');
-  for (const fp::wipe::PlannedWrite w :
-       fp::wipe::WritePlan(static_cast<std::uint64_t>(st.st_size))) {
+  const fp::wipe::WritePlan plan(static_cast<std::uint64_t>(st.st_size));
+  for (std::uint64_t i = 0; i < plan.writeCount(); ++i) {
+    const fp::wipe::PlannedWrite w = plan[i];
     if (pwrite(fd, block.data(), w.length, static_cast<off_t>(w.position - 1)) != w.length) {
       fail("pwrite");
     }

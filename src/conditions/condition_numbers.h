@@ -7,11 +7,14 @@
 namespace fp::conditions {
 
 inline constexpr ConditionNumber kIllegalFunctionCall = 5;
+inline constexpr ConditionNumber kInternalError = 51;
 inline constexpr ConditionNumber kBadFileNameOrNumber = 52;
 inline constexpr ConditionNumber kFileNotFound = 53;
 inline constexpr ConditionNumber kBadFileMode = 54;
 inline constexpr ConditionNumber kFileAlreadyOpen = 55;
+inline constexpr ConditionNumber kFieldStatementActive = 56;
 inline constexpr ConditionNumber kDeviceIoError = 57;
+inline constexpr ConditionNumber kFileAlreadyExists = 58;
 inline constexpr ConditionNumber kDiskFull = 61;
 inline constexpr ConditionNumber kBadRecordNumber = 63;
 inline constexpr ConditionNumber kBadFileName = 64;

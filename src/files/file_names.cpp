@@ -64,12 +64,10 @@ std::string shownPart(const NamePart& part) {
   return part.fits ? part.cut : upperAToZ(part.typed);
 }
 
-// What follows the drive in a DOS directory path (C:\WORK gives \WORK), ending without a
-// backslash so that a relative name can follow one.
-std::string underDrive(std::string_view dosPath) {
-  std::string rest(dosPath.substr(2));
-  if (!rest.empty() && rest.back() == '\\') rest.pop_back();
-  return rest;
+// A relative name under a DOS directory path, without its drive (C:\WORK and A.TXT give
+// \WORK\A.TXT).
+std::string underDrive(std::string_view dosPath, std::string_view relative) {
+  return disk::joinDosPath(dosPath.substr(2), relative);
 }
 
 }  // namespace
@@ -130,8 +128,7 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
     raiseFor(root.refusal, kDriveReadRefusals, conditions::kDeviceIoError);
   }
   std::string absolute(rest);
-  if (!rest.starts_with('\\'))
-    absolute = underDrive(disk.currentDirectory(drive)) + "\\" + absolute;
+  if (!rest.starts_with('\\')) absolute = underDrive(disk.currentDirectory(drive), absolute);
 
   bool wildcard = false;
   auto parts = formParts(absolute, false, wildcard);
@@ -166,7 +163,7 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
     const std::string base = !listPath.empty() && drive == listPath[0]
                                  ? std::string(listPath)
                                  : disk.currentDirectory(drive);
-    absolute = underDrive(base) + "\\" + absolute;
+    absolute = underDrive(base, absolute);
   }
   bool wildcard = false;
   auto parts = formParts(absolute, true, wildcard);

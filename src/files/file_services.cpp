@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "files/file_names.h"
 #include "files/refusal_conditions.h"
 #include "platform/disk/name_pattern.h"
@@ -16,42 +17,50 @@ using disk::Refusal;
 constexpr int kHighestNumber = 255;
 
 constexpr RefusalCondition kOpenForReading[] = {
-    {Refusal::notFound, 53}, {Refusal::pathNotFound, 76}, {Refusal::noHandles, 67},
-    {Refusal::sharing, 70},  {Refusal::access, 75},
+    {Refusal::notFound, conditions::kFileNotFound},
+    {Refusal::pathNotFound, conditions::kPathNotFound},
+    {Refusal::noHandles, conditions::kTooManyFiles},
+    {Refusal::sharing, conditions::kPermissionDenied},
+    {Refusal::access, conditions::kPathFileAccessError},
 };
-constexpr ConditionNumber kOpenForReadingOtherwise = 53;
+constexpr ConditionNumber kOpenForReadingOtherwise = conditions::kFileNotFound;
 
 constexpr RefusalCondition kOpenForReadingAndWriting[] = {
-    {Refusal::pathNotFound, 76},
-    {Refusal::noHandles, 67},
-    {Refusal::sharing, 70},
-    {Refusal::access, 75},
+    {Refusal::pathNotFound, conditions::kPathNotFound},
+    {Refusal::noHandles, conditions::kTooManyFiles},
+    {Refusal::sharing, conditions::kPermissionDenied},
+    {Refusal::access, conditions::kPathFileAccessError},
 };
 constexpr RefusalCondition kCreate[] = {
-    {Refusal::pathNotFound, 76},
-    {Refusal::noHandles, 67},
-    {Refusal::directoryFull, 67},
+    {Refusal::pathNotFound, conditions::kPathNotFound},
+    {Refusal::noHandles, conditions::kTooManyFiles},
+    {Refusal::directoryFull, conditions::kTooManyFiles},
 };
-constexpr ConditionNumber kOpenForReadingAndWritingOtherwise = 75;
+constexpr ConditionNumber kOpenForReadingAndWritingOtherwise = conditions::kPathFileAccessError;
 
-constexpr RefusalCondition kWrite[] = {
-    {Refusal::badPosition, 63}, {Refusal::sharing, 70}, {Refusal::access, 75}};
-constexpr ConditionNumber kWriteOtherwise = 75;
+constexpr RefusalCondition kWrite[] = {{Refusal::badPosition, conditions::kBadRecordNumber},
+                                       {Refusal::sharing, conditions::kPermissionDenied},
+                                       {Refusal::access, conditions::kPathFileAccessError}};
+constexpr ConditionNumber kWriteOtherwise = conditions::kPathFileAccessError;
 
-constexpr ConditionNumber kLengthOtherwise = 63;
+constexpr ConditionNumber kLengthOtherwise = conditions::kBadRecordNumber;
 
 // A sync or close that fails loses written data: a full disk says so, a device failure too.
-constexpr RefusalCondition kClose[] = {{Refusal::diskFull, 61}};
-constexpr ConditionNumber kCloseOtherwise = 57;
+constexpr RefusalCondition kClose[] = {{Refusal::diskFull, conditions::kDiskFull}};
+constexpr ConditionNumber kCloseOtherwise = conditions::kDeviceIoError;
 
-constexpr RefusalCondition kDelete[] = {{Refusal::access, 75}, {Refusal::noHandles, 67}};
-constexpr ConditionNumber kDeleteOtherwise = 53;
+constexpr RefusalCondition kDelete[] = {{Refusal::access, conditions::kPathFileAccessError},
+                                        {Refusal::noHandles, conditions::kTooManyFiles}};
+constexpr ConditionNumber kDeleteOtherwise = conditions::kFileNotFound;
 
 constexpr RefusalCondition kRename[] = {
-    {Refusal::notFound, 53}, {Refusal::pathNotFound, 76}, {Refusal::exists, 58},
-    {Refusal::access, 75},   {Refusal::crossDevice, 74},
+    {Refusal::notFound, conditions::kFileNotFound},
+    {Refusal::pathNotFound, conditions::kPathNotFound},
+    {Refusal::exists, conditions::kFileAlreadyExists},
+    {Refusal::access, conditions::kPathFileAccessError},
+    {Refusal::crossDevice, conditions::kRenameAcrossDisks},
 };
-constexpr ConditionNumber kRenameOtherwise = 5;
+constexpr ConditionNumber kRenameOtherwise = conditions::kIllegalFunctionCall;
 
 std::span<const RefusalCondition> tableOf(bool readingAndWriting) {
   if (readingAndWriting) return kOpenForReadingAndWriting;
@@ -118,7 +127,7 @@ bool FileServices::heldOpen(const disk::FileIdentity& identity) const {
 }
 
 FileServices::OpenFile& FileServices::openFile(int number) {
-  if (!isOpen(number)) raise(52);
+  if (!isOpen(number)) raise(conditions::kBadFileNameOrNumber);
   return *files_[number];
 }
 
@@ -135,11 +144,11 @@ void FileServices::openForReadingExclusively(int number, std::string_view name) 
 }
 
 void FileServices::open(int number, std::string_view name, Mode mode) {
-  if (number < 0 || number > kHighestNumber) raise(52);
-  if (name.empty()) raise(52);
+  if (number < 0 || number > kHighestNumber) raise(conditions::kBadFileNameOrNumber);
+  if (name.empty()) raise(conditions::kBadFileNameOrNumber);
   const FormedName formed = formFileName(disk_, name, false);
-  if (number == 0) raise(52);
-  if (files_[number]) raise(55);
+  if (number == 0) raise(conditions::kBadFileNameOrNumber);
+  if (files_[number]) raise(conditions::kFileAlreadyOpen);
 
   const auto table = tableOf(mode == Mode::readingAndWriting);
   const ConditionNumber otherwise = mode == Mode::readingAndWriting
@@ -174,7 +183,7 @@ void FileServices::openIn(int number, KnownFile where, Mode mode, const disk::Do
   } else {
     opened = io.openFile(dir, host, Access::readWrite);
     if (opened.refusal == Refusal::notFound) {
-      if (creatable == nullptr) raise(53);
+      if (creatable == nullptr) raise(conditions::kFileNotFound);
       const Refusal created = io.createFile(dir, host);
       if (created != Refusal::exists) raiseFor(created, kCreate, otherwise);
       disk_.claim(*where.directory, creatable->shortName, creatable->hostName);
@@ -187,8 +196,10 @@ void FileServices::openIn(int number, KnownFile where, Mode mode, const disk::Do
       opened = io.openFile(dir, host, fallback);
       sharing = sharing || opened.refusal == Refusal::sharing;
     }
-    if (isAccessRefusal(opened.refusal)) raise(sharing ? 70 : 75);
-    if (opened.refusal == Refusal::notFound && creatable == nullptr) raise(53);
+    if (isAccessRefusal(opened.refusal))
+      raise(sharing ? conditions::kPermissionDenied : conditions::kPathFileAccessError);
+    if (opened.refusal == Refusal::notFound && creatable == nullptr)
+      raise(conditions::kFileNotFound);
     raiseFor(opened.refusal, table, otherwise);
   }
 
@@ -225,7 +236,7 @@ void FileServices::write(int number, std::int64_t position, std::string_view byt
 void FileServices::writeAll(int number, std::span<const PositionedWrite> writes,
                             PositionRange range) {
   OpenFile& file = openFile(number);
-  if (file.mode != Mode::readingAndWriting) raise(54);
+  if (file.mode != Mode::readingAndWriting) raise(conditions::kBadFileMode);
 
   // The writes up to the first with a bad position go to the host; that one then raises 63.
   std::vector<disk::WriteRequest>& requests = requests_;
@@ -247,11 +258,11 @@ void FileServices::writeAll(int number, std::span<const PositionedWrite> writes,
     if (result.refusal == Refusal::diskFull ||
         (result.refusal == Refusal::none && result.written < requests[i].length)) {
       abandon(number);  // the number is free before the condition arrives
-      raise(61);
+      raise(conditions::kDiskFull);
     }
     raiseFor(result.refusal, kWrite, kWriteOtherwise);
   }
-  if (badPosition) raise(63);
+  if (badPosition) raise(conditions::kBadRecordNumber);
 }
 
 std::int64_t FileServices::length(int number) {
@@ -296,10 +307,10 @@ void FileServices::deleteFiles(std::string_view name) {
     if (entry.refusal == Refusal::notFound) continue;
     raiseFor(entry.refusal, kDelete, kDeleteOtherwise);
     if (entry.value.kind != disk::EntryKind::file) continue;
-    if (heldOpen(entry.value.identity)) raise(55);
+    if (heldOpen(entry.value.identity)) raise(conditions::kFileAlreadyOpen);
     files.push_back(&match);
   }
-  if (files.empty()) raise(53);
+  if (files.empty()) raise(conditions::kFileNotFound);
   for (const disk::DosName* file : files) {
     const Refusal refusal = io.removeFile(dir, file->hostName.c_str());
     if (refusal == Refusal::none) disk_.markGone(directory.value, file->hostName);
@@ -314,7 +325,7 @@ void FileServices::rename(std::string_view from, std::string_view to) {
 KnownFile FileServices::renameKnown(std::string_view from, std::string_view to) {
   const FormedName source = formFileName(disk_, from, false);
   const FormedName target = formFileName(disk_, to, false);
-  if (source.drive != target.drive) raise(74);
+  if (source.drive != target.drive) raise(conditions::kRenameAcrossDisks);
 
   disk::HostIo& io = disk_.io();
   auto fromDirectory = disk_.openDirectory(source.drive, source.directories);
@@ -323,8 +334,8 @@ KnownFile FileServices::renameKnown(std::string_view from, std::string_view to) 
   raiseFor(fromName.refusal, kRename, kRenameOtherwise);
   auto entry = io.lookup(fromDirectory.value.fd.get(), fromName.value.hostName.c_str());
   raiseFor(entry.refusal, kRename, kRenameOtherwise);
-  if (entry.value.kind != disk::EntryKind::file) raise(53);
-  if (heldOpen(entry.value.identity)) raise(55);
+  if (entry.value.kind != disk::EntryKind::file) raise(conditions::kFileNotFound);
+  if (heldOpen(entry.value.identity)) raise(conditions::kFileAlreadyOpen);
 
   auto toDirectory = disk_.openDirectory(target.drive, target.directories);
   raiseFor(toDirectory.refusal == Refusal::notFound ? Refusal::pathNotFound : toDirectory.refusal,
@@ -350,7 +361,7 @@ KnownFile FileServices::renameKnown(std::string_view from, std::string_view to) 
 }
 
 KnownFile FileServices::known(int number) const {
-  if (!isOpen(number)) raise(52);
+  if (!isOpen(number)) raise(conditions::kBadFileNameOrNumber);
   KnownFile file = files_[number]->name;
   file.medium =
       mediumOf(disk_, file.drive, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
@@ -372,21 +383,22 @@ auto FileServices::inDirectory(KnownFile& file, Operation operation) {
 }
 
 void FileServices::openKnown(int number, KnownFile& file) {
-  if (number < 1 || number > kHighestNumber) raise(52);
-  if (files_[number]) raise(55);
+  if (number < 1 || number > kHighestNumber) raise(conditions::kBadFileNameOrNumber);
+  if (files_[number]) raise(conditions::kFileAlreadyOpen);
   confirmMedium(disk_, file, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
   disk::HostIo& io = disk_.io();
   const auto entry =
       inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
-  if (entry.refusal == Refusal::notFound) raise(53);
+  if (entry.refusal == Refusal::notFound) raise(conditions::kFileNotFound);
   raiseFor(entry.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
-  if (entry.value.kind != disk::EntryKind::file || !sameFile(file, entry.value.identity)) raise(75);
+  if (entry.value.kind != disk::EntryKind::file || !sameFile(file, entry.value.identity))
+    raise(conditions::kPathFileAccessError);
   openIn(number, file, Mode::readingAndWriting, nullptr);
   // The name may have been given to another file between the look and the open; what counts
   // is the file behind the descriptor that the writes go through.
   if (!sameFile(file, files_[number]->identity)) {
     abandon(number);
-    raise(75);
+    raise(conditions::kPathFileAccessError);
   }
 }
 
@@ -395,10 +407,11 @@ void FileServices::deleteKnown(KnownFile& file) {
   disk::HostIo& io = disk_.io();
   const auto entry =
       inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
-  if (entry.refusal == Refusal::notFound) raise(53);
+  if (entry.refusal == Refusal::notFound) raise(conditions::kFileNotFound);
   raiseFor(entry.refusal, kDelete, kDeleteOtherwise);
-  if (entry.value.kind != disk::EntryKind::file || !sameFile(file, entry.value.identity)) raise(75);
-  if (heldOpen(entry.value.identity)) raise(55);
+  if (entry.value.kind != disk::EntryKind::file || !sameFile(file, entry.value.identity))
+    raise(conditions::kPathFileAccessError);
+  if (heldOpen(entry.value.identity)) raise(conditions::kFileAlreadyOpen);
   // What is left: another program that may write the directory could put another file under
   // the name between the look above and the unlink in removeFile, a window of a few system
   // calls. The host has no unlink of a name only while it leads to a given file.

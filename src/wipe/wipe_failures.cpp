@@ -1,5 +1,6 @@
 #include "wipe/wipe_failures.h"
 
+#include "conditions/condition_numbers.h"
 #include "conditions/error_texts.h"
 #include "platform/codepage/upper_case.h"
 
@@ -11,22 +12,23 @@ constexpr std::string_view kTerminated = " OPERATION TERMINATED";
 // For the conditions that try again the advice ends with a line feed, a carriage return and
 // "THEN PRESS OK", in that order.
 constexpr FailureAdvice kWipeFailures[] = {
-    {51, TextCase::upper, kTerminated, false},
-    {52, TextCase::upper, kTerminated, false},
-    {53, TextCase::upper, kTerminated, false},
-    {54, TextCase::upper, kTerminated, false},
-    {55, TextCase::upper, kTerminated, false},
-    {56, TextCase::unchanged, kTerminated, false},
-    {57, TextCase::upper, kTerminated, false},
-    {61, TextCase::upper, " INSERT FORMATTED DISK\n\rTHEN PRESS OK", true},
-    {64, TextCase::upper, kTerminated, false},
-    {67, TextCase::upper, kTerminated, false},
-    {68, TextCase::upper, kTerminated, false},
-    {70, TextCase::upper, " CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK", true},
-    {71, TextCase::upper, " CHECK DRIVE DOOR\n\rTHEN PRESS OK", true},
-    {72, TextCase::upper, " INSERT NEW DISK\n\rTHEN PRESS OK", true},
-    {75, TextCase::upper, kTerminated, false},
-    {76, TextCase::unchanged, kTerminated, false},
+    {conditions::kInternalError, TextCase::upper, kTerminated, false},
+    {conditions::kBadFileNameOrNumber, TextCase::upper, kTerminated, false},
+    {conditions::kFileNotFound, TextCase::upper, kTerminated, false},
+    {conditions::kBadFileMode, TextCase::upper, kTerminated, false},
+    {conditions::kFileAlreadyOpen, TextCase::upper, kTerminated, false},
+    {conditions::kFieldStatementActive, TextCase::unchanged, kTerminated, false},
+    {conditions::kDeviceIoError, TextCase::upper, kTerminated, false},
+    {conditions::kDiskFull, TextCase::upper, " INSERT FORMATTED DISK\n\rTHEN PRESS OK", true},
+    {conditions::kBadFileName, TextCase::upper, kTerminated, false},
+    {conditions::kTooManyFiles, TextCase::upper, kTerminated, false},
+    {conditions::kDeviceUnavailable, TextCase::upper, kTerminated, false},
+    {conditions::kPermissionDenied, TextCase::upper,
+     " CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK", true},
+    {conditions::kDiskNotReady, TextCase::upper, " CHECK DRIVE DOOR\n\rTHEN PRESS OK", true},
+    {conditions::kDiskMediaError, TextCase::upper, " INSERT NEW DISK\n\rTHEN PRESS OK", true},
+    {conditions::kPathFileAccessError, TextCase::upper, kTerminated, false},
+    {conditions::kPathNotFound, TextCase::unchanged, kTerminated, false},
 };
 
 // Every condition the table does not name: its text upper-cased alone, and the wipe ends.

@@ -5,8 +5,7 @@
 namespace fp::wipe {
 
 WritePlan::WritePlan(std::uint64_t fileSize)
-    : fileSize_(fileSize),
-      blockCount_(fileSize < kBlockedFromSize ? 0 : fileSize / kSpaceBlockLength),
+    : blockCount_(fileSize < kBlockedFromSize ? 0 : fileSize / kSpaceBlockLength),
       singleCount_(fileSize < kBlockedFromSize ? fileSize : fileSize % kSpaceBlockLength) {}
 
 PlannedWrite WritePlan::operator[](std::uint64_t index) const {

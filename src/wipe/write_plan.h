@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 namespace fp::wipe {
 
@@ -27,7 +26,6 @@ class WritePlan {
   // Any 64-bit size: files longer than the 32-bit limit are overwritten whole as well.
   explicit WritePlan(std::uint64_t fileSize);
 
-  std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t blockCount() const { return blockCount_; }
   // The single-byte writes: the rest behind the blocks, or every byte of a small file.
   std::uint64_t singleCount() const { return singleCount_; }
@@ -36,37 +34,7 @@ class WritePlan {
   // The write at `index` (0 to writeCount() - 1) in the order in which it is to be made.
   PlannedWrite operator[](std::uint64_t index) const;
 
-  class Iterator {
-   public:
-    using iterator_concept = std::forward_iterator_tag;
-    using value_type = PlannedWrite;
-    using difference_type = std::ptrdiff_t;
-
-    Iterator() = default;
-    Iterator(const WritePlan* plan, std::uint64_t index) : plan_(plan), index_(index) {}
-    PlannedWrite operator*() const { return (*plan_)[index_]; }
-    Iterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++index_;
-      return before;
-    }
-    std::uint64_t index() const { return index_; }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-
-   private:
-    const WritePlan* plan_ = nullptr;
-    std::uint64_t index_ = 0;
-  };
-
-  Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, writeCount()); }
-
  private:
-  std::uint64_t fileSize_;
   std::uint64_t blockCount_;
   std::uint64_t singleCount_;
 };

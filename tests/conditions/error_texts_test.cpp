@@ -75,11 +75,14 @@ TEST(ErrorTexts, EachNamedConditionHasTheTextOfItsName) {
     const char* text;
   } cases[] = {
       {c::kIllegalFunctionCall, "Illegal function call"},
+      {c::kInternalError, "Internal error"},
       {c::kBadFileNameOrNumber, "Bad file name or number"},
       {c::kFileNotFound, "File not found"},
       {c::kBadFileMode, "Bad file mode"},
       {c::kFileAlreadyOpen, "File already open"},
+      {c::kFieldStatementActive, "FIELD statement active"},
       {c::kDeviceIoError, "Device I/O error"},
+      {c::kFileAlreadyExists, "File already exists"},
       {c::kDiskFull, "Disk full"},
       {c::kBadRecordNumber, "Bad record number"},
       {c::kBadFileName, "Bad file name"},

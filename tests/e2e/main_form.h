@@ -30,4 +30,12 @@ inline Pty startToMainForm(const std::filesystem::path& cwd) {
   return app;
 }
 
+// EXIT by its access key and OK on the closing box: the program ends with status 0.
+inline void exitThroughTheClosingBox(Pty& app) {
+  app.alt('e');
+  ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
+  app.key(Key::kEnter);
+  EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
+}
+
 }  // namespace fp::e2e

@@ -85,10 +85,7 @@ TEST(NamesAndListsOnTheRealProgram, ADirectoryTheUserMayNotReadIsReportedAndDir1
   app.key(Key::kDown);  // OPEN
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("INSIDE.TXT")) << app.dump();
-  app.alt('e');
-  ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
-  app.key(Key::kEnter);
-  EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
+  exitThroughTheClosingBox(app);
 }
 
 // WIPE, OK; the confirmation's OK; then the box's own report.
@@ -119,10 +116,7 @@ TEST(NamesAndListsOnTheRealProgram, ALongNameWipedIsNotFoundAgainAndItsCutIsLeft
   ASSERT_TRUE(app.waitForText("FILE NOT FOUND OPERATION TERMINATED")) << app.dump();
   EXPECT_EQ(readAll(doc), "the short one");
   app.key(Key::kEnter);
-  app.alt('e');
-  ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
-  app.key(Key::kEnter);
-  EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
+  exitThroughTheClosingBox(app);
 }
 
 }  // namespace

@@ -95,10 +95,7 @@ class StickyDrives : public ::testing::Test {
     app.key(Key::kEnter);  // OK
     ASSERT_TRUE(app.waitForText("E:\\FILE.TXT HAS BEEN REMOVED")) << app.dump();
     app.key(Key::kEnter);
-    app.alt('e');
-    ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
-    app.key(Key::kEnter);
-    EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
+    exitThroughTheClosingBox(app);
   }
 
   MediaDrives drives_;
@@ -135,10 +132,7 @@ TEST_F(StickyDrives, TheLastDriveVanishingWhileTheListIsOpenIsNotReadyWhenPicked
     return !s.contains("DISK NOT READY") && !s.contains("F:") && s.contains("C:");
   })) << app.dump();
   EXPECT_TRUE(app.running());
-  app.alt('e');
-  ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
-  app.key(Key::kEnter);
-  EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
+  exitThroughTheClosingBox(app);
 }
 
 }  // namespace

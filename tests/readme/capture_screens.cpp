@@ -11,7 +11,6 @@
 // nothing is left on the machine; elsewhere it is the machine's /tmp, one capture at a time.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 
 #include "e2e/harness/pty.h"
 #include "help/topic_texts.h"
+#include "platform/disk/private_mounts.h"
 #include "platform/forms/text_layout.h"
 #include "readme/screen_picture.h"
 
@@ -184,24 +184,8 @@ std::string section(const Shot& shot, const std::string& pictures) {
 
 // Mounts of this process alone, and /tmp a tmpfs among them; false where the kernel refuses.
 bool privateTmp() {
-  const uid_t uid = ::geteuid();
-  const gid_t gid = ::getegid();
-  if (uid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0) return false;
-  } else {
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    // The user stays itself in its namespace: the program runs with the same ids.
-    auto put = [](const char* file, const std::string& line) {
-      std::ofstream out(file);
-      out << line;
-      out.flush();
-      return static_cast<bool>(out);
-    };
-    if (!put("/proc/self/setgroups", "deny") ||
-        !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
-        !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
-      return false;
-  }
+  // The user stays itself in its namespace: the program runs with the same ids.
+  if (!fp::testing::unshareMounts().empty()) return false;
   return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
          ::mount("fp-capture", "/tmp", "tmpfs", 0, "mode=1777") == 0;
 }

@@ -8,15 +8,16 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/disk/loop_devices.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
+#include "warning_lines.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 
@@ -26,22 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using disk::testing::readAll;
 using testing::Answer;
+using testing::warningLines;
 using testing::WipeForm;
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\r', at)) != text.npos; at = end + 1)
-    lines.push_back(text.substr(at, end - at));
-  lines.push_back(text.substr(at));
-  return lines;
-}
 
 // The warning's lines for a path, answered with Cancel.
 std::vector<std::string> warningFor(WipeForm& w, const std::string& path) {
   w.pressWipe(path, {Answer::kCancel});
   EXPECT_EQ(w.shown().size(), 1u) << path;
-  return w.shown().empty() ? std::vector<std::string>{} : linesOf(w.shown()[0]);
+  return w.shown().empty() ? std::vector<std::string>{} : warningLines(w.shown()[0]);
 }
 
 TEST(WarningNotes, TheHostPathFollowsAPathThatDoesNotSpellIt) {
@@ -98,7 +91,7 @@ TEST(WarningNotes, AFileWithOtherNamesSaysSoAndTheWipeBlanksThemAll) {
   w.pressWipe("C:\\A.TXT", {Answer::kOk, Answer::kOk});
   const auto shown = w.shown();
   ASSERT_EQ(shown.size(), 2u);
-  const auto lines = linesOf(shown[0]);
+  const auto lines = warningLines(shown[0]);
   ASSERT_EQ(lines.size(), 6u) << shown[0];
   EXPECT_EQ(lines[2], "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.");
   EXPECT_EQ(lines[3], "ITS OTHER NAMES (2) LOSE THEIR CONTENT TOO.");
@@ -182,13 +175,9 @@ class WarningOnDisks : public ::testing::Test {
   std::string loopImage(const std::string& mkfs, const std::string& size, const std::string& root) {
     const std::string image = (images_.path() / "disk.img").string();
     const std::string tool = mkfs.substr(0, mkfs.find(' '));
-    if (std::system(("command -v " + tool + " >/dev/null").c_str()) != 0)
-      return "skip: " + tool + " is not installed";
-    if (std::system(
-            ("truncate -s " + size + " " + image + " && " + mkfs + " " + image + " >/dev/null 2>&1")
-                .c_str()) != 0)
-      return "cannot make the image with " + tool;
-    if (std::system(("mount -o loop " + image + " " + root + " 2>/dev/null").c_str()) != 0)
+    if (!testing::haveCommand(tool)) return "skip: " + tool + " is not installed";
+    if (!testing::makeImage(image, size, mkfs)) return "cannot make the image with " + tool;
+    if (!testing::mountImage(image, root))
       return "skip: no loop device or file system support here for " + tool;
     return "";
   }

@@ -6,20 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "warning_lines.h"
 #include "wipe/warning_notes.h"
 #include "wipe/wipe_request.h"
 
 namespace fp::wipe {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\r', at)) != text.npos; at = end + 1)
-    lines.push_back(text.substr(at, end - at));
-  lines.push_back(text.substr(at));
-  return lines;
-}
+using testing::warningLines;
 
 TEST(WarningText, EachNoteAddsItsLineInItsPlace) {
   const WarningNotes all{"/home/ann/report-final-v2.docx", 2, true};
@@ -32,17 +26,17 @@ TEST(WarningText, EachNoteAddsItsLineInItsPlace) {
             "    PRESS CANCEL TO ABORT PROCEDURE.\r"
             "             OK TO CONTINUE.");
   // No notes: the five lines as they always were.
-  EXPECT_EQ(linesOf(warningText("C:\\A.TXT", {})).size(), 5u);
-  EXPECT_EQ(linesOf(warningText("C:\\A.TXT", {"", 1, false}))[3],
+  EXPECT_EQ(warningLines(warningText("C:\\A.TXT", {})).size(), 5u);
+  EXPECT_EQ(warningLines(warningText("C:\\A.TXT", {"", 1, false}))[3],
             "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
-  EXPECT_EQ(linesOf(warningText("C:\\A.TXT", {"", 0, true}))[2],
+  EXPECT_EQ(warningLines(warningText("C:\\A.TXT", {"", 0, true}))[2],
             "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.");
 }
 
 TEST(WarningText, LongLinesAreCutSoThatNothingWrapsAndWhatMattersStays) {
   const std::string deep = "C:\\" + std::string(3000, 'A') + "\\" + "LETTER.TXT";
   const std::string longHost = "/srv/" + std::string(200, 'x') + "/letter to bob.txt";
-  const auto lines = linesOf(warningText(deep, {longHost, 1, false}));
+  const auto lines = warningLines(warningText(deep, {longHost, 1, false}));
   ASSERT_EQ(lines.size(), 7u);
   for (const auto& line : lines) EXPECT_LE(line.size(), kWarningWidth) << line;
   EXPECT_EQ(lines[1].size(), kWarningWidth);

@@ -266,7 +266,7 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
 // ready for that wipe, whatever it holds under the same names.
 TEST(WipeIdentity, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
-  if (!testing::runQuietly("command -v losetup")) GTEST_SKIP() << "losetup is missing";
+  if (!testing::haveCommand("losetup")) GTEST_SKIP() << "losetup is missing";
   disk::testing::TempDir images;
   const std::string stick = (images.path() / "stick.img").string();
   const std::string other = (images.path() / "other.img").string();

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/disk/loop_devices.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
 #include "wipe/wipe_request.h"
@@ -77,18 +77,14 @@ std::vector<std::size_t> findOnImage(const fs::path& image, const char* mark) {
 struct FileSystem {
   const char* name;
   const char* tool;
-  const char* mkfs;  // with the image path appended
-  std::size_t imageMiB;
+  const char* mkfs;  // the image path follows it
+  const char* imageSize;
 };
 constexpr FileSystem kFileSystems[] = {
-    {"ext4", "mkfs.ext4", "mkfs.ext4 -q -F ", 16},
-    {"ext4 without journal", "mkfs.ext4", "mkfs.ext4 -q -F -O ^has_journal ", 16},
-    {"xfs", "mkfs.xfs", "mkfs.xfs -q -f ", 320},  // its smallest size
+    {"ext4", "mkfs.ext4", "mkfs.ext4 -q -F", "16M"},
+    {"ext4 without journal", "mkfs.ext4", "mkfs.ext4 -q -F -O ^has_journal", "16M"},
+    {"xfs", "mkfs.xfs", "mkfs.xfs -q -f", "320M"},  // its smallest size
 };
-
-bool haveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // One wipe on a fresh image; "" when nothing of the content is left on it.
 std::string wipeOnImage(const FileSystem& fileSystem, bool leftover) {
@@ -96,20 +92,10 @@ std::string wipeOnImage(const FileSystem& fileSystem, bool leftover) {
   disk::testing::TempDir images;
   const fs::path image = images.path() / "disk.img";
   const fs::path root = w.drives().root('D');
-  {
-    const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT, 0600);
-    const bool sized = fd >= 0 && ::ftruncate(fd, fileSystem.imageMiB << 20) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!sized) return "cannot make the image";
+  if (!testing::makeImage(image, fileSystem.imageSize, fileSystem.mkfs)) {
+    return "cannot make the image with " + std::string(fileSystem.tool);
   }
-  if (std::system((fileSystem.mkfs + image.string() + " >/dev/null 2>&1").c_str()) != 0) {
-    return "mkfs failed";
-  }
-  if (std::system(
-          ("mount -o loop " + image.string() + " " + root.string() + " 2>/dev/null").c_str()) !=
-      0) {
-    return "skip: no loop device can be mounted here";
-  }
+  if (!testing::mountImage(image, root)) return "skip: no loop device can be mounted here";
   std::string out;
   if (!writeDurably(root / "a.txt", markedContent(kTargetMark, 300'123)) ||
       (leftover && !writeDurably(root / "SCRIVOLD.BFR", markedContent(kLeftoverMark, 54'321)))) {
@@ -131,10 +117,10 @@ std::string wipeOnImage(const FileSystem& fileSystem, bool leftover) {
 
 TEST(WipeOnImages, NothingOfTheContentIsLeftOnTheRawDevice) {
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
-  if (std::system("command -v mount >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount(8)";
+  if (!testing::haveCommand("mount")) GTEST_SKIP() << "no mount(8)";
   int ran = 0;
   for (const FileSystem& fileSystem : kFileSystems) {
-    if (!haveTool(fileSystem.tool)) {
+    if (!testing::haveCommand(fileSystem.tool)) {
       std::printf("%s: skipped, %s is missing\n", fileSystem.name, fileSystem.tool);
       continue;
     }

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iterator>
 #include <vector>
 
 namespace fp::wipe {
 namespace {
 
-static_assert(std::forward_iterator<WritePlan::Iterator>);
-
 std::vector<PlannedWrite> allWrites(std::uint64_t size) {
   const WritePlan plan(size);
-  return {plan.begin(), plan.end()};
+  std::vector<PlannedWrite> out;
+  for (std::uint64_t i = 0; i < plan.writeCount(); ++i) out.push_back(plan[i]);
+  return out;
 }
 
 std::vector<PlannedWrite> singles(std::uint64_t from, std::uint64_t to) {
@@ -55,7 +54,8 @@ TEST(WritePlan, AFileBeyondThirtyTwoBitsIsCoveredExactlyOnce) {
   const WritePlan plan(size);
   std::uint64_t next = 1;
   std::uint64_t count = 0;
-  for (const PlannedWrite w : plan) {
+  for (std::uint64_t i = 0; i < plan.writeCount(); ++i) {
+    const PlannedWrite w = plan[i];
     if (w.position != next) FAIL() << "write " << count << " at " << w.position << ", not " << next;
     next += w.length;
     ++count;

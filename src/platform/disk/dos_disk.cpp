@@ -15,6 +15,20 @@ std::string joinHost(const std::string& directory, std::string_view name) {
   return path;
 }
 
+// One step down a walk: the directory `hostName` below `parent`, opened through the parent's
+// descriptor and shown in DOS paths by `shortName`.
+Answer<DosDirectory> openChild(HostIo& io, const DosDirectory& parent, const std::string& hostName,
+                               std::string_view shortName) {
+  auto fd = io.openDirectory(parent.fd.get(), hostName.c_str());
+  if (!fd.ok()) return refused<DosDirectory>(fd.refusal);
+  DosDirectory child;
+  child.fd = DirectoryFd(io, fd.value);
+  child.drive = parent.drive;
+  child.hostPath = joinHost(parent.hostPath, hostName);
+  child.dosPath = joinDosPath(parent.dosPath, shortName);
+  return {Refusal::none, std::move(child)};
+}
+
 DosName nameOf(const AliasTable& table, const AliasTable::Entry& entry) {
   return DosName{std::string(AliasTable::shortName(entry)), std::string(table.hostName(entry)),
                  true, entry.present, entry.kind};
@@ -42,16 +56,11 @@ Answer<DosDirectory> DosDisk::openDirectory(char drive, std::span<const NamePart
     if (!name.value.known || name.value.kind != EntryKind::directory) {
       return refused<DosDirectory>(Refusal::pathNotFound);
     }
-    auto fd = io_.openDirectory(current.value.fd.get(), name.value.hostName.c_str());
+    auto child = openChild(io_, current.value, name.value.hostName, name.value.shortName);
     // A directory the table knows that has gone since is a path that is not found.
-    if (fd.refusal == Refusal::notFound) return refused<DosDirectory>(Refusal::pathNotFound);
-    if (!fd.ok()) return refused<DosDirectory>(fd.refusal);
-    DosDirectory next;
-    next.fd = DirectoryFd(io_, fd.value);
-    next.drive = drive;
-    next.hostPath = joinHost(current.value.hostPath, name.value.hostName);
-    next.dosPath = joinDosPath(current.value.dosPath, name.value.shortName);
-    current.value = std::move(next);
+    if (child.refusal == Refusal::notFound) return refused<DosDirectory>(Refusal::pathNotFound);
+    if (!child.ok()) return child;
+    current.value = std::move(child.value);
   }
   return current;
 }
@@ -215,14 +224,9 @@ std::string DosDisk::workingDirectoryAsDosPath() {
     const AliasTable& table = tableOf(current.value.hostPath);
     const AliasTable::Entry* entry = table.findHost(hostName);
     if (entry == nullptr || entry->kind != EntryKind::directory) return root;
-    const std::string shortName(AliasTable::shortName(*entry));
-    auto fd = io_.openDirectory(current.value.fd.get(), hostName.c_str());
-    if (!fd.ok()) return root;
-    DosDirectory next;
-    next.fd = DirectoryFd(io_, fd.value);
-    next.hostPath = joinHost(current.value.hostPath, hostName);
-    next.dosPath = joinDosPath(current.value.dosPath, shortName);
-    current.value = std::move(next);
+    auto child = openChild(io_, current.value, hostName, AliasTable::shortName(*entry));
+    if (!child.ok()) return root;
+    current.value = std::move(child.value);
   }
   return current.value.dosPath.size() <= kDosPathLimit ? current.value.dosPath : root;
 }

@@ -135,10 +135,4 @@ Answer<MediumId> DriveTable::medium(char letter) {
   return {Refusal::none, findDrive(letter)->medium};
 }
 
-Refusal DriveTable::holds(char letter, const MediumId& recorded) {
-  auto now = medium(letter);
-  if (!now.ok()) return now.refusal;
-  return sameMedium(now.value, recorded) ? Refusal::none : Refusal::notReady;
-}
-
 }  // namespace fp::disk

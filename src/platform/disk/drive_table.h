@@ -98,9 +98,6 @@ class DriveTable {
 
   // The medium in the drive now, as openRoot finds the drive.
   Answer<MediumId> medium(char letter);
-  // Whether the drive holds `recorded` now: none when it does, notReady when it holds another
-  // medium, else what opening its root met (notReady when it holds none).
-  Refusal holds(char letter, const MediumId& recorded);
 
   // The host path of the process's working directory at start, when it lies on drive C:.
   const std::string& workingDirectory() const { return workingDirectory_; }

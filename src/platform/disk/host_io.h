@@ -53,7 +53,6 @@ struct HostListing {
   std::string_view name(const Entry& entry) const {
     return {names.data() + entry.offset, entry.length};
   }
-  const char* cName(const Entry& entry) const { return names.data() + entry.offset; }
 };
 
 // What identifies a directory or file on the host: the drive table compares a drive root's
@@ -172,7 +171,6 @@ class DirectoryFd {
   ~DirectoryFd() { reset(); }
 
   Fd get() const { return fd_; }
-  bool valid() const { return fd_ != kNoFd; }
 
  private:
   void reset() {

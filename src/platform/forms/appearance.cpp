@@ -1,14 +1,9 @@
 #include "platform/forms/appearance.h"
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 
 namespace fp::forms {
-namespace {
-
-constexpr ConditionNumber kInvalidPropertyValue = 380;
-constexpr ConditionNumber kPropertyNotFound = 422;
-
-}  // namespace
 
 bool Appearance::set(Setting setting, int value) {
   switch (values_.set(setting, value)) {
@@ -17,15 +12,15 @@ bool Appearance::set(Setting setting, int value) {
     case screen::SetOutcome::kUnchanged:
       return false;
     case screen::SetOutcome::kOutOfRange:
-      raise(kInvalidPropertyValue);
+      raise(conditions::kInvalidPropertyValue);
     case screen::SetOutcome::kNoSuchSetting:
       break;
   }
-  raise(kPropertyNotFound);
+  raise(conditions::kPropertyNotFound);
 }
 
 int Appearance::get(Setting setting) const {
-  if (!screen::isScreenSetting(setting)) raise(kPropertyNotFound);
+  if (!screen::isScreenSetting(setting)) raise(conditions::kPropertyNotFound);
   return values_.get(setting);
 }
 

@@ -1,14 +1,11 @@
 #include "platform/forms/control.h"
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
-namespace {
-constexpr ConditionNumber kIllegalFunctionCall = 5;
-}  // namespace
-
 Control::Control(Form& form, const ControlDescription& description, Control* container)
     : form_(form),
       container_(container),
@@ -35,7 +32,7 @@ void Control::setEnabled(bool enabled) {
 }
 
 void Control::setFocus() {
-  if (!canTakeFocus()) raise(kIllegalFunctionCall);
+  if (!canTakeFocus()) raise(conditions::kIllegalFunctionCall);
   toolkit().focus(*this);
 }
 
@@ -72,10 +69,6 @@ void Control::fire(Event event) {
   // A copy: the handler may unload the form and with it this control.
   Handler handler = handlers_[static_cast<int>(event)];
   if (handler) callEventHandler(handler);
-}
-
-bool Control::hasHandler(Event event) const {
-  return static_cast<bool>(handlers_[static_cast<int>(event)]);
 }
 
 Toolkit& Control::toolkit() const {

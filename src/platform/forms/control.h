@@ -106,7 +106,6 @@ class Control {
 
   // Runs the handler bound to an event, as an invocation of its own.
   void fire(Event event);
-  bool hasHandler(Event event) const;
 
  protected:
   Toolkit& toolkit() const;

@@ -7,6 +7,7 @@
 #include "conditions/failure_handler.h"
 #include "files/list_services.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/disk/dos_path.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolkit.h"
 
@@ -39,10 +40,9 @@ DirectoryList::Filled DirectoryList::fill(const std::string& path) const {
     start = end + 1;
   }
   out.current = depth;
-  const std::string prefix = path.back() == '\\' ? path : path + '\\';
   for (const std::string& name : services_.subdirectories(path)) {
     out.shown.push_back(std::string(depth + 1, ' ') + name);
-    out.paths.push_back(prefix + name);
+    out.paths.push_back(disk::joinDosPath(path, name));
   }
   return out;
 }

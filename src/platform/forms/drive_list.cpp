@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conditions/condition.h"
+#include "conditions/condition_numbers.h"
 #include "files/list_services.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/drawing.h"
@@ -12,8 +13,6 @@
 namespace fp::forms {
 namespace {
 
-constexpr ConditionNumber kInvalidPropertyValue = 380;
-constexpr ConditionNumber kDeviceUnavailable = 68;
 constexpr int kMostRowsShown = 8;
 
 int indexOfDrive(const std::vector<std::string>& values, std::uint8_t letter) {
@@ -33,13 +32,13 @@ DriveList::DriveList(Form& form, const ControlDescription& description, Control*
 }
 
 void DriveList::setDrive(std::string_view value) {
-  if (value.empty()) raise(kInvalidPropertyValue);
+  if (value.empty()) raise(conditions::kInvalidPropertyValue);
   const std::uint8_t letter = upperCase(static_cast<std::uint8_t>(value[0]));
-  if (!services_.hasDrive(static_cast<char>(letter))) raise(kDeviceUnavailable);
+  if (!services_.hasDrive(static_cast<char>(letter))) raise(conditions::kDeviceUnavailable);
   if (indexOfDrive({drive()}, letter) == 0) return;
   auto values = services_.driveValues();
   const int index = indexOfDrive(values, letter);
-  if (index < 0) raise(kDeviceUnavailable);
+  if (index < 0) raise(conditions::kDeviceUnavailable);
   drives_.setItems(std::move(values), index, 1);
   fire(Event::kChange);
 }
@@ -73,11 +72,7 @@ void DriveList::pick(int index) {
 bool DriveList::overlayContains(CellPosition cell) const {
   const screen::Rect r = screenRect();
   const screen::Rect drop = dropRect();
-  const auto in = [&](const screen::Rect& x) {
-    return cell.row >= x.top && cell.row < x.top + x.height && cell.col >= x.left &&
-           cell.col < x.left + x.width;
-  };
-  return in(r) || in(drop);
+  return r.contains(cell.row, cell.col) || drop.contains(cell.row, cell.col);
 }
 
 bool DriveList::handleKey(const terminal::KeyEvent& key) {
@@ -116,10 +111,7 @@ void DriveList::handlePress(CellPosition cell, bool) {
     return;
   }
   const screen::Rect area = listArea(dropRect());
-  const int index = cell.row >= area.top && cell.row < area.top + area.height &&
-                            cell.col >= area.left && cell.col < area.left + area.width
-                        ? choice_.itemAtRow(cell.row - area.top)
-                        : -1;
+  const int index = area.contains(cell.row, cell.col) ? choice_.itemAtRow(cell.row - area.top) : -1;
   if (index >= 0) {
     pick(index);
   } else {

@@ -11,12 +11,7 @@ namespace fp::forms {
 FileList::FileList(Form& form, const ControlDescription& description, Control* container)
     : Control(form, description, container),
       services_(form.toolkit().listServices()),
-      pattern_(cleanListValue(description.pattern)),
-      normal_(description.normalFiles),
-      archive_(description.archiveFiles),
-      readOnly_(description.readOnlyFiles),
-      hidden_(description.hiddenFiles),
-      system_(description.systemFiles) {
+      pattern_(cleanListValue(description.pattern)) {
   path_ = services_.currentDirectory(services_.currentDrive());
   if (!description.caption.empty())
     path_ = services_.formListPath(cleanListValue(description.caption), path_);

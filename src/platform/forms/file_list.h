@@ -41,12 +41,6 @@ class FileList : public Control {
   // Makes an item current as the user's pick does, and raises the click event.
   void pick(int index);
 
-  bool normalFiles() const { return normal_; }
-  bool archiveFiles() const { return archive_; }
-  bool readOnlyFiles() const { return readOnly_; }
-  bool hiddenFiles() const { return hidden_; }
-  bool systemFiles() const { return system_; }
-
   void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
   bool handleKey(const terminal::KeyEvent& key) override;
   void handlePress(CellPosition cell, bool doubleClick) override;
@@ -62,7 +56,6 @@ class FileList : public Control {
   std::string path_;
   std::string pattern_;
   ItemList files_;
-  bool normal_, archive_, readOnly_, hidden_, system_;
 };
 
 }  // namespace fp::forms

@@ -83,9 +83,7 @@ Control* Form::controlAt(CellPosition cell) const {
       continue;
     if (!control.shownInForm()) continue;
     const screen::Rect r = control.screenRect();
-    if (cell.row >= r.top && cell.row < r.top + r.height && cell.col >= r.left &&
-        cell.col < r.left + r.width)
-      return it->get();
+    if (r.contains(cell.row, cell.col)) return it->get();
   }
   return nullptr;
 }

@@ -11,7 +11,6 @@ class Label : public Control {
   Label(Form& form, const ControlDescription& description, Control* container);
 
   const std::string& caption() const { return caption_.shown; }
-  void setCaption(std::string_view caption) { caption_ = parseCaption(caption); }
   Alignment alignment() const { return alignment_; }
   bool autoSize() const { return autoSize_; }
 

@@ -154,9 +154,7 @@ screen::Rect MenuBar::pullDownRect() const {
 int MenuBar::itemAt(CellPosition cell) const {
   if (state_ != State::kOpen) return -1;
   const screen::Rect r = pullDownRect();
-  if (cell.row < r.top || cell.row >= r.top + r.height || cell.col < r.left ||
-      cell.col >= r.left + r.width)
-    return -1;
+  if (!r.contains(cell.row, cell.col)) return -1;
   const int index = cell.row - r.top - 1;
   const auto items = shownItems(*titles()[title_]);
   // The border and the separator take no part.
@@ -167,8 +165,7 @@ int MenuBar::itemAt(CellPosition cell) const {
 bool MenuBar::inPullDown(CellPosition cell) const {
   if (state_ != State::kOpen) return false;
   const screen::Rect r = pullDownRect();
-  return cell.row >= r.top && cell.row < r.top + r.height && cell.col >= r.left &&
-         cell.col < r.left + r.width;
+  return r.contains(cell.row, cell.col);
 }
 
 void MenuBar::handlePress(CellPosition cell) {

@@ -35,7 +35,6 @@ class MenuItem : public Control {
   const Caption& caption() const { return caption_; }
   bool separator() const { return separator_; }
   bool checked() const { return checked_; }
-  void setChecked(bool checked) { checked_ = checked; }
 
   bool takesFocus() const override { return false; }
   void draw(screen::ScreenBuffer&, const Appearance&) const override {}

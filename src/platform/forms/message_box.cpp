@@ -22,10 +22,6 @@ const Caption& buttonCaption(int index) {
   return index == 0 ? ok : cancel;
 }
 
-bool inside(const screen::Rect& r, int row, int col) {
-  return row >= r.top && row < r.top + r.height && col >= r.left && col < r.left + r.width;
-}
-
 }  // namespace
 
 MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::string_view title) {
@@ -107,8 +103,8 @@ std::optional<int> MessageBox::handle(const terminal::InputEvent& input) {
     // A button (or the close mark) acts when the press that began on it is released on it.
     int at = kNothingPressed;
     for (int i = 0; i < count; ++i)
-      if (inside(layout_.buttons[i], mouse->row, mouse->col)) at = i;
-    if (inside(layout_.closeMark, mouse->row, mouse->col)) at = count;
+      if (layout_.buttons[i].contains(mouse->row, mouse->col)) at = i;
+    if (layout_.closeMark.contains(mouse->row, mouse->col)) at = count;
     if (mouse->kind == terminal::MouseEvent::Kind::kPress) {
       pressed_ = at;
       if (at >= 0 && at < count) focused_ = at;

@@ -42,7 +42,6 @@ class MessageBox {
   MessageBox(std::string_view text, Buttons buttons, std::string_view title);
 
   const MessageBoxLayout& layout() const { return layout_; }
-  int focusedButton() const { return focused_; }
 
   // The code chosen by this input, if it chose one. The mouse chooses with a press and its
   // release on the same button or close mark; a release alone (of a press made before the box

@@ -29,7 +29,6 @@ class ProgressBox {
   explicit ProgressBox(std::string_view text);
 
   const ProgressBoxLayout& layout() const { return layout_; }
-  int percent() const { return percent_; }
   // The share done, `done` of `total`, rounded down to a whole percent, in 0 to 100.
   void setDone(std::int64_t done, std::int64_t total);
   void draw(screen::ScreenBuffer& buf) const;

@@ -184,9 +184,7 @@ void TextBox::handlePress(CellPosition cell, bool) {
       scrollBy(cell.row - area.top < area.height / 2 ? -area.height : area.height);
     return;
   }
-  if (cell.row < area.top || cell.row >= area.top + area.height || cell.col < area.left ||
-      cell.col >= area.left + area.width)
-    return;
+  if (!area.contains(cell.row, cell.col)) return;
   const auto column = static_cast<std::size_t>(cell.col - area.left);
   if (!multiLine_) {
     caret_ = std::min(text_.size(), firstColumn_ + column);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/disk/medium.h"
 #include "platform/disk/mount_drive_source.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"
@@ -137,7 +138,7 @@ TEST(DriveTable, ARootIsTakenOnlyWhileTheSourceVouchesForItsMount) {
   mounts.specs.pop_back();
   mounts.mountOfRoot = 1;
   EXPECT_EQ(table.openRoot('D').refusal, Refusal::notReady) << "the directory underneath";
-  EXPECT_EQ(table.holds('D', first.value), Refusal::notReady);
+  EXPECT_EQ(table.medium('D').refusal, Refusal::notReady);
 
   // Listed as mount 8, but the directory at the mount point lies on another mount.
   mounts.specs.push_back({point, DriveKind::removable, "", 8});
@@ -148,8 +149,10 @@ TEST(DriveTable, ARootIsTakenOnlyWhileTheSourceVouchesForItsMount) {
   fd = table.openRoot('D');
   ASSERT_TRUE(fd.ok());
   (void)io.close(fd.value);
-  EXPECT_EQ(table.holds('D', first.value), Refusal::notReady) << "another medium";
-  EXPECT_EQ(table.medium('D').value.uuid, "uuid-8");
+  const auto now = table.medium('D');
+  ASSERT_TRUE(now.ok());
+  EXPECT_FALSE(sameMedium(now.value, first.value)) << "another medium";
+  EXPECT_EQ(now.value.uuid, "uuid-8");
 }
 
 TEST(DriveTable, WhereTheSourceCannotTellAMountAChangedRootIsNotReadyUntilItLooksAgain) {
@@ -165,7 +168,9 @@ TEST(DriveTable, WhereTheSourceCannotTellAMountAChangedRootIsNotReadyUntilItLook
   std::filesystem::create_directory(point);
   EXPECT_EQ(table.openRoot('D').refusal, Refusal::notReady);
   table.refresh();
-  EXPECT_EQ(table.holds('D', first.value), Refusal::none) << "the same device";
+  const auto now = table.medium('D');
+  ASSERT_TRUE(now.ok());
+  EXPECT_TRUE(sameMedium(now.value, first.value)) << "the same device";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // File-system images on loop devices, for the tests that run as root: a command's success and
-// output, an image made by mkfs, and loop devices attached for one test and detached at its end.
+// output, an image made by mkfs, mounted through a loop device, and loop devices attached for
+// one test and detached at its end.
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +27,21 @@ inline std::string outputOf(const std::string& command) {
   return text;
 }
 
+// Whether a command (mkfs.xfs, losetup) is installed.
+inline bool haveCommand(const std::string& name) {
+  return runQuietly("command -v " + name);
+}
+
 // An image of `size` (as truncate takes it) made by `mkfs` (the command before the image's
 // path, such as "mkfs.ext4 -q -F"); false when the tool is missing or fails.
 inline bool makeImage(const std::string& image, const std::string& size, const std::string& mkfs) {
-  return runQuietly("command -v " + mkfs.substr(0, mkfs.find(' '))) &&
+  return haveCommand(mkfs.substr(0, mkfs.find(' '))) &&
          runQuietly("truncate -s " + size + " " + image) && runQuietly(mkfs + " " + image);
+}
+
+// Mounts an image through a loop device of its own, which goes when the mount does.
+inline bool mountImage(const std::string& image, const std::string& point) {
+  return runQuietly("mount -o loop " + image + " " + point);
 }
 
 // Loop devices attached for one test, detached at its end.

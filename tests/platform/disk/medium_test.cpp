@@ -71,7 +71,7 @@ TEST(HostMedia, ReadsTheUuidFromUdevsDatabaseOrItsLinks) {
 
 TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
-  if (!fp::testing::runQuietly("command -v losetup")) GTEST_SKIP() << "losetup is missing";
+  if (!fp::testing::haveCommand("losetup")) GTEST_SKIP() << "losetup is missing";
   testing::TempDir images;
   const std::string first = (images.path() / "first.img").string();
   const std::string other = (images.path() / "other.img").string();
@@ -106,18 +106,19 @@ TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
 
     std::string failures;
     ::umount("/media/stick");
-    if (table.holds(letter, recorded.value) != Refusal::notReady) failures += "gone: ready; ";
+    if (table.medium(letter).refusal != Refusal::notReady) failures += "gone: ready; ";
     // Plugged in again: the same file system, another device number, and no drive list looked.
     if (::mount(loopB.c_str(), "/media/stick", "ext4", 0, nullptr) != 0) return "mount again";
     const auto again = table.medium(letter);
     if (!again.ok()) return failures + "back: not ready";
     if (again.value.device == recorded.value.device) failures += "the same device number; ";
-    if (table.holds(letter, recorded.value) != Refusal::none) failures += "back: not the medium; ";
+    if (!sameMedium(again.value, recorded.value)) failures += "back: not the medium; ";
     ::umount("/media/stick");
     // Another file system at that mount point is that drive, but not that medium.
     if (::mount(loopC.c_str(), "/media/stick", "ext4", 0, nullptr) != 0) return "mount other";
-    if (!table.medium(letter).ok()) failures += "other: the drive is not ready; ";
-    if (table.holds(letter, recorded.value) != Refusal::notReady) failures += "other: the medium; ";
+    const auto third = table.medium(letter);
+    if (!third.ok()) failures += "other: the drive is not ready; ";
+    if (third.ok() && sameMedium(third.value, recorded.value)) failures += "other: the medium; ";
     ::umount("/media/stick");
     return failures;
   });
