@@ -70,6 +70,14 @@ std::string underDrive(std::string_view dosPath, std::string_view relative) {
   return disk::joinDosPath(dosPath.substr(2), relative);
 }
 
+// A leading "X:" taken off `rest` as the drive letter X, upper-cased; `drive` stays as it is
+// when the name gives none.
+void takeDrive(std::string_view& rest, char& drive) {
+  if (rest.size() < 2 || rest[1] != ':') return;
+  drive = upperAToZ(rest.substr(0, 1))[0];
+  rest.remove_prefix(2);
+}
+
 }  // namespace
 
 std::optional<std::vector<NamePart>> formParts(std::string_view absolute, bool trailingSeparator,
@@ -118,10 +126,7 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
   const std::string text = normalised(name);
   std::string_view rest = text;
   char drive = kCurrentDrive;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    drive = upperAToZ(rest.substr(0, 1))[0];
-    rest.remove_prefix(2);
-  }
+  takeDrive(rest, drive);
   if (disk.drives().find(drive) == nullptr) raise(conditions::kDeviceUnavailable);
   {
     auto root = disk.openRoot(drive);
@@ -150,10 +155,7 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
   if (text.empty()) raise(conditions::kPathNotFound);
   std::string_view rest = text;
   char drive = listPath.empty() ? kCurrentDrive : listPath[0];
-  if (rest.size() >= 2 && rest[1] == ':') {
-    drive = upperAToZ(rest.substr(0, 1))[0];
-    rest.remove_prefix(2);
-  }
+  takeDrive(rest, drive);
   const bool absoluteGiven = rest.starts_with('\\');
   if (disk.drives().find(drive) == nullptr)
     raise(absoluteGiven ? conditions::kDeviceUnavailable : conditions::kPathNotFound);

@@ -62,19 +62,20 @@ constexpr RefusalCondition kRename[] = {
 };
 constexpr ConditionNumber kRenameOtherwise = conditions::kIllegalFunctionCall;
 
-std::span<const RefusalCondition> tableOf(bool readingAndWriting) {
-  if (readingAndWriting) return kOpenForReadingAndWriting;
-  return kOpenForReading;
+// How an open's refusals become conditions: reading's table, or reading and writing's.
+struct OpenRefusals {
+  std::span<const RefusalCondition> table;
+  ConditionNumber otherwise;
+};
+OpenRefusals openRefusals(bool readingAndWriting) {
+  if (readingAndWriting) return {kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise};
+  return {kOpenForReading, kOpenForReadingOtherwise};
 }
 
 // A directory descriptor whose medium went away and came back answers like a drive that is
 // not ready, or with a device failure.
 bool isStale(Refusal refusal) {
   return refusal == Refusal::notReady || refusal == Refusal::deviceError;
-}
-template <class T>
-Refusal refusalOf(const disk::Answer<T>& answer) {
-  return answer.refusal;
 }
 
 bool isAccessRefusal(Refusal refusal) {
@@ -150,10 +151,7 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
   if (number == 0) raise(conditions::kBadFileNameOrNumber);
   if (files_[number]) raise(conditions::kFileAlreadyOpen);
 
-  const auto table = tableOf(mode == Mode::readingAndWriting);
-  const ConditionNumber otherwise = mode == Mode::readingAndWriting
-                                        ? kOpenForReadingAndWritingOtherwise
-                                        : kOpenForReadingOtherwise;
+  const auto [table, otherwise] = openRefusals(mode == Mode::readingAndWriting);
   auto directory = disk_.openDirectory(formed.drive, formed.directories);
   raiseFor(directory.refusal, table, otherwise);
   auto name83 = disk_.find(directory.value, formed.file);
@@ -168,10 +166,7 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
 }
 
 void FileServices::openIn(int number, KnownFile where, Mode mode, const disk::DosName* creatable) {
-  const auto table = tableOf(mode == Mode::readingAndWriting);
-  const ConditionNumber otherwise = mode == Mode::readingAndWriting
-                                        ? kOpenForReadingAndWritingOtherwise
-                                        : kOpenForReadingOtherwise;
+  const auto [table, otherwise] = openRefusals(mode == Mode::readingAndWriting);
   disk::HostIo& io = disk_.io();
   const char* host = where.hostName.c_str();
   const disk::Fd dir = where.directory->fd.get();
@@ -375,7 +370,7 @@ bool FileServices::sameFile(const KnownFile& known, const disk::FileIdentity& fo
 template <class Operation>
 auto FileServices::inDirectory(KnownFile& file, Operation operation) {
   auto answer = operation(file.directory->fd.get());
-  if (!isStale(refusalOf(answer))) return answer;
+  if (!isStale(answer.refusal)) return answer;
   auto again = disk_.openDirectory(file.drive, file.directories);
   if (!again.ok()) return answer;
   file.directory = std::make_shared<disk::DosDirectory>(std::move(again.value));

@@ -6,6 +6,7 @@
 
 #include "conditions/condition_of.h"
 #include "files/file_services.h"
+#include "platform/disk/host_path.h"
 #include "platform/disk/temp_drives.h"
 
 namespace fp {
@@ -155,12 +156,6 @@ TEST(FormListPath, FormsCheckedDirectoryPaths) {
   EXPECT_EQ(conditionOf([&] { formListPath(drives.disk(), "E:", "C:\\"); }), 71);
 }
 
-}  // namespace
-}  // namespace fp
-
-namespace fp {
-namespace {
-
 // What a typed name leads to: the host name (below C:) that opening it for reading opens, or
 // #N for the condition that opening it raises.
 std::string leadsTo(TempDrives& drives, std::string_view typed) {
@@ -170,7 +165,7 @@ std::string leadsTo(TempDrives& drives, std::string_view typed) {
   const FormedName formed = formFileName(drives.disk(), typed, false);
   auto directory = drives.disk().openDirectory(formed.drive, formed.directories);
   auto name = drives.disk().find(directory.value, formed.file);
-  std::string host = directory.value.hostPath + "/" + name.value.hostName;
+  const std::string host = disk::joinHostPath(directory.value.hostPath, name.value.hostName);
   return host.substr(drives.root('C').string().size() + 1);
 }
 

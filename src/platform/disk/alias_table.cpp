@@ -87,6 +87,17 @@ bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
   return text && upperCase(*text) == upperName.substr(at);
 }
 
+// The first of NUL-terminated names, one after another, that `matches` accepts.
+template <class Matches>
+std::optional<std::string_view> firstName(const std::string& names, Matches matches) {
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string_view name(names.data() + at);
+    if (matches(name)) return name;
+    at += name.size() + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
@@ -101,22 +112,13 @@ std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
 }
 
 std::optional<std::string_view> AliasTable::findOther(std::string_view host) const {
-  for (std::size_t at = 0; at < otherNames_.size();) {
-    const std::string_view name(otherNames_.data() + at);
-    if (name == host) return name;
-    at += name.size() + 1;
-  }
-  return std::nullopt;
+  return firstName(otherNames_, [&](std::string_view name) { return name == host; });
 }
 
 std::optional<std::string_view> AliasTable::findOtherIgnoringCase(
     std::string_view upperName) const {
-  for (std::size_t at = 0; at < otherNames_.size();) {
-    const std::string_view name(otherNames_.data() + at);
-    if (equalsIgnoringCase(name, upperName)) return name;
-    at += name.size() + 1;
-  }
-  return std::nullopt;
+  return firstName(otherNames_,
+                   [&](std::string_view name) { return equalsIgnoringCase(name, upperName); });
 }
 
 std::uint32_t AliasTable::add(std::string_view host, EntryKind kind, std::string_view shortText) {

@@ -4,16 +4,10 @@
 
 #include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/disk/host_path.h"
 
 namespace fp::disk {
 namespace {
-
-std::string joinHost(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
 
 // One step down a walk: the directory `hostName` below `parent`, opened through the parent's
 // descriptor and shown in DOS paths by `shortName`.
@@ -24,7 +18,7 @@ Answer<DosDirectory> openChild(HostIo& io, const DosDirectory& parent, const std
   DosDirectory child;
   child.fd = DirectoryFd(io, fd.value);
   child.drive = parent.drive;
-  child.hostPath = joinHost(parent.hostPath, hostName);
+  child.hostPath = joinHostPath(parent.hostPath, hostName);
   child.dosPath = joinDosPath(parent.dosPath, shortName);
   return {Refusal::none, std::move(child)};
 }

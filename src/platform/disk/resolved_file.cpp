@@ -1,5 +1,7 @@
 #include "platform/disk/resolved_file.h"
 
+#include "platform/disk/host_path.h"
+
 namespace fp::disk {
 
 Answer<ResolvedFile> resolveFile(DosDisk& disk, char drive, std::span<const NamePart> directories,
@@ -16,9 +18,7 @@ Answer<ResolvedFile> resolveFile(DosDisk& disk, char drive, std::span<const Name
 
   ResolvedFile resolved;
   resolved.facts = facts.value;
-  resolved.hostPath = directory.value.hostPath;
-  if (resolved.hostPath.empty() || resolved.hostPath.back() != '/') resolved.hostPath += '/';
-  resolved.hostPath += name.value.hostName;
+  resolved.hostPath = joinHostPath(directory.value.hostPath, name.value.hostName);
   // The directory's host path is its drive's root followed by one host name per part.
   std::string_view below = directory.value.hostPath;
   const Drive* onDrive = disk.drives().find(drive);
