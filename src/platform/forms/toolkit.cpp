@@ -153,12 +153,7 @@ int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view
   buttonDown_ = {};
   // Only what the user could see can be answered: what was typed or clicked ahead of the box
   // (a paste, keys coalesced on their way, an Enter pressed while the work before it ran) goes.
-  // It goes as the box starts to reach the screen, not once all of it has: the terminal library
-  // writes a full screen in several pieces, and an answer to the box that the user sees after
-  // the first must not be dropped.
-  redraw();
-  backend_.discardPendingInput();
-  present();
+  presentDroppingInputAhead();
   for (;;) {
     const auto input = waitForInput(Waiting::kMessageBox);
     if (!input) throw InputUsedUp{};
@@ -175,10 +170,8 @@ int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view
 
 void Toolkit::showProgress(const ProgressBox& box) {
   progress_ = &box;
-  redraw();
   // The work is modal: what the user types or clicks while it runs answers nothing.
-  backend_.discardPendingInput();
-  present();
+  presentDroppingInputAhead();
 }
 
 void Toolkit::closeProgress(const ProgressBox& box) {
@@ -366,6 +359,15 @@ void Toolkit::compose() {
   screen_.cursorVisible = true;
   screen_.cursorRow = cursor->row;
   screen_.cursorCol = cursor->col;
+}
+
+void Toolkit::presentDroppingInputAhead() {
+  redraw();
+  // The input goes as the box starts to reach the screen, not once all of it has: the terminal
+  // library writes a full screen in several pieces, and an answer to the box that the user sees
+  // after the first must not be dropped.
+  backend_.discardPendingInput();
+  present();
 }
 
 void Toolkit::present() {

@@ -155,6 +155,9 @@ class Toolkit {
   bool pressAccessKey(Form& form, std::uint8_t letter);
   Form* activeForm() const;
   void compose();
+  // Presents a modal box as it opens or changes, dropping what the user typed or clicked
+  // before it reached the screen.
+  void presentDroppingInputAhead();
   void destroyUnloaded();
 
   terminal::Backend& backend_;
