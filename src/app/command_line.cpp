@@ -5,8 +5,8 @@ namespace {
 
 constexpr std::string_view kUsage = "Usage: filepurge [--help | --version]\n";
 
+// Follows the usage line.
 constexpr std::string_view kHelp =
-    "Usage: filepurge [--help | --version]\n"
     "Destroys one file for good. Pick the file on the screen with the drive, directory and\n"
     "file lists, or type its path, and press WIPE: once you confirm the warning that names\n"
     "it, filepurge renames the file to SCRIVOLD.BFR in its own directory, overwrites every\n"
@@ -27,7 +27,8 @@ CommandLine readCommandLine(std::span<const char* const> args) {
   using Action = CommandLine::Action;
   if (args.empty()) return {Action::kRun, {}};
   const std::string_view first = args[0];
-  if (args.size() == 1 && first == "--help") return {Action::kHelp, std::string(kHelp)};
+  if (args.size() == 1 && first == "--help")
+    return {Action::kHelp, std::string(kUsage) + std::string(kHelp)};
   if (args.size() == 1 && first == "--version")
     return {Action::kVersion, "filepurge " FILEPURGE_VERSION "\n"};
 

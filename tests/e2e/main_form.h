@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "e2e/harness/pty.h"
 
@@ -22,11 +23,17 @@ inline bool mainFormDrawn(const Screen& s) {
   return s.contains(".COM") && s.cursorRow == kClientTop + 2 && s.cursorCol == kFormLeft + 2;
 }
 
-inline Pty startToMainForm(const std::filesystem::path& cwd) {
-  Pty app = Pty::start(FILEPURGE_PROGRAM, {.cwd = cwd});
+// OK on the caution box, once it shows, and the main form drawn after it.
+inline void closeCautionBox(Pty& app) {
   if (!app.waitForText("CAUTION!")) ADD_FAILURE() << app.dump();
   app.key(Key::kEnter);
   if (!app.waitFor(mainFormDrawn)) ADD_FAILURE() << app.dump();
+}
+
+inline Pty startToMainForm(const std::filesystem::path& cwd, Options options = {}) {
+  options.cwd = cwd;
+  Pty app = Pty::start(FILEPURGE_PROGRAM, std::move(options));
+  closeCautionBox(app);
   return app;
 }
 

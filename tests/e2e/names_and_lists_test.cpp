@@ -43,9 +43,7 @@ Pty startUnprivilegedToMainForm(const fs::path& cwd) {
                                                        args.push_back(FILEPURGE_PROGRAM);
                                                        return args;
                                                      }()});
-  if (!app.waitForText("CAUTION!")) ADD_FAILURE() << app.dump();
-  app.key(Key::kEnter);
-  if (!app.waitFor(mainFormDrawn)) ADD_FAILURE() << app.dump();
+  closeCautionBox(app);
   return app;
 }
 

@@ -3,7 +3,6 @@
 // drop-down, and (as root, in a mount namespace of its own) a second drive.
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
+#include "e2e/own_mounts.h"
 
 namespace fp::e2e {
 namespace {
@@ -139,14 +139,11 @@ TEST(SelectionOnTheRealProgram, TheMouseAloneReachesAFile) {
 class SecondDrive {
  public:
   std::string prepare() {
-    if (::geteuid() != 0) return "needs root to mount a drive";
-    if (::unshare(CLONE_NEWNS) != 0) return "no private mount namespace here";
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return "mounts cannot be made private here";
-    if (::mount("fp-e2e", "/mnt", "tmpfs", 0, "size=1m") != 0) return "no tmpfs over /mnt";
+    if (const std::string why = takeOwnMounts(); !why.empty()) return why;
+    if (!testing::mountTmpfs("/mnt", "size=1m")) return "no tmpfs over /mnt";
     mnt_ = true;
     fs::create_directory("/mnt/data");
-    if (::mount("fp-e2e", "/mnt/data", "tmpfs", 0, "size=1m") != 0) return "no tmpfs drive";
+    if (!testing::mountTmpfs("/mnt/data", "size=1m")) return "no tmpfs drive";
     data_ = true;
     std::ofstream("/mnt/data/note.txt") << "x";
     return {};

@@ -3,7 +3,6 @@
 // at /media/a, /media/b, /media/c, each holding FILE.TXT.
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
+#include "e2e/own_mounts.h"
 #include "platform/disk/temp_dir.h"
 
 namespace fp::e2e {
@@ -28,13 +28,10 @@ namespace fs = std::filesystem;
 class MediaDrives {
  public:
   std::string prepare(std::initializer_list<const char*> names) {
-    if (::geteuid() != 0) return "needs root to mount drives";
-    if (::unshare(CLONE_NEWNS) != 0) return "no private mount namespace here";
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return "mounts cannot be made private here";
+    if (const std::string why = takeOwnMounts(); !why.empty()) return why;
     if (const std::string others = otherDriveMounts(); !others.empty())
       return "this machine has drives of its own that take letters: " + others;
-    if (::mount("fp-e2e", "/media", "tmpfs", 0, "size=1m") != 0) return "no tmpfs over /media";
+    if (!testing::mountTmpfs("/media", "size=1m")) return "no tmpfs over /media";
     media_ = true;
     for (const char* name : names) {
       if (!mount(name)) return std::string("no tmpfs drive at /media/") + name;
@@ -44,7 +41,7 @@ class MediaDrives {
   bool mount(const std::string& name) {
     const std::string point = "/media/" + name;
     fs::create_directory(point);
-    if (::mount("fp-e2e", point.c_str(), "tmpfs", 0, "size=1m") != 0) return false;
+    if (!testing::mountTmpfs(point, "size=1m")) return false;
     std::ofstream(point + "/FILE.TXT") << "on " << name;
     return true;
   }

@@ -43,13 +43,7 @@ class TerminalTest : public ::testing::Test {
     return Pty::start(FILEPURGE_PROGRAM, std::move(options));
   }
 
-  Pty startToForm(Options options = {}) {
-    Pty app = start(std::move(options));
-    if (!app.waitForText("CAUTION!")) ADD_FAILURE() << app.dump();
-    app.key(Key::kEnter);
-    if (!app.waitFor(mainFormDrawn)) ADD_FAILURE() << app.dump();
-    return app;
-  }
+  Pty startToForm(Options options = {}) { return startToMainForm(dir_.path(), std::move(options)); }
 
   // Ctrl+L repaints even the notice: once the program has written again, it has read
   // everything sent before. A Ctrl+L that arrives before the caution box opens is dropped with

@@ -17,16 +17,16 @@ void ProgressMeter::update(std::int64_t done, std::int64_t total) {
   // durable.
   const bool due = shown_ ? now - lastShown_ >= kProgressPeriod || done >= total
                           : now - started_ >= kProgressDelay;
-  if (!due) return;
-  box_.setDone(done, total);
-  lastShown_ = now;
-  shown_ = true;
-  toolkit_.showProgress(box_);
+  if (due) show(done, total, now);
 }
 
 void ProgressMeter::showAllDone() {
-  box_.setDone(1, 1);
-  lastShown_ = toolkit_.now();
+  show(1, 1, toolkit_.now());
+}
+
+void ProgressMeter::show(std::int64_t done, std::int64_t total, terminal::Clock::time_point now) {
+  box_.setDone(done, total);
+  lastShown_ = now;
   shown_ = true;
   toolkit_.showProgress(box_);
 }

@@ -34,6 +34,8 @@ class ProgressMeter {
   bool shown() const { return shown_; }
 
  private:
+  void show(std::int64_t done, std::int64_t total, terminal::Clock::time_point now);
+
   Toolkit& toolkit_;
   ProgressBox box_;
   terminal::Clock::time_point started_;

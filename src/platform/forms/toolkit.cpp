@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "conditions/condition.h"
 #include "platform/forms/control_factory.h"
@@ -98,8 +99,7 @@ void Toolkit::unload(Form& form) {
   std::erase_if(queue_, [&](const QueuedEvent& e) { return &e.control->form() == &form; });
   std::erase(shownOnce_, &form);
   lastPress_ = {};
-  pressedIn_ = PressedIn::kNothing;
-  pressed_ = nullptr;
+  buttonDown_ = {};
   const auto it =
       std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
   if (it == forms_.end()) return;
@@ -150,16 +150,10 @@ int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view
   } open{box_, box_};
   box_ = &box;
   // A press made before the box opened is not the box's to release.
-  pressedIn_ = PressedIn::kNothing;
-  pressed_ = nullptr;
+  buttonDown_ = {};
   // Only what the user could see can be answered: what was typed or clicked ahead of the box
   // (a paste, keys coalesced on their way, an Enter pressed while the work before it ran) goes.
-  // It goes as the box starts to reach the screen, not once all of it has: the terminal library
-  // writes a full screen in several pieces, and an answer to the box that the user sees after
-  // the first must not be dropped.
-  redraw();
-  backend_.discardPendingInput();
-  present();
+  presentDroppingInputAhead();
   for (;;) {
     const auto input = waitForInput(Waiting::kMessageBox);
     if (!input) throw InputUsedUp{};
@@ -176,10 +170,8 @@ int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view
 
 void Toolkit::showProgress(const ProgressBox& box) {
   progress_ = &box;
-  redraw();
   // The work is modal: what the user types or clicks while it runs answers nothing.
-  backend_.discardPendingInput();
-  present();
+  presentDroppingInputAhead();
 }
 
 void Toolkit::closeProgress(const ProgressBox& box) {
@@ -298,14 +290,13 @@ void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
   }
   if (mouse.kind == Kind::kDrag) {
     // Dragging through an open menu follows the pointer.
-    if (pressedIn_ == PressedIn::kMenu && menu.inUse()) menu.handleDrag(cell);
+    if (buttonDown_.inMenu && menu.inUse()) menu.handleDrag(cell);
     return;
   }
   if (mouse.kind != Kind::kPress) return;
-  pressedIn_ = PressedIn::kNothing;
-  pressed_ = nullptr;
+  buttonDown_ = {};
   if (menu.inUse()) {
-    pressedIn_ = PressedIn::kMenu;
+    buttonDown_.inMenu = true;
     menu.handlePress(cell);
     return;
   }
@@ -318,7 +309,7 @@ void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
     return;
   }
   if (MenuTitle* title = menu.titleAt(cell)) {
-    pressedIn_ = PressedIn::kMenu;
+    buttonDown_.inMenu = true;
     menu.open(*title);
     return;
   }
@@ -332,25 +323,22 @@ void Toolkit::deliverMouse(Form& form, const terminal::MouseEvent& mouse) {
     focus(*control);
   }
   if (control->actsOnRelease()) {
-    pressedIn_ = PressedIn::kControl;
-    pressed_ = control;
+    buttonDown_.control = control;
     return;
   }
   control->handlePress(cell, doubleClick);
 }
 
 void Toolkit::deliverRelease(Form& form, CellPosition cell) {
-  const PressedIn was = pressedIn_;
-  Control* pressed = pressed_;
-  pressedIn_ = PressedIn::kNothing;
-  pressed_ = nullptr;
-  if (was == PressedIn::kMenu) {
+  const ButtonDown was = std::exchange(buttonDown_, {});
+  if (was.inMenu) {
     if (form.menuBar().inUse()) form.menuBar().handleRelease(cell);
     return;
   }
   // Released over what it was pressed on: it acts. Dragged off first: nothing happens.
-  if (was == PressedIn::kControl && form.controlAt(cell) == pressed && pressed->availableInForm())
-    pressed->handleRelease(cell);
+  if (was.control != nullptr && form.controlAt(cell) == was.control &&
+      was.control->availableInForm())
+    was.control->handleRelease(cell);
 }
 
 void Toolkit::compose() {
@@ -371,6 +359,15 @@ void Toolkit::compose() {
   screen_.cursorVisible = true;
   screen_.cursorRow = cursor->row;
   screen_.cursorCol = cursor->col;
+}
+
+void Toolkit::presentDroppingInputAhead() {
+  redraw();
+  // The input goes as the box starts to reach the screen, not once all of it has: the terminal
+  // library writes a full screen in several pieces, and an answer to the box that the user sees
+  // after the first must not be dropped.
+  backend_.discardPendingInput();
+  present();
 }
 
 void Toolkit::present() {

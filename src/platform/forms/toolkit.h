@@ -155,6 +155,9 @@ class Toolkit {
   bool pressAccessKey(Form& form, std::uint8_t letter);
   Form* activeForm() const;
   void compose();
+  // Presents a modal box as it opens or changes, dropping what the user typed or clicked
+  // before it reached the screen.
+  void presentDroppingInputAhead();
   void destroyUnloaded();
 
   terminal::Backend& backend_;
@@ -171,9 +174,10 @@ class Toolkit {
   bool redrawPending_ = true;
   ClockSource clock_ = [] { return terminal::Clock::now(); };
   // The control or menu that the mouse button was pressed on, which its release may act on.
-  enum class PressedIn : std::uint8_t { kNothing, kControl, kMenu };
-  PressedIn pressedIn_ = PressedIn::kNothing;
-  Control* pressed_ = nullptr;
+  struct ButtonDown {
+    bool inMenu = false;
+    Control* control = nullptr;
+  } buttonDown_;
   int delivering_ = 0;
   std::function<bool(Waiting)> idle_;
   std::function<void(const MessageBoxShown&)> observer_;
