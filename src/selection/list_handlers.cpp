@@ -4,7 +4,6 @@
 
 #include "conditions/failure_handler.h"
 #include "platform/disk/dos_path.h"
-#include "selection/condition_report.h"
 
 namespace fp::selection {
 namespace {
@@ -18,7 +17,7 @@ void runReportingFailures(const Controls& c, Steps&& steps, AfterReport&& afterR
   FailureHandler onFailure;
   if (auto number = onFailure.run(steps)) {
     onFailure.handle([&] {
-      reportCondition(c.toolkit, *number);
+      c.toolkit.reportCondition(*number);
       afterReport();
     });
     onFailure.resume();

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "conditions/condition.h"
-#include "conditions/error_texts.h"
 #include "conditions/failure_handler.h"
 #include "files/list_services.h"
-#include "platform/codepage/upper_case.h"
 #include "platform/disk/dos_path.h"
 #include "platform/forms/form.h"
 #include "platform/forms/toolkit.h"
@@ -65,8 +63,7 @@ void DirectoryList::setPath(std::string_view value) {
 void DirectoryList::openEntry(int index) {
   FailureHandler onFailure;
   if (auto number = onFailure.run([&] { setPath(itemPath(index)); })) {
-    onFailure.handle(
-        [&] { form().toolkit().messageBox(upperCase(conditionText(*number)), Buttons::kOk); });
+    onFailure.handle([&] { form().toolkit().reportCondition(*number); });
     onFailure.resume();
   }
 }

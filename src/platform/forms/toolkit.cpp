@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "conditions/condition.h"
+#include "conditions/error_texts.h"
+#include "platform/codepage/upper_case.h"
 #include "platform/forms/control_factory.h"
 
 namespace fp::forms {
@@ -138,6 +140,10 @@ void Toolkit::runEventLoop() {
 
 void Toolkit::endProgram(int status) {
   throw ProgramEnd{status};
+}
+
+void Toolkit::reportCondition(ConditionNumber number) {
+  messageBox(upperCase(conditionText(number)), Buttons::kOk);
 }
 
 int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view title) {

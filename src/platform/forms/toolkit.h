@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conditions/condition.h"
 #include "files/list_services.h"
 #include "platform/forms/appearance.h"
 #include "platform/forms/form.h"
@@ -79,6 +80,8 @@ class Toolkit {
   // work its answer starts.
   int messageBox(std::string_view text, Buttons buttons = Buttons::kOk,
                  std::string_view title = {});
+  // The usual report of a condition: its text upper-cased in a box with OK alone and no title.
+  void reportCondition(ConditionNumber number);
 
   // ------------------------------------------------------------------------ progress
 
