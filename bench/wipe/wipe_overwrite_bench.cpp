@@ -208,6 +208,12 @@ void runProgram(std::vector<std::string> args) {
   }
 }
 
+// dd writing zeros over the file in place, durably.
+void ddZeros(const fs::path& file, std::uint64_t size) {
+  runProgram({"dd", "if=/dev/zero", "of=" + file.string(), "bs=1M",
+              "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
+}
+
 struct Method {
   const char* name;
   std::function<void(const fs::path&, std::uint64_t size)> run;
@@ -231,17 +237,16 @@ int main(int argc, char** argv) {
       {"filepurge wipe", [](const fs::path& f, std::uint64_t) { wipeWithFileServices(f); }});
   methods.push_back(
       {"pwrite per write", [](const fs::path& f, std::uint64_t) { overwriteWithPwriteLoop(f); }});
-  methods.push_back({"dd bs=1M fsync", [](const fs::path& f, std::uint64_t size) {
-                       runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
-                                   "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
-                     }});
+  // The two references every figure is compared with.
+  const std::size_t ddAt = methods.size();
+  methods.push_back({"dd bs=1M fsync", ddZeros});
   // dd deletes nothing, while the wipe and shred do; with the deletion the host may have work
   // of its own to do (a file system mounted with discard trims the freed blocks).
   methods.push_back({"dd, then rm", [](const fs::path& f, std::uint64_t size) {
-                       runProgram({"dd", "if=/dev/zero", "of=" + f.string(), "bs=1M",
-                                   "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
+                       ddZeros(f, size);
                        runProgram({"rm", f.string()});
                      }});
+  const std::size_t shredAt = methods.size();
   methods.push_back({"shred -n 0 -z -u", [](const fs::path& f, std::uint64_t) {
                        runProgram({"shred", "-n", "0", "-z", "-u", f.string()});
                      }});
@@ -260,8 +265,8 @@ int main(int argc, char** argv) {
       }
       std::vector<double> seconds;
       for (auto& times : rounds) seconds.push_back(median(times));
-      const double dd = seconds[seconds.size() - 3];
-      const double shred = seconds.back();
+      const double dd = seconds[ddAt];
+      const double shred = seconds[shredAt];
       for (std::size_t i = 0; i < methods.size(); ++i) {
         std::printf("  %-18s %8.3f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", methods[i].name,
                     seconds[i], static_cast<double>(mib) / seconds[i], seconds[i] / dd,

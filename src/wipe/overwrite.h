@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "files/file_services.h"
-#include "wipe/wipe_progress.h"
 #include "wipe/write_plan.h"
 
 namespace fp::wipe {
@@ -26,6 +26,11 @@ struct SpaceBytes {
 // whole plan in memory; about 4 MB of blocks. A multiple of the host's vectored-write length
 // (1024 writes), so that every vectored write of blocks begins and ends on a page boundary.
 inline constexpr std::size_t kWritesPerChunk = 4096;
+
+// How far the overwrite has come, told after each chunk of writes: the bytes overwritten so far
+// (from position 1) and the bytes to overwrite in all. The wipe shows it on the screen
+// (forms::ProgressMeter); an empty one is told nothing.
+using OverwriteProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Overwrites the first `size` bytes of the file open under `number`. A failing write raises its
 // condition with the writes before it carried out. `progress` is told after each chunk how far

@@ -1,7 +1,10 @@
 #include "wipe/warning_notes.h"
 
+#include <algorithm>
+
 #include "platform/codepage/cp850.h"
 #include "platform/disk/file_system_kinds.h"
+#include "wipe/wipe_names.h"
 
 namespace fp::wipe {
 namespace {
@@ -37,16 +40,15 @@ std::string fittedPath(std::string_view typed, std::size_t width) {
   if (typed.size() <= width) return std::string(typed);
   // The spaces around it name nothing (the wipe drops them), so a path that must be cut loses
   // them first.
-  std::string_view path = typed;
-  while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
-  while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
-  if (path.size() <= width) return std::string(path);
-  // The drive and the separator after it stay in front, the file name behind the ellipsis.
+  const std::string trimmed = trimSpaces(typed);
+  const std::string_view path = trimmed;
+  if (path.size() <= width) return trimmed;
+  // The drive and the separator after it stay in front, the file name behind the ellipsis: the
+  // name as the wipe splits it off, with its separator.
   std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
   if (drive < path.size() && isSeparator(path[drive])) ++drive;
-  std::size_t nameAt = path.size();
-  while (nameAt > drive && !isSeparator(path[nameAt - 1])) --nameAt;
-  if (nameAt > drive) --nameAt;  // the name keeps its separator
+  std::size_t nameAt = std::max(directoryPart(path).size(), drive);
+  if (nameAt > drive) --nameAt;
   const std::size_t room = width - kEllipsis.size();
   std::string_view name = path.substr(nameAt);
   if (name.size() > room - drive) name = name.substr(name.size() - (room - drive));

@@ -25,7 +25,7 @@ constexpr std::int64_t kLongToMakeDurable = std::int64_t{64} << 20;
 // all of it again and checks its own close), and a drive that is still not ready must not end
 // the program in the middle of the failure handling.
 void closeWipeFiles(FileServices& files) {
-  for (const int number : {1, 3}) {
+  for (const int number : kLeftOpenByAFailure) {
     FailureHandler closing;
     (void)closing.run([&] { files.close(number); });
   }
@@ -72,7 +72,7 @@ void wipeProcedure(const Controls& c) {
     onFailure.resume();
     if (!decision.retry) return;
     ++retries;
-    from = wipe.retryPoint();  // the retry point
+    from = wipe.retryPoint();
   }
 }
 

@@ -7,10 +7,6 @@
 namespace fp::wipe {
 namespace {
 
-constexpr int kCheckFile = 2;
-constexpr int kClearingFile = 1;
-constexpr int kOverwriteFile = 3;
-
 constexpr Step kSteps[] = {Step::checkExistence, Step::clearBufferName, Step::renameToBuffer,
                            Step::syncRename,     Step::overwrite,       Step::removeBuffer,
                            Step::syncRemoval};

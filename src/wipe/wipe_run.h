@@ -17,6 +17,13 @@
 
 namespace fp::wipe {
 
+// The file numbers the steps open: the existence check's, the clearing of the buffer name's and
+// the overwrite's. A condition may stop the steps with the last two open.
+inline constexpr int kCheckFile = 2;
+inline constexpr int kClearingFile = 1;
+inline constexpr int kOverwriteFile = 3;
+inline constexpr int kLeftOpenByAFailure[] = {kClearingFile, kOverwriteFile};
+
 // The steps, in the order in which they run.
 enum class Step {
   checkExistence,

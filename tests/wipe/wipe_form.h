@@ -51,6 +51,15 @@ class WipeForm {
     for (std::size_t i = pressedAt_; i < boxes.size(); ++i) texts.push_back(boxes[i].text);
     return texts;
   }
+  // "" when shown() is `expected`, else a line that lists what was shown: for the tests that
+  // gather their findings as text in a private mount namespace.
+  std::string unexpectedBoxes(const std::vector<std::string>& expected) {
+    const std::vector<std::string> texts = shown();
+    if (texts == expected) return "";
+    std::string out = "boxes:";
+    for (const auto& text : texts) out += " [" + text + "]";
+    return out + "\n";
+  }
   const forms::MessageBoxShown& box(std::size_t i) {
     return form_.user().boxes().at(pressedAt_ + i);
   }

@@ -242,16 +242,10 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
     w.start();
     const std::string warning = w.warning("D:\\D\\A.TXT");
     w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
-    auto shown = w.shown();
-    const std::vector<std::string> expected = {
-        warning, "DISK FULL INSERT FORMATTED DISK\n\rTHEN PRESS OK",
-        "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR"};
-    std::string out;
-    if (shown != expected) {
-      out += "boxes:";
-      for (const auto& text : shown) out += " [" + text + "]";
-      out += "\n";
-    }
+    std::string out =
+        w.unexpectedBoxes({warning, "DISK FULL INSERT FORMATTED DISK\n\rTHEN PRESS OK",
+                           "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rTHE FILE NOW LIES IN "
+                           "D:\\D\\SCRIVOLD.BFR"});
     if (readAll(outside) != "the outside file") out += "the outside file was written\n";
     if (!fs::exists(root / "d" / "SCRIVOLD.BFR")) out += "the outside file's link was deleted\n";
     ::umount(root.c_str());
@@ -316,14 +310,8 @@ TEST(WipeIdentity, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
     w.start();
     const std::string warning = w.warning("D:\\D\\A.TXT");
     w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
-    std::string out;
-    const std::vector<std::string> expected = {warning, kNotReady, kNotReady,
-                                               "D:\\D\\A.TXT HAS BEEN REMOVED"};
-    if (w.shown() != expected) {
-      out += "boxes:";
-      for (const auto& text : w.shown()) out += " [" + text + "]";
-      out += "\n";
-    }
+    std::string out =
+        w.unexpectedBoxes({warning, kNotReady, kNotReady, "D:\\D\\A.TXT HAS BEEN REMOVED"});
     if (readAll(root + "/d/a.link") != std::string(5000, ' '))
       out += "the stick's file kept its content\n";
     ::umount(root.c_str());

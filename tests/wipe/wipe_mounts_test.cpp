@@ -45,15 +45,9 @@ TEST(WipeOnAMount, AReadOnlyMountIsReportedAndOkAfterARemountCompletesTheWipe) {
     w.pressWipe("D:\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
 
     std::ostringstream out;
-    const auto shown = w.shown();
-    const std::vector<std::string> expected = {
-        warning, "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
-        "D:\\A.TXT HAS BEEN REMOVED"};
-    if (shown != expected) {
-      out << "boxes:";
-      for (const auto& text : shown) out << " [" << text << "]";
-      out << "\n";
-    }
+    out << w.unexpectedBoxes({warning,
+                              "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
+                              "D:\\A.TXT HAS BEEN REMOVED"});
     if (!writableAgain) out << "the remount while the box was open failed\n";
     if (readAll(witness) != std::string(20, ' ')) out << "the content was not overwritten\n";
     if (fs::exists(target) || fs::exists(w.drives().root('D') / "SCRIVOLD.BFR")) {
