@@ -111,7 +111,8 @@ file(WRITE ${FILEPURGE_DEB_DOC}/copyright
      "Copyright: 2026 The filepurge developers\n"
      "License: Expat\n"
      "${license_body}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
+                                                        ${FILEPURGE_CHANGELOG})
 
 # The package's own component: `make install` under a prefix installs the program and its
 # manual page alone, the package has these two files as well.

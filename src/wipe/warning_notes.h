@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "files/named_file.h"
+#include "platform/forms/message_box.h"
 
 namespace fp::wipe {
 
 // The widest text line a message box shows without wrapping it.
-inline constexpr std::size_t kWarningWidth = 76;
+inline constexpr std::size_t kWarningWidth = forms::kWidestTextArea;
 
 struct WarningNotes {
   std::string hostPath;          // code page 850; empty when the path shows the host's name

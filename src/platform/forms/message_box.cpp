@@ -12,7 +12,6 @@ namespace {
 constexpr int kButtonWidth = 10;
 constexpr int kButtonHeight = 3;
 constexpr int kButtonGap = 2;
-constexpr int kWidestArea = 76;
 constexpr std::uint8_t kBoxBack = screen::kLightGrey;
 constexpr std::uint8_t kBoxFore = screen::kBlack;
 
@@ -32,8 +31,8 @@ MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::s
   const auto lines = messageLines(text);
   int longest = 0;
   for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
-  out.areaWidth =
-      std::min(kWidestArea, std::max({longest, buttonsWidth, static_cast<int>(title.size()) + 2}));
+  out.areaWidth = std::min(kWidestTextArea,
+                           std::max({longest, buttonsWidth, static_cast<int>(title.size()) + 2}));
 
   const int tallest = screen::kRows - 7;
   for (std::string_view line : lines) {

@@ -24,6 +24,9 @@ enum class Buttons : std::uint8_t { kOk, kOkCancel };
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 
+// The widest text area of a box: a longer line wraps.
+constexpr int kWidestTextArea = 76;
+
 struct MessageBoxLayout {
   std::vector<std::string> lines;  // the text's rows after wrapping, as many as are shown
   int areaWidth = 0;

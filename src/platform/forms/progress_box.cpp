@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "platform/forms/drawing.h"
+#include "platform/forms/message_box.h"
 #include "platform/forms/text_layout.h"
 
 namespace fp::forms {
 namespace {
 
 constexpr int kNarrowestArea = 40;
-constexpr int kWidestArea = 76;
 constexpr int kMostLines = screen::kRows - 8;
 constexpr int kPercentWidth = 5;  // " 100%"
 constexpr std::uint8_t kBoxBack = screen::kLightGrey;
@@ -22,7 +22,7 @@ ProgressBoxLayout layoutProgressBox(std::string_view text) {
   const auto lines = messageLines(text);
   int longest = 0;
   for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
-  out.areaWidth = std::clamp(longest, kNarrowestArea, kWidestArea);
+  out.areaWidth = std::clamp(longest, kNarrowestArea, kWidestTextArea);
   for (std::string_view line : lines) {
     for (const TextSpan& row : wrapLine(line, out.areaWidth)) {
       if (static_cast<int>(out.lines.size()) == kMostLines) break;
