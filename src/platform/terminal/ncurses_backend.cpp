@@ -126,11 +126,13 @@ bool NcursesBackend::start(std::string& error) {
   }
   set_term(curses_);
 
-  const std::string reset = std::string(kMouseOff) + capability("sgr0", "\x1b[m") +
-                            capability("cnorm", "\x1b[?25h") + capability("rmkx", "") +
-                            capability("rmcup", "\x1b[?1049l");
+  // Only what the terminal's description has: a terminal without an alternate screen (linux,
+  // vt220) must not be switched to one on a continue, nor told to leave one that it never
+  // entered. The cursor is shown last, after the screen is left.
+  const std::string reset = std::string(kMouseOff) + capability("sgr0", "") +
+                            capability("rmcup", "") + capability("cnorm", "");
   const std::string enter =
-      capability("smcup", "\x1b[?1049h") + capability("civis", "\x1b[?25l") + std::string(kMouseOn);
+      capability("smcup", "") + capability("civis", "") + std::string(kMouseOn);
   active_ = true;
   g_open = this;
   rescue_.arm(reset, enter);
@@ -347,16 +349,16 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     Clock::time_point now = Clock::now();
     if (std::optional<InputEvent> event = decoded(now)) return event;
     if (!active_) return std::nullopt;
+    if (inputClosed_) return std::nullopt;  // the program ends: ending() says so
 
     Clock::time_point wakeAt = until;
     if (std::optional<Clock::time_point> d = decoder_.deadline()) wakeAt = std::min(wakeAt, *d);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int n =
-        poll(fds, inputClosed_ ? 1 : 2, static_cast<int>(std::max<long>(0, wait.count())));
+    const int n = poll(fds, 2, static_cast<int>(std::max<long>(0, wait.count())));
     if (n < 0 && errno != EINTR) return std::nullopt;
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
-    const bool input = n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+    const bool input = n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
     // Whether bytes that wait beside a resize or a continue were typed before it or after it
     // cannot be told: while the screen cannot be seen they are read (and dropped) before the
     // screen comes back; while it is seen the resize comes first, in case it hides the screen.
@@ -380,7 +382,9 @@ void NcursesBackend::readInput() {
     if (decoder_.takeRepaintRequest()) repaintNow();
     if (screenUnseen()) dropDecoded();
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
+    // The terminal went away. SIGHUP may not come (the program in a session of its own, as
+    // setsid and su leave it) or may be ignored (nohup): the end of input ends it all the same.
+    inputClosed_ = true;
   }
 }
 
@@ -405,6 +409,21 @@ void NcursesBackend::restore() {
   ::close(wake_[1]);
   wake_[0] = wake_[1] = -1;
   g_open = nullptr;
+  rescue_.writeNote();
+}
+
+void NcursesBackend::holdEndings(bool hold) {
+  rescue_.holdEndings(hold);
+}
+
+std::optional<Ending> NcursesBackend::ending() const {
+  if (const int sig = rescue_.heldSignal()) return Ending{sig, 128 + sig};
+  if (inputClosed_) return Ending{0, kInputEndedStatus};
+  return std::nullopt;
+}
+
+void NcursesBackend::setEndingNote(std::string_view note) {
+  rescue_.setNote(note);
 }
 
 void NcursesBackend::restoreAtExit() {

@@ -46,6 +46,9 @@ class NcursesBackend : public Backend {
   std::optional<InputEvent> next(std::chrono::milliseconds timeout) override;
   void discardPendingInput() override;
   void restore() override;
+  void holdEndings(bool hold) override;
+  std::optional<Ending> ending() const override;
+  void setEndingNote(std::string_view note) override;
 
   // What the terminal's colours allow: the 16 colours, 8 colours with bold for the bright
   // foregrounds, or none (light backgrounds shown in reverse video).
