@@ -216,6 +216,10 @@ struct Pty::Impl {
   bool pump(std::chrono::milliseconds wait) {
     if (outputEnded) {
       reap();
+      if (!ended) {
+        poll(nullptr, 0, static_cast<int>(wait.count()));  // nothing to read: only the end
+        reap();
+      }
       return false;
     }
     pollfd p{master, POLLIN, 0};
@@ -349,7 +353,13 @@ Pty Pty::start(const std::string& program, Options options) {
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     close(master);
-    if (login_tty(slave) != 0) _exit(126);
+    if (options.ownSession) {
+      if (setsid() < 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0)
+        _exit(126);
+      if (slave > 2) close(slave);
+    } else if (login_tty(slave) != 0) {
+      _exit(126);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -517,6 +527,12 @@ void Pty::writeFromOutside(std::string_view bytes) {
 
 void Pty::signal(int sig) {
   if (!impl_->ended) kill(impl_->program, sig);
+}
+
+void Pty::closeTerminal() {
+  if (impl_->master >= 0) close(impl_->master);
+  impl_->master = -1;
+  impl_->outputEnded = true;
 }
 
 pid_t Pty::pid() const {
