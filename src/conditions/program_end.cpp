@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "conditions/condition.h"
 #include "conditions/error_texts.h"
@@ -40,7 +41,7 @@ std::string messageOf(std::exception_ptr escaped) {
   return "an exception of unknown kind";
 }
 
-void reportInternalError(const std::string& message, std::FILE* textOut) {
+void writeInternalError(const std::string& message, std::FILE* textOut) {
   std::fprintf(textOut, "filepurge: internal error: %s\n", message.c_str());
   std::fflush(textOut);
 }
@@ -61,9 +62,9 @@ Running* g_running = nullptr;
       (*running->giveBackTerminal)();
     } catch (...) {
     }
-    reportInternalError(message, running->textOut);
+    writeInternalError(message, running->textOut);
   } else {
-    reportInternalError(message, stderr);
+    writeInternalError(message, stderr);
   }
   std::_Exit(kInternalErrorStatus);
 }
@@ -88,6 +89,11 @@ class TerminateHandler {
 
 }  // namespace
 
+int reportInternalError(std::exception_ptr escaped, std::FILE* textOut) {
+  writeInternalError(messageOf(std::move(escaped)), textOut);
+  return kInternalErrorStatus;
+}
+
 int runProgram(const std::function<void()>& body, const std::function<void()>& giveBackTerminal,
                std::FILE* textOut) {
   Running running{&giveBackTerminal, textOut};
@@ -104,10 +110,9 @@ int runProgram(const std::function<void()>& body, const std::function<void()>& g
     // Raised outside every event handler: the main routine and the load handler have none.
     return endWithCondition(condition.number, giveBackTerminal, textOut);
   } catch (...) {
-    const std::string message = messageOf(std::current_exception());
+    const std::exception_ptr escaped = std::current_exception();
     giveBackTerminal();
-    reportInternalError(message, textOut);
-    return kInternalErrorStatus;
+    return reportInternalError(escaped, textOut);
   }
   giveBackTerminal();
   return 0;

@@ -8,6 +8,7 @@
 //   runs) has its message written, and the status is kInternalErrorStatus.
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 
 namespace fp {
@@ -15,6 +16,10 @@ namespace fp {
 // The exit status when the program ends by a failure of its own (an exception it does not
 // handle), as sysexits.h numbers an internal software error.
 inline constexpr int kInternalErrorStatus = 70;
+
+// Writes the message of an exception that nothing handled (or of an end without one) on
+// `textOut` and returns kInternalErrorStatus.
+int reportInternalError(std::exception_ptr escaped, std::FILE* textOut = stderr);
 
 int runProgram(const std::function<void()>& body, const std::function<void()>& giveBackTerminal,
                std::FILE* textOut = stderr);
