@@ -227,5 +227,29 @@ TEST(NcursesBackendEnd, GivesTheTerminalBackHoweverTheProgramEnds) {
   }
 }
 
+// A fault of the program: the terminal is given back first, then the handler that was in
+// place before the back end's own runs (written after the alternate screen is left, its line
+// stays on the terminal's own screen), and the process ends by the signal. The kernel's fault
+// comes with its own cause (SEGV_MAPERR); one sent by kill() with SI_USER.
+TEST(NcursesBackendEnd, AFaultGivesTheTerminalBackThenCallsTheHandlerFoundAtStart) {
+  const Ending faults[] = {
+      {"a write to an unmapped page", [](Pty& p) { p.send("f"); }, ExitStatus::killedBy(SIGSEGV)},
+      {"SIGSEGV sent", [](Pty& p) { p.signal(SIGSEGV); }, ExitStatus::killedBy(SIGSEGV)},
+  };
+  const std::string lines[] = {"HANDLER 11 CODE " + std::to_string(SEGV_MAPERR),
+                               "HANDLER 11 CODE " + std::to_string(SI_USER)};
+  for (std::size_t i = 0; i < std::size(faults); ++i) {
+    const Ending& e = faults[i];
+    Pty demo = Pty::start(BACKEND_DEMO, {.env = {{"DEMO_HANDLER", "1"}}});
+    ASSERT_TRUE(demo.waitFor([](const Screen& s) { return s.altScreen && s.mouseMode != 0; }))
+        << e.name << "\n"
+        << demo.dump();
+    e.act(demo);
+    EXPECT_EQ(demo.waitExit(), e.status) << e.name << "\n" << demo.dump();
+    expectGivenBack(demo.screen(), e.name);
+    EXPECT_TRUE(demo.screen().contains(lines[i])) << e.name << "\n" << demo.dump();
+  }
+}
+
 }  // namespace
 }  // namespace fp::e2e
