@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "e2e/given_back.h"
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
 #include "platform/disk/temp_dir.h"
@@ -32,15 +33,6 @@ std::optional<int> progressShown(const Screen& s) {
   int share = -1;
   std::from_chars(row.data() + from, row.data() + percent, share);
   return share;
-}
-
-void expectGivenBack(Pty& app) {
-  app.waitFor([](const Screen& s) { return !s.altScreen && s.mouseMode == 0; });
-  const Screen& s = app.screen();
-  EXPECT_FALSE(s.altScreen) << app.dump();
-  EXPECT_TRUE(s.cursorVisible) << app.dump();
-  EXPECT_EQ(s.mouseMode, 0) << app.dump();
-  EXPECT_EQ(app.modes(), app.modesAtStart()) << "stty -g";
 }
 
 // Bytes of a file at a few places: its first, one in the middle, its last.
