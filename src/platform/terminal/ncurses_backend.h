@@ -8,10 +8,13 @@
 // back as it was found on restore(), when the object is destroyed, when the program exits, and
 // on every signal whose default action ends the process (terminal_signals.h lists them,
 // signal_rescue.h handles them): the handler writes a prepared reset sequence, puts the terminal
-// modes back, and raises the signal again with its default action, so the process ends the way that
-// signal ends it and its exit status says which it was. SIGTSTP gives the terminal back the same
-// way and stops; SIGCONT takes it again and the whole screen is repainted, and what was typed
-// before that is dropped. SIGPIPE and SIGXFSZ are ignored while it is open.
+// modes back, and raises the signal again with its default action, so the process ends the way
+// that signal ends it and its exit status says which it was. SIGTSTP gives the terminal back the
+// same way and stops; SIGCONT takes it again and the whole screen is repainted, and what was
+// typed before that is dropped. SIGPIPE and SIGXFSZ are ignored while it is open. Every sequence
+// of these comes from the terminal's description. While endings are held, the signals sent to
+// end the program are kept for ending(); so is the end of input (EOF, EIO, a hang-up), which
+// next() meets whether or not a SIGHUP comes.
 //
 // The 80 x 25 screen stands at the top left of a larger terminal; while the terminal is smaller
 // a notice asks for a larger one, and every key and click is dropped, since nothing of the
