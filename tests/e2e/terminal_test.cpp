@@ -186,7 +186,7 @@ TEST_F(TerminalTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Options options;
+    Options options{.env = {sanitizerFaultHandlersOff()}};
     if (c.ignoredAtStart) options.ignoredSignals = {c.sig};
     Pty app = start(std::move(options));
     ASSERT_TRUE(app.waitFor([](const Screen& s) {

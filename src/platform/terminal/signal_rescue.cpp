@@ -178,6 +178,7 @@ void SignalRescue::setNote(std::string_view note) {
   // Withdrawn first: a handler that comes while the bytes change writes nothing.
   noteLength_.store(0);
   const std::size_t length = std::min(note.size(), sizeof note_);
+  if (length == 0) return;
   std::memcpy(note_, note.data(), length);
   noteLength_.store(length);
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,12 @@ struct Exec {
 }
 
 }  // namespace
+
+std::pair<std::string, std::optional<std::string>> sanitizerFaultHandlersOff() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS", std::string(options != nullptr ? options : "") +
+                              ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
+}
 
 std::string ExitStatus::describe() const {
   return exited ? "exit status " + std::to_string(status)

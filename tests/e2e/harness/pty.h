@@ -97,6 +97,12 @@ struct Options {
   std::chrono::milliseconds timeout = 5s;  // the deadline of every wait not given one
 };
 
+// For a test that sends the program a fault signal (SIGSEGV, SIGBUS, SIGFPE) and expects it to
+// end by that signal: the program calls a handler that it found in place at start after giving
+// the terminal back, and in a sanitized build that is the sanitizer's, which would end it with a
+// report and status 1 instead. This entry of Options::env keeps the sanitizer's handlers out.
+std::pair<std::string, std::optional<std::string>> sanitizerFaultHandlersOff();
+
 class Pty {
  public:
   // Starts `program` with `options`; throws std::runtime_error when it cannot be started.

@@ -228,8 +228,8 @@ TEST(NcursesBackendEnd, GivesTheTerminalBackHoweverTheProgramEnds) {
        "HANDLER 11 CODE " + std::to_string(SI_USER)},
   };
   for (const Ending& e : endings) {
-    Options options;
-    if (!e.handlerLine.empty()) options.env = {{"DEMO_HANDLER", "1"}};
+    Options options{.env = {sanitizerFaultHandlersOff()}};
+    if (!e.handlerLine.empty()) options.env.push_back({"DEMO_HANDLER", "1"});
     Pty demo = Pty::start(BACKEND_DEMO, options);
     ASSERT_TRUE(demo.waitFor([](const Screen& s) { return s.altScreen && s.mouseMode != 0; }))
         << e.name << "\n"
