@@ -15,6 +15,9 @@ int runFilepurge(terminal::Backend& backend, ListServices& listServices,
         filepurge.start();
         filepurge.run();
       },
+      // Every end of the program passes here but that of a signal which could not wait (it
+      // gives the terminal back in its handler): what must be done before the process exits
+      // goes here too.
       [&] { backend.restore(); });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The main routine's one call: runs filepurge on a terminal and a disk and returns the exit
-// status (0 after EXIT, 255 after a condition that reached no failure handler); the terminal
-// is given back first in every case.
+// status (0 after EXIT, 255 after a condition that reached no failure handler, 129 when the
+// terminal went away, 70 after an exception that nothing handled), or ends the process by a
+// signal that waited for a wipe; the terminal is given back first in every case.
 
 #include "files/file_services.h"
 #include "files/list_services.h"

@@ -25,10 +25,12 @@ struct FatalCondition {
   ConditionNumber number;
 };
 
-// Ends the program through the normal way out with the given exit status (EXIT, or the last
-// form unloaded). Nothing of the system runs after it.
+// Ends the program through the normal way out with the given exit status (EXIT, the last form
+// unloaded, the terminal gone), or by a signal that had to wait (`signal`, not 0), once the
+// terminal is given back. Nothing of the system runs after it.
 struct ProgramEnd {
   int status;
+  int signal = 0;
 };
 
 [[noreturn]] void raise(ConditionNumber number);

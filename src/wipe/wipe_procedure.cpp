@@ -5,7 +5,9 @@
 #include <string>
 
 #include "conditions/failure_handler.h"
+#include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/forms/endings_held.h"
 #include "platform/forms/progress_meter.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_failures.h"
@@ -31,17 +33,31 @@ void closeWipeFiles(FileServices& files) {
   }
 }
 
+// Written on standard error should the program end while the file's content lies under the
+// buffer name: the user must learn where, also when nothing is left on the screen to say it.
+std::optional<std::string> whereTheFileLies(const std::optional<std::string>& buffer) {
+  if (!buffer) return std::nullopt;
+  return "filepurge: the wipe did not end: the file now lies in " +
+         cp850::toUtf8(upperCase(*buffer)) + "\n";
+}
+
 }  // namespace
 
 void wipeProcedure(const Controls& c) {
   const SpaceBytes spaces;
   c.selwipe.setText(trimSpaces(c.selwipe.text()));
 
+  // No signal cuts the wipe, and an end while the file lies under the buffer name says where.
+  forms::EndingsHeld held(c.toolkit);
   // A long overwrite shows how far it has come; the box goes before the report, and before the
   // message of any failure.
   std::optional<forms::ProgressMeter> progress;
   OverwriteWatch watch{
-      .begins = [&] { progress.emplace(c.toolkit, upperCase(c.selwipe.text())); },
+      .begins =
+          [&] {
+            held.refreshNote();
+            progress.emplace(c.toolkit, upperCase(c.selwipe.text()));
+          },
       .progress = [&](std::int64_t done, std::int64_t total) { progress->update(done, total); },
       .written =
           [&](std::int64_t size) {
@@ -51,14 +67,17 @@ void wipeProcedure(const Controls& c) {
 
   FailureHandler onFailure;
   WipeRun wipe(c.files, c.selwipe.text(), spaces, std::move(watch));
+  held.noteFrom([&] { return whereTheFileLies(wipe.contentLiesUnder()); });
   int retries = 0;
   Step from = Step::checkExistence;
   while (const auto number = onFailure.run([&] {
     wipe.runFrom(from);
+    held.release();  // a signal that came meanwhile ends the program now
     progress.reset();
     c.toolkit.messageBox(upperCase(c.selwipe.text()) + " HAS BEEN REMOVED");
   })) {
     progress.reset();
+    held.refreshNote();
     FailureDecision decision = decideOnFailure(*number, retries < kRetryLimit);
     // A wipe that ends after the rename leaves the content under the buffer name: the user
     // must learn where.

@@ -63,6 +63,12 @@ class WipeRun {
   // Whether the target has been renamed, so that its content lies under the buffer name.
   bool renamed() const { return buffer_.has_value(); }
   const std::string& bufferPath() const { return bufferPath_; }
+  // The buffer's path while the target's content lies under the buffer name: from the rename
+  // until the buffer file has been deleted.
+  std::optional<std::string> contentLiesUnder() const {
+    if (!renamed() || reached_ >= Step::syncRemoval) return std::nullopt;
+    return bufferPath_;
+  }
 
  private:
   void run(Step step);

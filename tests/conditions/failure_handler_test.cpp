@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,7 @@ std::pair<int, std::string> runAsChildProgram(const std::function<void()>& body)
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) output += "<killed by " + std::to_string(WTERMSIG(status)) + ">";
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
@@ -118,6 +121,38 @@ TEST(ProgramEnd, NormalEndsGiveTheirStatus) {
   EXPECT_EQ(runAsChildProgram([] {}), (std::pair<int, std::string>{0, "<terminal>"}));
   EXPECT_EQ(runAsChildProgram([] { throw fp::ProgramEnd{0}; }),
             (std::pair<int, std::string>{0, "<terminal>"}));
+}
+
+void throwLogicError() {
+  throw std::logic_error("thrown through noexcept");
+}
+void callWithoutExceptions(void (*f)()) noexcept {
+  f();
+}
+
+// Whatever escapes the program, and however: the terminal first, then what ended it.
+TEST(ProgramEnd, AnExceptionThatEscapesGivesTheTerminalBackThenItsMessage) {
+  EXPECT_EQ(runAsChildProgram([] { throw std::runtime_error("the disk table is broken"); }),
+            (std::pair<int, std::string>{
+                fp::kInternalErrorStatus,
+                "<terminal>filepurge: internal error: the disk table is broken\n"}));
+  EXPECT_EQ(runAsChildProgram([] { throw 42; }),
+            (std::pair<int, std::string>{
+                fp::kInternalErrorStatus,
+                "<terminal>filepurge: internal error: an exception of unknown kind\n"}));
+  // Where nothing can catch it (a destructor, a noexcept function), std::terminate ends it.
+  EXPECT_EQ(runAsChildProgram([] { callWithoutExceptions(&throwLogicError); }),
+            (std::pair<int, std::string>{
+                fp::kInternalErrorStatus,
+                "<terminal>filepurge: internal error: thrown through noexcept\n"}));
+}
+
+TEST(ProgramEnd, AnEndByASignalThatWaitedComesAfterTheTerminal) {
+  EXPECT_EQ(
+      runAsChildProgram([] {
+        throw fp::ProgramEnd{128 + SIGTERM, SIGTERM};
+      }),
+      (std::pair<int, std::string>{-1, "<terminal><killed by " + std::to_string(SIGTERM) + ">"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The command line of the real program, without a terminal: --help and --version answer on
-// standard output; any other argument is a usage error, before the screen is touched.
+// The command line of the real program, without a terminal: -h/--help and -V/--version answer
+// on standard output, "--" ends the options, any other argument is a usage error, before the
+// screen is touched, and an answer that cannot be written is a failure that says so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -35,15 +36,19 @@ std::string readToEnd(int fd) {
   return text;
 }
 
-// The program with `args`, standard input from /dev/null, its output in pipes, and no TERM.
-Outcome runWithoutTerminal(const std::vector<std::string>& args) {
+// The program with `args`, standard input from /dev/null, its output in pipes (or its standard
+// output into `outputFile`), and no TERM.
+Outcome runWithoutTerminal(const std::vector<std::string>& args, const char* outputFile = nullptr) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (outputFile != nullptr)
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile, O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::vector<std::string> argv = {FILEPURGE_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -73,24 +78,54 @@ bool has(const std::string& text, std::string_view part) {
 }
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
-  const Outcome help = runWithoutTerminal({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.err, "");
-  for (std::string_view part :
-       {"Usage: filepurge", "no file argument", "Alt+E", "man filepurge", "--version"})
-    EXPECT_TRUE(has(help.out, part)) << part << "\n" << help.out;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--help", "--"}}) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    const Outcome help = runWithoutTerminal(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (std::string_view part :
+         {"Usage: filepurge", "no file argument", "Alt+E", "man filepurge", "--version", "-V"})
+      EXPECT_TRUE(has(help.out, part)) << part << "\n" << help.out;
+    std::size_t start = 0;
+    while (start < help.out.size()) {
+      const std::size_t end = help.out.find('\n', start);
+      EXPECT_LE(end - start, 80u) << "fits 80 columns: " << help.out.substr(start, end - start);
+      start = end + 1;
+    }
+  }
 
-  const Outcome version = runWithoutTerminal({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.err, "");
-  EXPECT_EQ(version.out, "filepurge " FILEPURGE_VERSION "\n");
+  for (const char* option : {"--version", "-V"}) {
+    const Outcome version = runWithoutTerminal({option});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out, "filepurge " FILEPURGE_VERSION "\n");
+  }
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAFailureThatSaysSo) {
+  for (const char* option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    const Outcome full = runWithoutTerminal({option}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(has(full.err, "filepurge: cannot write the ")) << full.err;
+    EXPECT_TRUE(has(full.err, "No space left on device")) << full.err;
+  }
 }
 
 TEST(CommandLine, AnyOtherArgumentIsAUsageError) {
   disk::testing::TempDir dir{"fp-e2e-args-"};
   const auto secret = dir.write("secret.txt", "secret");
-  const std::vector<std::string> cases[] = {
-      {secret.string()}, {"--wipe"}, {"-h"}, {"--help", "secret.txt"}, {""}};
+  const std::vector<std::string> cases[] = {{secret.string()},
+                                            {"--wipe"},
+                                            {"-hV"},
+                                            {"--help", "secret.txt"},
+                                            {""},
+                                            {"--", "secret.txt"},
+                                            {"-"},
+                                            {"--help", "--version"},
+                                            {"--", "--"},
+                                            {"--", "-h"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0]);
     const Outcome run = runWithoutTerminal(args);

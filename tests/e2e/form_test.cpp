@@ -210,7 +210,7 @@ TEST_F(FormTest, APressOnExitDraggedOffItPressesNothing) {
 TEST_F(FormTest, TerminalGivenBackAfterEndingAndCrashSignals) {
   for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
     SCOPED_TRACE(sig);
-    Pty app = startToForm();
+    Pty app = startToMainForm(dir_.path(), {.env = {sanitizerFaultHandlersOff()}});
     app.signal(sig);
     EXPECT_EQ(app.waitExit(), ExitStatus::killedBy(sig)) << app.dump();
     expectTerminalGivenBack(app);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/given_back.h"
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
 #include "platform/disk/temp_dir.h"
@@ -57,17 +58,6 @@ class TerminalTest : public ::testing::Test {
                              std::chrono::milliseconds(500));
     }
     EXPECT_TRUE(answered) << app.dump();
-  }
-
-  static void expectGivenBack(Pty& app) {
-    // What the program wrote before it stopped may reach the terminal's other end after the
-    // stop shows.
-    app.waitFor([](const Screen& s) { return !s.altScreen && s.mouseMode == 0; });
-    const Screen& s = app.screen();
-    EXPECT_FALSE(s.altScreen) << app.dump();
-    EXPECT_TRUE(s.cursorVisible) << app.dump();
-    EXPECT_EQ(s.mouseMode, 0) << app.dump();
-    EXPECT_EQ(app.modes(), app.modesAtStart()) << "stty -g";
   }
 
   void expectLetterIntact() {
@@ -196,7 +186,7 @@ TEST_F(TerminalTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Options options;
+    Options options{.env = {sanitizerFaultHandlersOff()}};
     if (c.ignoredAtStart) options.ignoredSignals = {c.sig};
     Pty app = start(std::move(options));
     ASSERT_TRUE(app.waitFor([](const Screen& s) {

@@ -187,6 +187,30 @@ TEST(WipeFaults, AnEndingConditionLeavesWhatItsStageLeftAndFile3Closed) {
   }
 }
 
+TEST(WipeFaults, WhileAFailureBoxWaitsEndingsAreHeldAndTheNoteSaysWhereTheFileLies) {
+  for (const Place& place : kPlaces) {
+    SCOPED_TRACE(place.name);
+    FaultedWipe f;
+    terminal::HeadlessBackend& backend = f.w_.form().backend();
+    std::string noteAtBox = "no box";
+    bool heldAtBox = false;
+    f.w_.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+      if (box.text.find("THEN PRESS OK") == std::string::npos) return;
+      noteAtBox = backend.note();
+      heldAtBox = backend.held();
+    });
+    f.w_.faults().failCall(place.operation, place.nth, Refusal::notReady);
+    f.press(2);  // the retry box, then the report
+    EXPECT_TRUE(heldAtBox);
+    EXPECT_EQ(noteAtBox, place.afterRename
+                             ? "filepurge: the wipe did not end: the file now lies in "
+                               "C:\\SCRIVOLD.BFR\n"
+                             : "");
+    EXPECT_EQ(backend.holds(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(backend.note(), "") << "the file is gone";
+  }
+}
+
 TEST(WipeFaults, AFaultThatNeverClearsEndsTheWipeAfterTenRetries) {
   FaultedWipe f;
   f.w_.faults().failFrom(HostOperation::rename, 1, Refusal::notReady);

@@ -142,6 +142,19 @@ void Toolkit::endProgram(int status) {
   throw ProgramEnd{status};
 }
 
+void Toolkit::holdEndings() {
+  if (endingsHeld_++ == 0) backend_.holdEndings(true);
+}
+
+void Toolkit::releaseEndings() {
+  if (endingsHeld_ > 0 && --endingsHeld_ == 0) backend_.holdEndings(false);
+}
+
+void Toolkit::endIfEnding() {
+  if (const std::optional<terminal::Ending> ending = backend_.ending())
+    throw ProgramEnd{ending->status, ending->signal};
+}
+
 void Toolkit::reportCondition(ConditionNumber number) {
   messageBox(upperCase(conditionText(number)), Buttons::kOk);
 }
@@ -221,7 +234,13 @@ void Toolkit::runQueuedEvents() {
 std::optional<terminal::InputEvent> Toolkit::waitForInput(Waiting waiting) {
   for (;;) {
     present();
-    if (auto input = backend_.next(kInputWait)) return input;
+    // A box that waits for the user while endings are held might never be answered (the
+    // terminal gone, a shutdown that kills what is left after a while): a kept ending ends the
+    // program here, the work being at rest, rather than wait on.
+    endIfEnding();
+    std::optional<terminal::InputEvent> input = backend_.next(kInputWait);
+    endIfEnding();
+    if (input) return input;
     if (idle_ && !idle_(waiting)) return std::nullopt;
   }
 }

@@ -91,6 +91,18 @@ class Toolkit {
   void showProgress(const ProgressBox& box);
   void closeProgress(const ProgressBox& box);
 
+  // ------------------------------------------------------------------------ endings
+
+  // Work that must not be cut half-way holds the program's endings (see endings_held.h, which
+  // calls these). Holds nest; the back end holds while any is taken.
+  void holdEndings();
+  void releaseEndings();
+  // What to write on standard error should the program end now (empty: nothing).
+  void setEndingNote(std::string_view note) { backend_.setEndingNote(note); }
+  // Ends the program (ProgramEnd) when the back end says it must: a signal kept while endings
+  // were held, or the end of the terminal's input. Every wait for input asks first.
+  void endIfEnding();
+
   // ------------------------------------------------------------------------ time
 
   // The toolkit's clock, for the timing of the progress box; tests give one of their own.
@@ -182,6 +194,7 @@ class Toolkit {
     Control* control = nullptr;
   } buttonDown_;
   int delivering_ = 0;
+  int endingsHeld_ = 0;
   std::function<bool(Waiting)> idle_;
   std::function<void(const MessageBoxShown&)> observer_;
 

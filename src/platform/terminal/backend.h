@@ -4,8 +4,10 @@
 // back end serves tests.
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include "platform/screen/screen_buffer.h"
@@ -57,6 +59,17 @@ struct ResizeEvent {
 
 using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
 
+// How the program must end, once something ended it that could not end it at once.
+struct Ending {
+  int signal = 0;  // ends by this signal; 0: exits with `status`
+  int status = 0;
+  friend bool operator==(const Ending&, const Ending&) = default;
+};
+
+// The exit status when the terminal's input ends (it went away, and its SIGHUP did not reach
+// the program or was ignored): the status a shell reports for an end by SIGHUP.
+inline constexpr int kInputEndedStatus = 128 + SIGHUP;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -72,8 +85,22 @@ class Backend {
   // that nothing typed before the user could see it answers it.
   virtual void discardPendingInput() = 0;
 
-  // Gives the terminal back as it was found. Safe to call more than once.
+  // Gives the terminal back as it was found, then writes the ending note, if any. Safe to call
+  // more than once.
   virtual void restore() = 0;
+
+  // Work that must not be cut half-way (a wipe, from the rename to the end of the delete):
+  // while held, a signal sent to end the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the
+  // like) is kept instead of ending it, and ending() reports it.
+  virtual void holdEndings(bool hold) = 0;
+  // How the program must end now: by a signal kept while endings were held, or because the
+  // terminal's input ended (EOF, EIO, a hang-up); nothing while it can go on. The toolkit asks
+  // at every wait for input and when the hold ends.
+  virtual std::optional<Ending> ending() const = 0;
+  // What to write on standard error after the terminal is given back, should the program end
+  // before it changes (where the content of a file lies); empty: nothing. It is kept ready for
+  // a signal handler, so it is written also when a fault ends the program.
+  virtual void setEndingNote(std::string_view note) = 0;
 };
 
 }  // namespace fp::terminal

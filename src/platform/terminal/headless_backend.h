@@ -1,9 +1,12 @@
 #pragma once
 // A terminal for tests: input comes from a queue that the test fills, and every screen the
 // toolkit presents is kept for the test to read. next() never waits: an empty queue answers
-// nothing at once, so an event loop can run until the input is used up.
+// nothing at once, so an event loop can run until the input is used up. The hold of endings and
+// the ending note are recorded, and a test can end the program as a signal or a hang-up would.
 
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/terminal/backend.h"
 
@@ -22,7 +25,17 @@ class HeadlessBackend : public Backend {
     return event;
   }
   void discardPendingInput() override { input_.clear(); }
-  void restore() override { restored_ = true; }
+  void restore() override {
+    restored_ = true;
+    if (!note_.empty()) notesWritten_.push_back(note_);
+    note_.clear();
+  }
+  void holdEndings(bool hold) override {
+    held_ = hold;
+    holds_.push_back(hold);
+  }
+  std::optional<Ending> ending() const override { return ending_; }
+  void setEndingNote(std::string_view note) override { note_ = note; }
 
   void push(InputEvent event) { input_.push_back(event); }
   bool inputEmpty() const { return input_.empty(); }
@@ -30,11 +43,25 @@ class HeadlessBackend : public Backend {
   int presentCount() const { return presentCount_; }
   bool restored() const { return restored_; }
 
+  // Something ends the program: a held signal, or the input ending.
+  void endBy(Ending ending) { ending_ = ending; }
+  bool held() const { return held_; }
+  // Every change of the hold, in order.
+  const std::vector<bool>& holds() const { return holds_; }
+  const std::string& note() const { return note_; }
+  // The notes restore() wrote.
+  const std::vector<std::string>& notesWritten() const { return notesWritten_; }
+
  private:
   std::deque<InputEvent> input_;
   screen::ScreenBuffer screen_;
   int presentCount_ = 0;
   bool restored_ = false;
+  std::optional<Ending> ending_;
+  bool held_ = false;
+  std::vector<bool> holds_;
+  std::string note_;
+  std::vector<std::string> notesWritten_;
 };
 
 }  // namespace fp::terminal

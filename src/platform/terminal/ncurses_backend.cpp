@@ -24,19 +24,9 @@ namespace {
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
-// The back end that holds the terminal. Signal handlers and the exit hook can reach it only
-// through a static; open() refuses a second back end, so there is never more than one.
+// The back end that holds the terminal. The exit hook can reach it only through a static;
+// open() refuses a second back end, so there is never more than one.
 NcursesBackend* g_open = nullptr;
-
-void writeAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
 
 // A terminfo capability without its padding marks ($<5>), or `fallback` when the terminal
 // description lacks it.
@@ -82,50 +72,6 @@ bool canShowTheScreen(const char* term, std::string& error) {
   return false;
 }
 
-// Whether the terminal is ours to change: we are its foreground job, or it has no job control
-// (it is not the session's controlling terminal).
-bool inForeground() {
-  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-  return foreground == -1 || foreground == getpgrp();
-}
-
-// Leaves our modes and the alternate screen, from a signal handler.
-void giveBack(NcursesBackend::SignalRescue& rescue) {
-  rescue.holding = 0;
-  writeAll(STDOUT_FILENO, rescue.reset, rescue.resetLength);
-  if (rescue.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &rescue.modes);
-}
-
-// Takes the terminal again after a stop, from a signal handler: our modes at once, so that
-// nothing typed is echoed, and the alternate screen; the main loop repaints it.
-void takeAgain(NcursesBackend::SignalRescue& rescue) {
-  if (rescue.haveProgramModes) tcsetattr(STDIN_FILENO, TCSANOW, &rescue.programModes);
-  writeAll(STDOUT_FILENO, rescue.enter, rescue.enterLength);
-  rescue.holding = 1;
-  rescue.continued = 1;
-  if (rescue.wakeWrite >= 0) {
-    const char byte = 'c';
-    [[maybe_unused]] ssize_t n = ::write(rescue.wakeWrite, &byte, 1);
-  }
-}
-
-// Ends or stops the process by `sig` with its default action, as if nothing had caught it.
-void actByDefault(int sig) {
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(sig, &byDefault, nullptr);
-  sigset_t just{};
-  sigemptyset(&just);
-  sigaddset(&just, sig);
-  sigprocmask(SIG_UNBLOCK, &just, nullptr);
-  ::raise(sig);
-}
-
-int realtimeSignalCount() {
-  return std::clamp(SIGRTMAX - SIGRTMIN + 1, 0, static_cast<int>(kRealtimeSignalCapacity));
-}
-
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -161,41 +107,35 @@ bool NcursesBackend::start(std::string& error) {
   if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   if (!canShowTheScreen(std::getenv("TERM"), error)) return false;
 
-  rescue_.haveModes = tcgetattr(STDIN_FILENO, &rescue_.modes) == 0;
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
-  rescue_.wakeWrite = wake_[1];
 
   // Our handlers come before newterm(): ncurses then leaves these signals alone. It would put its
   // own in place of the default ones, and ignore SIGTSTP during every update of the screen.
   // They do nothing until the way back is ready.
-  captureSignals();
-  installSignalHandlers();
+  rescue_.install(wake_[1]);
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
     error = std::string("unknown terminal type \"") + std::getenv("TERM") + "\"";
-    removeSignalHandlers();
+    rescue_.remove();
     ::close(wake_[0]);
     ::close(wake_[1]);
     return false;
   }
   set_term(curses_);
 
-  const std::string reset = std::string(kMouseOff) + capability("sgr0", "\x1b[m") +
-                            capability("cnorm", "\x1b[?25h") + capability("rmkx", "") +
-                            capability("rmcup", "\x1b[?1049l");
-  rescue_.resetLength = std::min(reset.size(), sizeof rescue_.reset);
-  std::memcpy(rescue_.reset, reset.data(), rescue_.resetLength);
+  // Only what the terminal's description has: a terminal without an alternate screen (linux,
+  // vt220) must not be switched to one on a continue, nor told to leave one that it never
+  // entered. The cursor is shown last, after the screen is left.
+  const std::string reset = std::string(kMouseOff) + capability("sgr0", "") +
+                            capability("rmcup", "") + capability("cnorm", "");
   const std::string enter =
-      capability("smcup", "\x1b[?1049h") + capability("civis", "\x1b[?25l") + std::string(kMouseOn);
-  rescue_.enterLength = std::min(enter.size(), sizeof rescue_.enter);
-  std::memcpy(rescue_.enter, enter.data(), rescue_.enterLength);
+      capability("smcup", "") + capability("civis", "") + std::string(kMouseOn);
   active_ = true;
-  rescue_.holding = 1;
   g_open = this;
-  rescue_.live = 1;
+  rescue_.arm(reset, enter);
 
   raw();
   noecho();
@@ -205,7 +145,7 @@ bool NcursesBackend::start(std::string& error) {
   // Input is read here, not by ncurses: an update must never stop half-way for waiting input.
   typeahead(-1);
   setUpColours();
-  rescue_.haveProgramModes = tcgetattr(STDIN_FILENO, &rescue_.programModes) == 0;
+  rescue_.keepProgramModes();
 
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   curs_set(0);
@@ -409,16 +349,16 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     Clock::time_point now = Clock::now();
     if (std::optional<InputEvent> event = decoded(now)) return event;
     if (!active_) return std::nullopt;
+    if (inputClosed_) return std::nullopt;  // the program ends: ending() says so
 
     Clock::time_point wakeAt = until;
     if (std::optional<Clock::time_point> d = decoder_.deadline()) wakeAt = std::min(wakeAt, *d);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int n =
-        poll(fds, inputClosed_ ? 1 : 2, static_cast<int>(std::max<long>(0, wait.count())));
+    const int n = poll(fds, 2, static_cast<int>(std::max<long>(0, wait.count())));
     if (n < 0 && errno != EINTR) return std::nullopt;
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
-    const bool input = n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+    const bool input = n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
     // Whether bytes that wait beside a resize or a continue were typed before it or after it
     // cannot be told: while the screen cannot be seen they are read (and dropped) before the
     // screen comes back; while it is seen the resize comes first, in case it hides the screen.
@@ -442,7 +382,9 @@ void NcursesBackend::readInput() {
     if (decoder_.takeRepaintRequest()) repaintNow();
     if (screenUnseen()) dropDecoded();
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    inputClosed_ = true;  // the terminal hung up; SIGHUP ends the program
+    // The terminal went away. SIGHUP may not come (the program in a session of its own, as
+    // setsid and su leave it) or may be ignored (nohup): the end of input ends it all the same.
+    inputClosed_ = true;
   }
 }
 
@@ -454,8 +396,7 @@ void NcursesBackend::discardPendingInput() {
 void NcursesBackend::restore() {
   if (!active_) return;
   active_ = false;
-  rescue_.live = 0;
-  rescue_.holding = 0;
+  rescue_.disarm();
   writeAll(STDOUT_FILENO, kMouseOff.data(), kMouseOff.size());
   // endwin leaves the alternate screen, shows the cursor, resets the colours and puts the
   // terminal modes back as newterm found them.
@@ -463,117 +404,26 @@ void NcursesBackend::restore() {
   endwin();
   delscreen(curses_);
   curses_ = nullptr;
-  removeSignalHandlers();
+  rescue_.remove();
   ::close(wake_[0]);
   ::close(wake_[1]);
-  wake_[0] = wake_[1] = rescue_.wakeWrite = -1;
+  wake_[0] = wake_[1] = -1;
   g_open = nullptr;
+  rescue_.writeNote();
 }
 
-void NcursesBackend::captureSignals() {
-  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i)
-    sigaction(kTerminalSignals[i].number, nullptr, &previous_[i]);
-  realtimeCount_ = realtimeSignalCount();
-  for (int k = 0; k < realtimeCount_; ++k)
-    sigaction(SIGRTMIN + k, nullptr, &previousRealtime_[static_cast<std::size_t>(k)]);
+void NcursesBackend::holdEndings(bool hold) {
+  rescue_.holdEndings(hold);
 }
 
-void NcursesBackend::installSignalHandlers() {
-  // Our handlers never interrupt one another.
-  struct sigaction base {};
-  sigemptyset(&base.sa_mask);
-  for (const SignalUse& use : kTerminalSignals) sigaddset(&base.sa_mask, use.number);
-  for (int k = 0; k < realtimeCount_; ++k) sigaddset(&base.sa_mask, SIGRTMIN + k);
-
-  auto ignoredAtStart = [](const struct sigaction& found) {
-    return !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN;
-  };
-  struct sigaction ending = base;
-  ending.sa_handler = &NcursesBackend::onEndingSignal;
-  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
-    struct sigaction action = base;
-    switch (kTerminalSignals[i].role) {
-      case SignalRole::kEnds:
-        if (ignoredAtStart(previous_[i])) continue;  // as under nohup: it stays ignored
-        action = ending;
-        break;
-      case SignalRole::kIgnored:
-        action.sa_handler = SIG_IGN;
-        break;
-      // Without SA_RESTART: a read that stopped the program (SIGTTIN, from the background) must
-      // not wait on once it is continued, for the screen is to be repainted first.
-      case SignalRole::kStops:
-        if (ignoredAtStart(previous_[i])) continue;
-        action.sa_handler = &NcursesBackend::onStopSignal;
-        break;
-      case SignalRole::kContinues:
-        action.sa_handler = &NcursesBackend::onContinueSignal;
-        break;
-      case SignalRole::kResizes:
-        action.sa_handler = &NcursesBackend::onResizeSignal;
-        action.sa_flags = SA_RESTART;
-        break;
-    }
-    sigaction(kTerminalSignals[i].number, &action, nullptr);
-  }
-  for (int k = 0; k < realtimeCount_; ++k)
-    if (!ignoredAtStart(previousRealtime_[static_cast<std::size_t>(k)]))
-      sigaction(SIGRTMIN + k, &ending, nullptr);
+std::optional<Ending> NcursesBackend::ending() const {
+  if (const int sig = rescue_.heldSignal()) return Ending{sig, 128 + sig};
+  if (inputClosed_) return Ending{0, kInputEndedStatus};
+  return std::nullopt;
 }
 
-void NcursesBackend::removeSignalHandlers() {
-  for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i)
-    sigaction(kTerminalSignals[i].number, &previous_[i], nullptr);
-  for (int k = 0; k < realtimeCount_; ++k)
-    sigaction(SIGRTMIN + k, &previousRealtime_[static_cast<std::size_t>(k)], nullptr);
-}
-
-// Only async-signal-safe calls in the handlers: write(2), tcsetattr(3), tcgetpgrp(3),
-// getpgrp(2), sigaction(2), sigprocmask(2), sigpending(2) and raise(3).
-void NcursesBackend::onEndingSignal(int sig) {
-  NcursesBackend* open = g_open;
-  if (open != nullptr && open->rescue_.live && open->rescue_.holding) giveBack(open->rescue_);
-  actByDefault(sig);
-}
-
-void NcursesBackend::onStopSignal(int sig) {
-  const int savedErrno = errno;
-  NcursesBackend* open = g_open;
-  // From the background the terminal belongs to another job: it is not ours to change.
-  const bool gaveBack =
-      open != nullptr && open->rescue_.live && open->rescue_.holding && inForeground();
-  if (gaveBack) giveBack(open->rescue_);
-  struct sigaction ours {};
-  sigaction(sig, nullptr, &ours);
-  actByDefault(sig);  // the process stops here until it is continued
-  sigaction(sig, &ours, nullptr);
-  // SIGCONT, held back while this handler runs, takes the terminal again once it returns. In a
-  // process group that no shell looks after the stop is discarded and no SIGCONT follows.
-  sigset_t pending{};
-  sigpending(&pending);
-  if (gaveBack && !sigismember(&pending, SIGCONT) && open == g_open && open->rescue_.live &&
-      inForeground())
-    takeAgain(open->rescue_);
-  errno = savedErrno;
-}
-
-void NcursesBackend::onContinueSignal(int) {
-  const int savedErrno = errno;
-  NcursesBackend* open = g_open;
-  // Also after a stop that could not be caught (SIGSTOP): the terminal may have been changed
-  // meanwhile. Continued in the background, the program waits until it is brought back.
-  if (open != nullptr && open->rescue_.live && inForeground()) takeAgain(open->rescue_);
-  errno = savedErrno;
-}
-
-void NcursesBackend::onResizeSignal(int) {
-  const int savedErrno = errno;
-  NcursesBackend* open = g_open;
-  if (open != nullptr && open->rescue_.wakeWrite >= 0) {
-    const char byte = 'r';
-    [[maybe_unused]] ssize_t n = ::write(open->rescue_.wakeWrite, &byte, 1);
-  }
-  errno = savedErrno;
+void NcursesBackend::setEndingNote(std::string_view note) {
+  rescue_.setNote(note);
 }
 
 void NcursesBackend::restoreAtExit() {

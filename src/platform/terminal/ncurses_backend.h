@@ -6,12 +6,15 @@
 // mouse reports (modes 1000, 1002 and 1006). A terminal whose description cannot place the
 // cursor or clear the screen (TERM=dumb) is refused like an unknown one. It gives the terminal
 // back as it was found on restore(), when the object is destroyed, when the program exits, and
-// on every signal whose default action ends the process (terminal_signals.h lists them): the
-// handler writes a prepared reset sequence, puts the terminal modes back, and raises the signal
-// again with its default action, so the process ends the way that signal ends it and its exit
-// status says which it was. SIGTSTP gives the terminal back the same way and stops; SIGCONT takes
-// it again and the whole screen is repainted, and what was typed before that is dropped. SIGPIPE
-// and SIGXFSZ are ignored while it is open.
+// on every signal whose default action ends the process (terminal_signals.h lists them,
+// signal_rescue.h handles them): the handler writes a prepared reset sequence, puts the terminal
+// modes back, and raises the signal again with its default action, so the process ends the way
+// that signal ends it and its exit status says which it was. SIGTSTP gives the terminal back the
+// same way and stops; SIGCONT takes it again and the whole screen is repainted, and what was
+// typed before that is dropped. SIGPIPE and SIGXFSZ are ignored while it is open. Every sequence
+// of these comes from the terminal's description. While endings are held, the signals sent to
+// end the program are kept for ending(); so is the end of input (EOF, EIO, a hang-up), which
+// next() meets whether or not a SIGHUP comes.
 //
 // The 80 x 25 screen stands at the top left of a larger terminal; while the terminal is smaller
 // a notice asks for a larger one, and every key and click is dropped, since nothing of the
@@ -19,17 +22,13 @@
 // present() sends only the cells that changed since the previous one; Ctrl+L repaints them all.
 // Only one can be open at a time.
 
-#include <termios.h>
-
-#include <array>
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/terminal/backend.h"
 #include "platform/terminal/input_decoder.h"
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/signal_rescue.h"
 
 // ncurses' SCREEN, without pulling its macros into every user of this header.
 struct screen;
@@ -50,26 +49,13 @@ class NcursesBackend : public Backend {
   std::optional<InputEvent> next(std::chrono::milliseconds timeout) override;
   void discardPendingInput() override;
   void restore() override;
+  void holdEndings(bool hold) override;
+  std::optional<Ending> ending() const override;
+  void setEndingNote(std::string_view note) override;
 
   // What the terminal's colours allow: the 16 colours, 8 colours with bold for the bright
   // foregrounds, or none (light backgrounds shown in reverse video).
   enum class ColourDepth { kSixteen, kEight, kNone };
-
-  // Everything the signal handlers need, prepared while it is safe to allocate.
-  struct SignalRescue {
-    char reset[256] = {};  // leaves our modes and the alternate screen
-    std::size_t resetLength = 0;
-    char enter[128] = {};  // takes them again after a stop
-    std::size_t enterLength = 0;
-    termios modes{};  // as the terminal was found
-    bool haveModes = false;
-    termios programModes{};  // as we set them
-    bool haveProgramModes = false;
-    int wakeWrite = -1;                        // the handlers' byte goes here
-    volatile std::sig_atomic_t live = 0;       // the handlers act only while it is set
-    volatile std::sig_atomic_t holding = 0;    // the terminal is in our modes
-    volatile std::sig_atomic_t continued = 0;  // taken again: the screen must be repainted
-  };
 
  private:
   NcursesBackend() = default;
@@ -88,13 +74,6 @@ class NcursesBackend : public Backend {
   void takeResize();
   void resumeAfterContinue();
   bool wakePending() const;
-  void captureSignals();
-  void installSignalHandlers();
-  void removeSignalHandlers();
-  static void onEndingSignal(int sig);
-  static void onStopSignal(int sig);
-  static void onContinueSignal(int sig);
-  static void onResizeSignal(int sig);
   static void restoreAtExit();
 
   ::screen* curses_ = nullptr;
@@ -112,10 +91,6 @@ class NcursesBackend : public Backend {
   int cursorShown_ = -1;  // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
 
   SignalRescue rescue_;
-  // The actions found at open(), before ncurses put its own: what restore() puts back.
-  std::array<struct sigaction, std::size(kTerminalSignals)> previous_{};
-  std::array<struct sigaction, kRealtimeSignalCapacity> previousRealtime_{};
-  int realtimeCount_ = 0;
 };
 
 }  // namespace fp::terminal

@@ -1,8 +1,9 @@
 #pragma once
 // What becomes of each signal while the ncurses back end holds the terminal. Every signal whose
-// default action ends the process gives the terminal back first and then ends it the same way;
-// one that stops it gives the terminal back until the process is continued. A signal that was
-// ignored when the program started (SIGHUP under nohup) stays ignored.
+// default action ends the process gives the terminal back first and then ends it the same way
+// (after a handler that was in place before the program's own); one that stops it gives the
+// terminal back until the process is continued. A signal that was ignored when the program
+// started (SIGHUP under nohup) stays ignored.
 
 #include <csignal>
 #include <cstddef>
@@ -10,7 +11,15 @@
 namespace fp::terminal {
 
 enum class SignalRole : unsigned char {
-  kEnds,       // the terminal is given back, then the process ends by that signal
+  // The terminal is given back, then the process ends by that signal. Sent by another program
+  // (or the terminal's hang-up), it waits while work that must not be cut runs (a wipe).
+  kEnds,
+  // The program's own end (abort, a trap, a bad system call): at once, never held.
+  kAborts,
+  // A fault of the program. Raised by the kernel, it strikes again at its default action once
+  // the terminal is given back, so that a core shows the fault itself; sent by kill(), it ends
+  // at once as kAborts does.
+  kFaults,
   kIgnored,    // a broken pipe or the file size limit comes back as a refusal of the write
   kStops,      // the terminal is given back completely, then the process stops
   kContinues,  // the terminal is taken again and the screen repainted
@@ -26,13 +35,13 @@ inline constexpr SignalUse kTerminalSignals[] = {
     {SIGHUP, SignalRole::kEnds},
     {SIGINT, SignalRole::kEnds},  // Ctrl+C is a key here; only another process sends it
     {SIGQUIT, SignalRole::kEnds},
-    {SIGILL, SignalRole::kEnds},
-    {SIGTRAP, SignalRole::kEnds},
-    {SIGABRT, SignalRole::kEnds},
-    {SIGBUS, SignalRole::kEnds},
-    {SIGFPE, SignalRole::kEnds},
+    {SIGILL, SignalRole::kFaults},
+    {SIGTRAP, SignalRole::kAborts},
+    {SIGABRT, SignalRole::kAborts},
+    {SIGBUS, SignalRole::kFaults},
+    {SIGFPE, SignalRole::kFaults},
     {SIGUSR1, SignalRole::kEnds},
-    {SIGSEGV, SignalRole::kEnds},
+    {SIGSEGV, SignalRole::kFaults},
     {SIGUSR2, SignalRole::kEnds},
     {SIGALRM, SignalRole::kEnds},
     {SIGTERM, SignalRole::kEnds},
@@ -46,7 +55,7 @@ inline constexpr SignalUse kTerminalSignals[] = {
 #ifdef SIGPWR
     {SIGPWR, SignalRole::kEnds},
 #endif
-    {SIGSYS, SignalRole::kEnds},
+    {SIGSYS, SignalRole::kAborts},
     {SIGPIPE, SignalRole::kIgnored},
     {SIGXFSZ, SignalRole::kIgnored},
     // SIGTTIN and SIGTTOU stop a process that touches the terminal from the background, when

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,12 @@ struct Exec {
 
 }  // namespace
 
+std::pair<std::string, std::optional<std::string>> sanitizerFaultHandlersOff() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS", std::string(options != nullptr ? options : "") +
+                              ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
+}
+
 std::string ExitStatus::describe() const {
   return exited ? "exit status " + std::to_string(status)
                 : "killed by signal " + std::to_string(status) + " (" + strsignal(status) + ")";
@@ -216,6 +223,10 @@ struct Pty::Impl {
   bool pump(std::chrono::milliseconds wait) {
     if (outputEnded) {
       reap();
+      if (!ended) {
+        poll(nullptr, 0, static_cast<int>(wait.count()));  // nothing to read: only the end
+        reap();
+      }
       return false;
     }
     pollfd p{master, POLLIN, 0};
@@ -349,7 +360,13 @@ Pty Pty::start(const std::string& program, Options options) {
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     close(master);
-    if (login_tty(slave) != 0) _exit(126);
+    if (options.ownSession) {
+      if (setsid() < 0 || dup2(slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0)
+        _exit(126);
+      if (slave > 2) close(slave);
+    } else if (login_tty(slave) != 0) {
+      _exit(126);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -517,6 +534,12 @@ void Pty::writeFromOutside(std::string_view bytes) {
 
 void Pty::signal(int sig) {
   if (!impl_->ended) kill(impl_->program, sig);
+}
+
+void Pty::closeTerminal() {
+  if (impl_->master >= 0) close(impl_->master);
+  impl_->master = -1;
+  impl_->outputEnded = true;
 }
 
 pid_t Pty::pid() const {

@@ -89,10 +89,19 @@ struct Options {
   int rows = 25;
   int cols = 80;
   bool jobControl = false;
+  // Started as `setsid` starts a program (and `su user -c`): in a session of its own, of which
+  // the terminal is not the controlling terminal, so that closing it sends no SIGHUP.
+  bool ownSession = false;
   std::vector<int> ignoredSignals;    // ignored when the program starts, as nohup leaves SIGHUP
   std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
   std::chrono::milliseconds timeout = 5s;  // the deadline of every wait not given one
 };
+
+// For a test that sends the program a fault signal (SIGSEGV, SIGBUS, SIGFPE) and expects it to
+// end by that signal: the program calls a handler that it found in place at start after giving
+// the terminal back, and in a sanitized build that is the sanitizer's, which would end it with a
+// report and status 1 instead. This entry of Options::env keeps the sanitizer's handlers out.
+std::pair<std::string, std::optional<std::string>> sanitizerFaultHandlersOff();
 
 class Pty {
  public:
@@ -138,6 +147,9 @@ class Pty {
   // program's back.
   void writeFromOutside(std::string_view bytes);
   void signal(int sig);
+  // Closes the terminal, as closing its window does: the program's input ends, and SIGHUP goes
+  // to it when the terminal is its controlling terminal. Nothing more can be read or sent.
+  void closeTerminal();
   pid_t pid() const;  // the program's, also under jobControl
 
   // The terminal's modes in the form of `stty -g`: now, and as the program found them.

@@ -7,12 +7,16 @@
 //   row 20: the latest event; row 21: how many events came; the cursor stands at row 22,
 //   column 5, and 'v' hides or shows it.
 // 'q' ends the program normally; 'x' gives the terminal back, writes RESTORED and waits for a
-// byte before ending; 'c' crashes it with SIGSEGV.
+// byte before ending; 'c' crashes it with SIGSEGV raised, 'f' with a real fault (a write to an
+// unmapped page). With DEMO_HANDLER set, a SIGSEGV handler of its own is in place before the
+// back end opens; it writes "HANDLER <signal> CODE <si_code>" and returns.
 
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/screen/screen_buffer.h"
@@ -63,9 +67,25 @@ ScreenBuffer initialScreen() {
   return s;
 }
 
+// An address in the first page, which is never mapped; volatile, so that the write is made.
+volatile int* volatile unmapped = reinterpret_cast<volatile int*>(std::uintptr_t{64});
+
+void onSegv(int sig, siginfo_t* info, void*) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "HANDLER %d CODE %d\r\n", sig, info->si_code);
+  [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, text, static_cast<std::size_t>(n));
+}
+
 }  // namespace
 
 int main() {
+  if (std::getenv("DEMO_HANDLER") != nullptr) {
+    struct sigaction handler {};
+    handler.sa_sigaction = &onSegv;
+    handler.sa_flags = SA_SIGINFO;
+    sigemptyset(&handler.sa_mask);
+    sigaction(SIGSEGV, &handler, nullptr);
+  }
   std::string error;
   std::unique_ptr<NcursesBackend> backend = NcursesBackend::open(error);
   if (!backend) {
@@ -92,6 +112,9 @@ int main() {
         }
         case 'c':
           std::raise(SIGSEGV);
+          return 1;
+        case 'f':
+          *unmapped = 1;
           return 1;
         case '+': {
           const fp::screen::Cell digit = screen.at(0, 79);

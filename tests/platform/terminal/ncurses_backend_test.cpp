@@ -205,8 +205,15 @@ struct Ending {
   std::string name;
   std::function<void(Pty&)> act;
   ExitStatus status;
+  // Not empty: the demo has a SIGSEGV handler of its own in place before the back end's, and
+  // this is the line it writes.
+  std::string handlerLine = {};
 };
 
+// A fault of the program gives the terminal back first, then the handler that was in place
+// before the back end's own runs (its line, written after the alternate screen is left, stays
+// on the terminal's own screen), and the process ends by the signal. The kernel's fault comes
+// with its own cause (SEGV_MAPERR), one sent by kill() with SI_USER.
 TEST(NcursesBackendEnd, GivesTheTerminalBackHoweverTheProgramEnds) {
   const Ending endings[] = {
       {"normal exit", [](Pty& p) { p.send("q"); }, ExitStatus::code(0)},
@@ -215,15 +222,24 @@ TEST(NcursesBackendEnd, GivesTheTerminalBackHoweverTheProgramEnds) {
       {"SIGHUP", [](Pty& p) { p.signal(SIGHUP); }, ExitStatus::killedBy(SIGHUP)},
       {"crash", [](Pty& p) { p.send("c"); }, ExitStatus::killedBy(SIGSEGV)},
       {"abort", [](Pty& p) { p.signal(SIGABRT); }, ExitStatus::killedBy(SIGABRT)},
+      {"a write to an unmapped page", [](Pty& p) { p.send("f"); }, ExitStatus::killedBy(SIGSEGV),
+       "HANDLER 11 CODE " + std::to_string(SEGV_MAPERR)},
+      {"SIGSEGV sent", [](Pty& p) { p.signal(SIGSEGV); }, ExitStatus::killedBy(SIGSEGV),
+       "HANDLER 11 CODE " + std::to_string(SI_USER)},
   };
   for (const Ending& e : endings) {
-    Pty demo = Pty::start(BACKEND_DEMO);
+    Options options{.env = {sanitizerFaultHandlersOff()}};
+    if (!e.handlerLine.empty()) options.env.push_back({"DEMO_HANDLER", "1"});
+    Pty demo = Pty::start(BACKEND_DEMO, options);
     ASSERT_TRUE(demo.waitFor([](const Screen& s) { return s.altScreen && s.mouseMode != 0; }))
         << e.name << "\n"
         << demo.dump();
     e.act(demo);
     EXPECT_EQ(demo.waitExit(), e.status) << e.name << "\n" << demo.dump();
     expectGivenBack(demo.screen(), e.name);
+    if (!e.handlerLine.empty()) {
+      EXPECT_TRUE(demo.screen().contains(e.handlerLine)) << e.name << "\n" << demo.dump();
+    }
   }
 }
 
