@@ -33,7 +33,11 @@ using testing::WipeForm;
 
 const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
 const std::string kLiesInBuffer = "\n\rTHE FILE NOW LIES IN C:\\D\\SCRIVOLD.BFR";
+const std::string kMovedFromBuffer = "\n\rANOTHER PROGRAM MOVED THE FILE FROM C:\\D\\SCRIVOLD.BFR";
 const std::string kNotReady = "DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK";
+// The same after the rename: the box says where the file lies, before its instruction.
+const std::string kNotReadyRenamed =
+    "DISK NOT READY CHECK DRIVE DOOR" + kLiesInBuffer + "\n\rTHEN PRESS OK";
 
 std::string secret(std::size_t size) {
   std::string text(size, 'x');
@@ -69,14 +73,14 @@ struct Scene {
 TEST(WipeIdentity, AnotherFileSwappedInWhileARetryMessageIsOpenIsNeverTouched) {
   Scene s;
   s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
-    if (box.text == kNotReady) s.swapInOutside();
+    if (box.text == kNotReadyRenamed) s.swapInOutside();
   });
   s.w.start();
   s.w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
   EXPECT_EQ(s.afterWarning(),
             (std::vector<std::string>{
-                kNotReady, "PATH/FILE ACCESS ERROR OPERATION TERMINATED" + kLiesInBuffer}));
+                kNotReadyRenamed, "PATH/FILE ACCESS ERROR OPERATION TERMINATED" + kMovedFromBuffer}));
   EXPECT_EQ(readAll(s.outside), "the outside file");
   EXPECT_EQ(readAll(s.buffer()), "the outside file") << "the name another program gave stays";
   EXPECT_FALSE(s.w.files().isOpen(3));
@@ -86,14 +90,15 @@ TEST(WipeIdentity, ABufferFileMovedAwayAtARetryIsNotFoundAndNoneIsMade) {
   Scene s;
   const auto moved = s.w.drives().root('C') / "else" / "moved";
   s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
-    if (box.text == kNotReady) fs::rename(s.buffer(), moved);
+    if (box.text == kNotReadyRenamed) fs::rename(s.buffer(), moved);
   });
   s.w.start();
   s.w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
-  EXPECT_EQ(
-      s.afterWarning(),
-      (std::vector<std::string>{kNotReady, "FILE NOT FOUND OPERATION TERMINATED" + kLiesInBuffer}));
+  // The box no longer says the file lies under the buffer name: it does not.
+  EXPECT_EQ(s.afterWarning(), (std::vector<std::string>{
+                                  kNotReadyRenamed,
+                                  "FILE NOT FOUND OPERATION TERMINATED" + kMovedFromBuffer}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(s.buffer()))) << "the retry made a buffer file";
   EXPECT_EQ(readAll(moved).substr(0, 2000), std::string(2000, ' '));
   EXPECT_EQ(readAll(moved).substr(2000), secret(5000).substr(2000));
@@ -104,8 +109,9 @@ TEST(WipeIdentity, AFileRenamedToTheBufferNameDuringTheOverwriteIsLeftInPlace) {
   s.w.start();
   s.w.faults().beforeCall(HostOperation::write, 3, [&] { s.swapInOutside(); });
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
-  EXPECT_EQ(s.afterWarning(), std::vector<std::string>{
-                                  "PATH/FILE ACCESS ERROR OPERATION TERMINATED" + kLiesInBuffer});
+  EXPECT_EQ(s.afterWarning(),
+            std::vector<std::string>{"PATH/FILE ACCESS ERROR OPERATION TERMINATED" +
+                                     kMovedFromBuffer});
   EXPECT_EQ(readAll(s.buffer()), "the outside file");
   EXPECT_EQ(readAll(s.outside), "the outside file");
   EXPECT_EQ(readAll(s.w.drives().root('C') / "witness"), std::string(5000, ' '))
@@ -117,13 +123,14 @@ TEST(WipeIdentity, AStaleDirectoryDescriptorIsWalkedAgainByItsDosPath) {
   s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
     // The next look into the directory is the reopen's: its descriptor answers as one whose
     // medium went and came back.
-    if (box.text == kNotReady) s.w.faults().failCall(HostOperation::lookup, 1, Refusal::notReady);
+    if (box.text == kNotReadyRenamed)
+      s.w.faults().failCall(HostOperation::lookup, 1, Refusal::notReady);
   });
   s.w.start();
   s.w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
   const int walksBefore = s.w.faults().calls(HostOperation::openDirectory);
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
-  EXPECT_EQ(s.afterWarning(), (std::vector<std::string>{kNotReady, kRemoved}));
+  EXPECT_EQ(s.afterWarning(), (std::vector<std::string>{kNotReadyRenamed, kRemoved}));
   EXPECT_EQ(readAll(s.w.drives().root('C') / "witness"), std::string(5000, ' '));
   EXPECT_GT(s.w.faults().calls(HostOperation::openDirectory), walksBefore);
 }
@@ -138,9 +145,10 @@ TEST(WipeIdentity, TheDirectoryIsSyncedAfterTheRenameAndTheDeleteAndAFailedSyncI
   } cases[] = {
       {0, Refusal::none, {kRemoved}, 2, 5},
       {1, Refusal::deviceError, {"DEVICE I/O ERROR OPERATION TERMINATED" + kLiesInBuffer}, 1, 0},
-      {2, Refusal::deviceError, {"DEVICE I/O ERROR OPERATION TERMINATED" + kLiesInBuffer}, 2, 5},
+      // After the delete the content lies nowhere.
+      {2, Refusal::deviceError, {"DEVICE I/O ERROR OPERATION TERMINATED"}, 2, 5},
       // A retry syncs again; after the delete it overwrites nothing a second time.
-      {1, Refusal::notReady, {kNotReady, kRemoved}, 3, 5},
+      {1, Refusal::notReady, {kNotReadyRenamed, kRemoved}, 3, 5},
       {2, Refusal::notReady, {kNotReady, kRemoved}, 3, 5},
   };
   for (const auto& c : cases) {
@@ -243,9 +251,11 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
     const std::string warning = w.warning("D:\\D\\A.TXT");
     w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
     std::string out =
-        w.unexpectedBoxes({warning, "DISK FULL INSERT FORMATTED DISK\n\rTHEN PRESS OK",
-                           "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rTHE FILE NOW LIES IN "
-                           "D:\\D\\SCRIVOLD.BFR"});
+        w.unexpectedBoxes({warning,
+                           "DISK FULL INSERT FORMATTED DISK\n\rTHE FILE NOW LIES IN "
+                           "D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK",
+                           "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rANOTHER PROGRAM MOVED "
+                           "THE FILE FROM D:\\D\\SCRIVOLD.BFR"});
     if (readAll(outside) != "the outside file") out += "the outside file was written\n";
     if (!fs::exists(root / "d" / "SCRIVOLD.BFR")) out += "the outside file's link was deleted\n";
     ::umount(root.c_str());
@@ -310,10 +320,13 @@ TEST(WipeIdentity, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
     w.start();
     const std::string warning = w.warning("D:\\D\\A.TXT");
     w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
+    const std::string notReady =
+        "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK";
     std::string out =
-        w.unexpectedBoxes({warning, kNotReady, kNotReady, "D:\\D\\A.TXT HAS BEEN REMOVED"});
+        w.unexpectedBoxes({warning, notReady, notReady, "D:\\D\\A.TXT HAS BEEN REMOVED"});
     if (readAll(root + "/d/a.link") != std::string(5000, ' '))
       out += "the stick's file kept its content\n";
+    w.closer().waitForAll();
     ::umount(root.c_str());
     if (::mount(another.c_str(), root.c_str(), "ext4", 0, nullptr) != 0) return out + "mount other";
     if (readAll(root + "/d/a.link") != std::string(5000, 'o'))
