@@ -30,5 +30,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   fp::app::HostDisk disk;
-  return fp::app::runFilepurge(*terminal, disk.lists, disk.files);
+  const int status = fp::app::runFilepurge(*terminal, disk.lists, disk.files);
+  // A wiped file's blocks may still be being freed: the program ends once they are.
+  disk.closer.waitForAll();
+  return status;
 }
