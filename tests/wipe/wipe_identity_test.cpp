@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -70,10 +71,16 @@ struct Scene {
   fs::path outside;
 };
 
+// The file that another program puts under the buffer name is not even opened: an open for
+// writing alone wakes the programs that watch it (a sync tool takes it for changed).
 TEST(WipeIdentity, AnotherFileSwappedInWhileARetryMessageIsOpenIsNeverTouched) {
   Scene s;
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
   s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
-    if (box.text == kNotReadyRenamed) s.swapInOutside();
+    if (box.text != kNotReadyRenamed) return;
+    s.swapInOutside();
+    ::inotify_add_watch(watch, s.outside.c_str(), IN_OPEN | IN_MODIFY);
   });
   s.w.start();
   s.w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
@@ -81,6 +88,9 @@ TEST(WipeIdentity, AnotherFileSwappedInWhileARetryMessageIsOpenIsNeverTouched) {
   EXPECT_EQ(s.afterWarning(),
             (std::vector<std::string>{
                 kNotReadyRenamed, "PATH/FILE ACCESS ERROR OPERATION TERMINATED" + kMovedFromBuffer}));
+  char events[1024];
+  EXPECT_LE(::read(watch, events, sizeof events), 0) << "the outside file was opened";
+  ::close(watch);
   EXPECT_EQ(readAll(s.outside), "the outside file");
   EXPECT_EQ(readAll(s.buffer()), "the outside file") << "the name another program gave stays";
   EXPECT_FALSE(s.w.files().isOpen(3));
