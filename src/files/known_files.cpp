@@ -196,12 +196,16 @@ KnownFiles::Neighbourhood KnownFiles::neighbourNow(KnownFile& file, const std::s
 void KnownFiles::open(int number, KnownFile& file) {
   if (number < 1 || number > 255) raise(conditions::kBadFileNameOrNumber);
   if (files_.isOpen(number)) raise(conditions::kFileAlreadyOpen);
+  const KnownFile before = file;
   const bool cameBack = confirmMedium(file, kOpenForReadingAndWriting,
                                       kOpenForReadingAndWritingOtherwise) == MediumNow::cameBack;
   // On a medium that came back, a file not there as known means a copy of the medium, not
-  // the one the file was known on: that one is still to be put back.
+  // the one the file was known on: that one is still to be put back, and the file is still
+  // known where it was.
   const auto refuse = [&](ConditionNumber condition) {
-    raise(cameBack ? conditions::kDiskNotReady : condition);
+    if (!cameBack) raise(condition);
+    file = before;
+    raise(conditions::kDiskNotReady);
   };
   disk::HostIo& io = files_.disk().io();
   const auto entry =
