@@ -89,8 +89,8 @@ std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames) {
       return "";
     case LeftoverNote::goesToo:
       if (otherNames == 0) return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO.";
-      return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO; ITS OTHER NAMES (" +
-             std::to_string(otherNames) + ") LOSE THEIR CONTENT.";
+      return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (" +
+             std::to_string(otherNames) + ").";
     case LeftoverNote::stopsTheWipe:
       return std::string(kBufferFileName) + " HERE CANNOT GO: IT STOPS THE WIPE.";
   }

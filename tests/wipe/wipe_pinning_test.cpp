@@ -221,7 +221,7 @@ TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
   ASSERT_EQ(lines.size(), 7u) << shown[0];
   EXPECT_EQ(lines[3], "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");  // the witness
   EXPECT_EQ(lines[4],
-            "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO; ITS OTHER NAMES (1) LOSE THEIR CONTENT.");
+            "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1).");
   EXPECT_EQ(shown[1], kRemoved);
   EXPECT_EQ(readAll(s.w.drives().root('C') / "leftover.link"), std::string(9'000'000, ' '));
   EXPECT_TRUE(s.wiped());
