@@ -147,14 +147,16 @@ TEST(WipePinning, ATmpfsMountedOverTheDirectoryWhileTheWarningIsOpenChangesNothi
   Scene s;
   const std::string result = testing::inPrivateMounts([&]() -> std::string {
     const auto covering = s.dir() / "a.txt";
+    bool mounted = false;
     s.whileWarned([&] {
-      if (!testing::mountTmpfs(s.dir().string(), "size=1m")) return;
-      s.w.drives().write('C', "d/a.txt", "on the mount");
+      mounted = testing::mountTmpfs(s.dir().string(), "size=1m");
+      if (mounted) s.w.drives().write('C', "d/a.txt", "on the mount");
     });
     s.w.start();
     s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
-    if (readAll(covering) != "on the mount") return "skip: tmpfs cannot be mounted";
+    if (!mounted) return "skip: tmpfs cannot be mounted";
     std::string out = s.w.unexpectedBoxes({s.w.shown().front(), kRemoved});
+    if (readAll(covering) != "on the mount") out += "the file on the mount was touched\n";
     if (readAll(s.witness()) != std::string(5000, ' ')) out += "the warned file was not wiped\n";
     s.w.closer().waitForAll();
     ::umount(s.dir().c_str());
@@ -420,10 +422,12 @@ TEST(WipePinning, AnExchangeRaceAtTheDeleteIsNeverReportedAsARemoval) {
     s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
     s.w.closer().waitForAll();
     exchanges += other.stop() ? 1 : 0;
-    const bool reported = s.w.shown().back() == kRemoved;
-    if (reported && (!isThere(bait) || !s.wiped())) ++falseRemovals;
-    if (!reported && !isThere(bait) &&
-        s.w.shown().back().find("ANOTHER FILE'S NAME WAS REMOVED") == std::string::npos)
+    // The other program's file lost a name only if the wipe's unlink took it.
+    const bool baitNameRemoved = fs::hard_link_count(s.w.drives().root('C') / "bait.link") < 2;
+    const std::string& last = s.w.shown().back();
+    if (last == kRemoved && (baitNameRemoved || !s.wiped())) ++falseRemovals;
+    if (last != kRemoved && baitNameRemoved &&
+        last.find("ANOTHER FILE'S NAME WAS REMOVED") == std::string::npos)
       ++falseRemovals;  // a name removed in silence
   }
   EXPECT_EQ(falseRemovals, 0) << "of 20, with " << exchanges << " exchanges";
