@@ -106,11 +106,11 @@ Pin KnownFiles::pin(std::string_view name, std::string_view besideName) {
   const std::string beside(besideName);
   const auto neighbour = io.lookup(dir, beside.c_str());
   if (neighbour.ok()) {
-    target.beside = Neighbour{neighbour.value.kind, neighbour.value.identity,
-                              neighbour.value.links, neighbour.value.mountPoint, hostName == beside};
+    target.beside = Neighbour{neighbour.value.kind, neighbour.value.identity, neighbour.value.links,
+                              neighbour.value.mountPoint, hostName == beside};
   } else if (neighbour.refusal != Refusal::notFound) {
-    return failed(
-        conditionFor(neighbour.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise));
+    return failed(conditionFor(neighbour.refusal, kOpenForReadingAndWriting,
+                               kOpenForReadingAndWritingOtherwise));
   }
 
   target.file = KnownFile{std::make_shared<disk::DosDirectory>(std::move(directory.value)),
@@ -187,8 +187,8 @@ KnownFiles::Neighbourhood KnownFiles::neighbourNow(KnownFile& file, const std::s
   const auto entry = inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, name.c_str()); });
   if (entry.refusal == Refusal::notFound) return Neighbourhood::nothing;
   raiseFor(entry.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
-  if (!pinned || entry.value.kind != pinned->kind ||
-      entry.value.mountPoint != pinned->mountPoint || !(entry.value.identity == pinned->identity))
+  if (!pinned || entry.value.kind != pinned->kind || entry.value.mountPoint != pinned->mountPoint ||
+      !(entry.value.identity == pinned->identity))
     return Neighbourhood::changed;
   return Neighbourhood::asPinned;
 }
@@ -253,8 +253,7 @@ KnownFiles::Renamed KnownFiles::rename(KnownFile& file, const std::string& newNa
   // What the rename moved is what the new name leads to now: the held file, or another that
   // took the old name between the look and the rename.
   const auto moved = io.lookup(dir, newName.c_str());
-  if (moved.ok() && moved.value.kind == EntryKind::file &&
-      moved.value.identity == holding.value) {
+  if (moved.ok() && moved.value.kind == EntryKind::file && moved.value.identity == holding.value) {
     renamed = file.named(newName, shown, file.identity);
     return Renamed::proven;
   }

@@ -31,11 +31,12 @@ inline constexpr RefusalCondition kCreate[] = {
     {Refusal::noHandles, conditions::kTooManyFiles},
     {Refusal::directoryFull, conditions::kTooManyFiles},
 };
-inline constexpr ConditionNumber kOpenForReadingAndWritingOtherwise = conditions::kPathFileAccessError;
+inline constexpr ConditionNumber kOpenForReadingAndWritingOtherwise =
+    conditions::kPathFileAccessError;
 
 inline constexpr RefusalCondition kWrite[] = {{Refusal::badPosition, conditions::kBadRecordNumber},
-                                       {Refusal::sharing, conditions::kPermissionDenied},
-                                       {Refusal::access, conditions::kPathFileAccessError}};
+                                              {Refusal::sharing, conditions::kPermissionDenied},
+                                              {Refusal::access, conditions::kPathFileAccessError}};
 inline constexpr ConditionNumber kWriteOtherwise = conditions::kPathFileAccessError;
 
 inline constexpr ConditionNumber kLengthOtherwise = conditions::kBadRecordNumber;
@@ -45,7 +46,7 @@ inline constexpr RefusalCondition kClose[] = {{Refusal::diskFull, conditions::kD
 inline constexpr ConditionNumber kCloseOtherwise = conditions::kDeviceIoError;
 
 inline constexpr RefusalCondition kDelete[] = {{Refusal::access, conditions::kPathFileAccessError},
-                                        {Refusal::noHandles, conditions::kTooManyFiles}};
+                                               {Refusal::noHandles, conditions::kTooManyFiles}};
 inline constexpr ConditionNumber kDeleteOtherwise = conditions::kFileNotFound;
 
 inline constexpr RefusalCondition kRename[] = {

@@ -85,9 +85,9 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
   OverwriteWatch watch{
       .begins =
           [&](Overwriting what) {
-            progress.emplace(c.toolkit, upperCase(what == Overwriting::leftover
-                                                      ? wipe->leftoverPath()
-                                                      : c.selwipe.text()));
+            progress.emplace(
+                c.toolkit,
+                upperCase(what == Overwriting::leftover ? wipe->leftoverPath() : c.selwipe.text()));
           },
       .progress = [&](std::int64_t done, std::int64_t total) { progress->update(done, total); },
       .written =

@@ -34,8 +34,8 @@ class PinnedWipe : public ::testing::Test {
   // Types the path, presses WIPE and waits for the whole warning.
   void showWarning(Pty& app, const std::string& path) {
     app.text(path);
-    ASSERT_TRUE(app.waitForText(path.substr(path.size() - std::min<std::size_t>(path.size(), 10)),
-                                20s))
+    ASSERT_TRUE(
+        app.waitForText(path.substr(path.size() - std::min<std::size_t>(path.size(), 10)), 20s))
         << app.dump();
     app.alt('w');
     ASSERT_TRUE(warningShown(app)) << app.dump();
@@ -86,8 +86,8 @@ TEST_F(PinnedWipe, ALeftoverBufferFileIsNamedInTheWarningAndGoesToo) {
   fs::create_hard_link(leftover, tmp_.path() / "leftover.link");
   Pty app = startToMainForm(tmp_.path());
   showWarning(app, dosDirectory() + "\\a.txt");
-  EXPECT_TRUE(app.screen().contains(
-      "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1)."))
+  EXPECT_TRUE(
+      app.screen().contains("SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1)."))
       << app.dump();
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("A.TXT HAS BEEN REMOVED")) << app.dump();

@@ -78,8 +78,14 @@ TEST_F(KnownFilesTest, ANameThatLeadsToNoRegularFileAnswersTheConditionOfOpening
     const char* name;
     ConditionNumber condition;
   } cases[] = {
-      {"", 52},           {"C:\\MISSING.TXT", 53}, {"C:\\DIR.TXT", 75},   {"C:\\LINK.TXT", 75},
-      {"C:\\FIFO.TXT", 75}, {"C:\\NODIR\\A.TXT", 76}, {"Q:\\A.TXT", 68},  {"C:\\*.TXT", 64},
+      {"", 52},
+      {"C:\\MISSING.TXT", 53},
+      {"C:\\DIR.TXT", 75},
+      {"C:\\LINK.TXT", 75},
+      {"C:\\FIFO.TXT", 75},
+      {"C:\\NODIR\\A.TXT", 76},
+      {"Q:\\A.TXT", 68},
+      {"C:\\*.TXT", 64},
   };
   for (const auto& c : cases) {
     const Pin pinned = pin(c.name);

@@ -56,9 +56,9 @@ TEST(WarningNotes, TheHostPathFollowsOnlyAPathWhoseDosViewHidesTheFile) {
       {"C:\\DOCS\\report-final-v2.docx", nullptr},              // the host's own spelling
       {"  C:/DOCS/./report-final-v2.docx ", nullptr},  // slashes, "." and spaces change nothing
       {"C:\\DOCS\\..\\DOCS\\report-final-v2.docx", nullptr},
-      {"C:\\DOCS\\LETTER.TXT", nullptr},  // as the file list shows it
-      {"C:\\DOCS\\Notes.txt", "DOCS/Notes.txt"},  // a twin of another case beside it
-      {"C:\\DOCS\\Twins\\a.txt", "DOCS/Twins/a.txt"},  // a directory with a twin
+      {"C:\\DOCS\\LETTER.TXT", nullptr},                      // as the file list shows it
+      {"C:\\DOCS\\Notes.txt", "DOCS/Notes.txt"},              // a twin of another case beside it
+      {"C:\\DOCS\\Twins\\a.txt", "DOCS/Twins/a.txt"},         // a directory with a twin
       {"report-final-v2.docx", "DOCS/report-final-v2.docx"},  // under the current directory
       {"REPORT~2.DOC", "DOCS/report-final-v2.docx"},
   };

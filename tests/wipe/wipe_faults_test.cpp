@@ -164,8 +164,8 @@ TEST(WipeFaults, AnEndingConditionLeavesWhatItsStageLeftAndFile3Closed) {
     const char* underOwnName;  // nullptr: the name has gone
     const char* underBuffer;
   } expected[] = {
-      {kPlaces[0], "original", nullptr},         {kPlaces[1], "original", nullptr},
-      {kPlaces[2], nullptr, "original"},         {kPlaces[3], nullptr, "first two blocks"},
+      {kPlaces[0], "original", nullptr}, {kPlaces[1], "original", nullptr},
+      {kPlaces[2], nullptr, "original"}, {kPlaces[3], nullptr, "first two blocks"},
       {kPlaces[4], nullptr, "spaces"},
   };
   const auto contentOf = [&](const std::string& what) {

@@ -85,9 +85,9 @@ TEST(WipeIdentity, AnotherFileSwappedInWhileARetryMessageIsOpenIsNeverTouched) {
   s.w.start();
   s.w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
-  EXPECT_EQ(s.afterWarning(),
-            (std::vector<std::string>{
-                kNotReadyRenamed, "PATH/FILE ACCESS ERROR OPERATION TERMINATED" + kMovedFromBuffer}));
+  EXPECT_EQ(s.afterWarning(), (std::vector<std::string>{
+                                  kNotReadyRenamed, "PATH/FILE ACCESS ERROR OPERATION TERMINATED" +
+                                                        kMovedFromBuffer}));
   char events[1024];
   EXPECT_LE(::read(watch, events, sizeof events), 0) << "the outside file was opened";
   ::close(watch);
@@ -106,9 +106,9 @@ TEST(WipeIdentity, ABufferFileMovedAwayAtARetryIsNotFoundAndNoneIsMade) {
   s.w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
   // The box no longer says the file lies under the buffer name: it does not.
-  EXPECT_EQ(s.afterWarning(), (std::vector<std::string>{
-                                  kNotReadyRenamed,
-                                  "FILE NOT FOUND OPERATION TERMINATED" + kMovedFromBuffer}));
+  EXPECT_EQ(s.afterWarning(),
+            (std::vector<std::string>{kNotReadyRenamed,
+                                      "FILE NOT FOUND OPERATION TERMINATED" + kMovedFromBuffer}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(s.buffer()))) << "the retry made a buffer file";
   EXPECT_EQ(readAll(moved).substr(0, 2000), std::string(2000, ' '));
   EXPECT_EQ(readAll(moved).substr(2000), secret(5000).substr(2000));
@@ -119,9 +119,9 @@ TEST(WipeIdentity, AFileRenamedToTheBufferNameDuringTheOverwriteIsLeftInPlace) {
   s.w.start();
   s.w.faults().beforeCall(HostOperation::write, 3, [&] { s.swapInOutside(); });
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
-  EXPECT_EQ(s.afterWarning(),
-            std::vector<std::string>{"PATH/FILE ACCESS ERROR OPERATION TERMINATED" +
-                                     kMovedFromBuffer});
+  EXPECT_EQ(
+      s.afterWarning(),
+      std::vector<std::string>{"PATH/FILE ACCESS ERROR OPERATION TERMINATED" + kMovedFromBuffer});
   EXPECT_EQ(readAll(s.buffer()), "the outside file");
   EXPECT_EQ(readAll(s.outside), "the outside file");
   EXPECT_EQ(readAll(s.w.drives().root('C') / "witness"), std::string(5000, ' '))
@@ -331,7 +331,8 @@ TEST(WipeIdentity, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
     const std::string warning = w.warning("D:\\D\\A.TXT");
     w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
     const std::string notReady =
-        "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK";
+        "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS "
+        "OK";
     std::string out =
         w.unexpectedBoxes({warning, notReady, notReady, "D:\\D\\A.TXT HAS BEEN REMOVED"});
     if (readAll(root + "/d/a.link") != std::string(5000, ' '))

@@ -59,12 +59,12 @@ struct Scene {
   fs::path buffer() { return dir() / "SCRIVOLD.BFR"; }
   // While the warning is open, once.
   void whileWarned(std::function<void()> act) {
-    w.form().whenBoxShows([this, act = std::move(act), done = false](
-                              const forms::MessageBoxShown& box) mutable {
-      if (box.title != "WARNING!" || done) return;
-      done = true;
-      act();
-    });
+    w.form().whenBoxShows(
+        [this, act = std::move(act), done = false](const forms::MessageBoxShown& box) mutable {
+          if (box.title != "WARNING!" || done) return;
+          done = true;
+          act();
+        });
   }
   bool wiped() { return readAll(witness()) == std::string(5000, ' ') && !isThere(target); }
 
@@ -77,9 +77,8 @@ struct Scene {
 TEST(WipePinning, ANewcomerTwinMadeWhileTheWarningIsOpenIsLeftWhole) {
   for (const char* typed : {"C:\\D\\report.txt", "C:\\d\\report.txt", "C:\\D\\My report.txt"}) {
     WipeForm w;
-    const std::string warned = std::string_view(typed).ends_with("My report.txt")
-                                   ? "My Report.txt"
-                                   : "Report.txt";
+    const std::string warned =
+        std::string_view(typed).ends_with("My report.txt") ? "My Report.txt" : "Report.txt";
     const auto file = w.drives().write('C', "d/" + warned, secret(3000));
     fs::create_hard_link(file, w.drives().root('C') / "witness");
     const std::string twin = std::string(fs::path(typed).filename().string());
@@ -222,15 +221,15 @@ TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
   const auto lines = testing::warningLines(shown[0]);
   ASSERT_EQ(lines.size(), 7u) << shown[0];
   EXPECT_EQ(lines[3], "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");  // the witness
-  EXPECT_EQ(lines[4],
-            "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1).");
+  EXPECT_EQ(lines[4], "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1).");
   EXPECT_EQ(shown[1], kRemoved);
   EXPECT_EQ(readAll(s.w.drives().root('C') / "leftover.link"), std::string(9'000'000, ' '));
   EXPECT_TRUE(s.wiped());
   bool leftoverBox = false;
   for (const auto& screen : f.screensPresented()) {
     std::string row;
-    for (int col = 0; col < screen::kColumns; ++col) row += static_cast<char>(screen.at(11, col).ch);
+    for (int col = 0; col < screen::kColumns; ++col)
+      row += static_cast<char>(screen.at(11, col).ch);
     if (row.find("C:\\D\\SCRIVOLD.BFR") != std::string::npos) leftoverBox = true;
   }
   EXPECT_TRUE(leftoverBox) << "no progress box for the leftover";
@@ -274,8 +273,8 @@ TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
     const auto lines = testing::warningLines(s.w.shown().front());
     if (lines.size() < 5 || lines[4] != "SCRIVOLD.BFR HERE CANNOT GO: IT STOPS THE WIPE.")
       out += "the warning did not say the leftover stops the wipe\n";
-    out += s.w.unexpectedBoxes(
-        {s.w.shown().front(), "PATH/FILE ACCESS ERROR OPERATION TERMINATED"});
+    out +=
+        s.w.unexpectedBoxes({s.w.shown().front(), "PATH/FILE ACCESS ERROR OPERATION TERMINATED"});
     ::umount(s.buffer().c_str());
     if (readAll(elsewhere) != "another directory's file") out += "the mounted file was written\n";
     if (readAll(s.target) != secret(5000)) out += "the target was touched\n";
@@ -296,8 +295,8 @@ TEST(WipePinning, NoEmptyBufferFileIsMadeSoAFullInodeTableOrAnAppendOnlyDirector
       return "skip: tmpfs cannot be mounted";
     const auto target = w.drives().write('D', "a.txt", "secret");
     fs::create_hard_link(target, root / "witness");
-    for (int i = 0; ::open((root / ("fill" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY,
-                           0644) >= 0;
+    for (int i = 0;
+         ::open((root / ("fill" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY, 0644) >= 0;
          ++i) {
     }
     w.drives().table().refresh();
@@ -337,9 +336,9 @@ TEST(WipePinning, AFileOpenForWritingIsRefusedAtTheCheckAndOkAfterItClosedRemove
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
   auto shown = s.w.shown();
   shown.erase(shown.begin());
-  EXPECT_EQ(shown, (std::vector<std::string>{
-                       "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
-                       kRemoved}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{
+                "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK", kRemoved}));
   EXPECT_FALSE(renamedWhileOpen);
   EXPECT_TRUE(s.wiped());
 }

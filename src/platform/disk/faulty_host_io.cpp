@@ -95,8 +95,7 @@ Answer<Fd> FaultyHostIo::holdFile(Fd directory, const char* name) {
 }
 
 Answer<std::uint64_t> FaultyHostIo::linkCount(Fd file) {
-  if (auto r = next(HostOperation::linkCount); r != Refusal::none)
-    return refused<std::uint64_t>(r);
+  if (auto r = next(HostOperation::linkCount); r != Refusal::none) return refused<std::uint64_t>(r);
   return inner_.linkCount(file);
 }
 

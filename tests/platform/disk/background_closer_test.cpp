@@ -49,9 +49,7 @@ class SlowCloses final : public HostIo {
   Refusal createFile(Fd, const char*) override { return Refusal::other; }
   Answer<Fd> holdFile(Fd, const char*) override { return refused<Fd>(Refusal::other); }
   Answer<std::int64_t> length(Fd) override { return refused<std::int64_t>(Refusal::other); }
-  Answer<std::uint64_t> linkCount(Fd) override {
-    return refused<std::uint64_t>(Refusal::other);
-  }
+  Answer<std::uint64_t> linkCount(Fd) override { return refused<std::uint64_t>(Refusal::other); }
   std::size_t writeBatch(Fd, std::span<const WriteRequest>, std::span<WriteResult>) override {
     return 0;
   }

@@ -111,8 +111,7 @@ class NameExchanger {
       ::close(ready[0]);
       ::close(done_[0]);
       const int watch = ::inotify_init1(0);
-      const bool watching =
-          watch >= 0 && ::inotify_add_watch(watch, directory.c_str(), mask) >= 0;
+      const bool watching = watch >= 0 && ::inotify_add_watch(watch, directory.c_str(), mask) >= 0;
       const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
       const char answer = watching && dir >= 0 ? 'y' : 'n';
       (void)!::write(ready[1], &answer, 1);
@@ -133,7 +132,8 @@ class NameExchanger {
               ::clock_gettime(CLOCK_MONOTONIC, &now);
             }
           }
-          const bool ok = ::renameat2(dir, first.c_str(), dir, second.c_str(), RENAME_EXCHANGE) == 0;
+          const bool ok =
+              ::renameat2(dir, first.c_str(), dir, second.c_str(), RENAME_EXCHANGE) == 0;
           const char result = ok ? 'x' : '-';
           (void)!::write(done_[1], &result, 1);
           swapped = true;
