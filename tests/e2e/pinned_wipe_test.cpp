@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,26 +24,7 @@ using disk::testing::readAll;
 
 class PinnedWipe : public ::testing::Test {
  protected:
-  // The temporary directory as a DOS path on C:, which is the host's root.
-  std::string dosDirectory() const {
-    std::string path = "C:" + tmp_.str();
-    for (char& ch : path) ch = ch == '/' ? '\\' : ch;
-    return path;
-  }
-  // Types the path, presses WIPE and waits for the whole warning.
-  void showWarning(Pty& app, const std::string& path) {
-    app.text(path);
-    ASSERT_TRUE(
-        app.waitForText(path.substr(path.size() - std::min<std::size_t>(path.size(), 10)), 20s))
-        << app.dump();
-    app.alt('w');
-    ASSERT_TRUE(warningShown(app)) << app.dump();
-  }
-  static bool warningShown(Pty& app) {
-    return app.waitFor([](const Screen& s) {
-      return s.contains("WARNING!") && s.contains("OK TO CONTINUE.") && s.contains("Cancel");
-    });
-  }
+  std::string dosDirectory() const { return dosPathOnC(tmp_.path()); }
 
   disk::testing::TempDir tmp_{"fp-e2e-pin-"};
 };

@@ -423,7 +423,7 @@ TEST(WipePinning, AnExchangeRaceAtTheDeleteIsNeverReportedAsARemoval) {
     exchanges += other.stop() ? 1 : 0;
     // The other program's file lost a name only if the wipe's unlink took it.
     const bool baitNameRemoved = fs::hard_link_count(s.w.drives().root('C') / "bait.link") < 2;
-    const std::string& last = s.w.shown().back();
+    const std::string last = s.w.shown().back();
     if (last == kRemoved && (baitNameRemoved || !s.wiped())) ++falseRemovals;
     if (last != kRemoved && baitNameRemoved &&
         last.find("ANOTHER FILE'S NAME WAS REMOVED") == std::string::npos)

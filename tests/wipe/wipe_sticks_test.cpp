@@ -1,7 +1,7 @@
 // Sticks swapped under a wipe, as root on ext4 images through loop devices in a private mount
-// namespace: another stick put in while the warning is open is warned of afresh, and a copy of
-// the stick (the same file system UUID, the same inode numbers) put in while DISK NOT READY
-// waits is not the stick the wipe began on.
+// namespace: another stick put in while the warning is open is warned of afresh; while DISK NOT
+// READY waits, neither another stick nor a copy of the stick (the same file system UUID, the
+// same inode numbers) is the stick the wipe began on, which, put back, is wiped.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -49,6 +49,80 @@ class Sticks {
 
 bool mountStick(const std::string& device, const std::string& root) {
   return ::mount(device.c_str(), root.c_str(), "ext4", 0, nullptr) == 0;
+}
+
+// The wipe of D:\D\A.TXT from the stick on `first`, whose first write finds the drive not
+// ready: while the first DISK NOT READY is open the stick goes and `replacement` comes, while
+// the second the stick comes back at another device (`again`). What went wrong, with the
+// stick unmounted at the end; "" when its file was wiped there and nowhere else.
+std::string wipeAcrossASwap(WipeForm& w, const std::string& first, const std::string& replacement,
+                            const std::string& again) {
+  const std::string root = w.drives().root('D').string();
+  if (!mountStick(first, root)) return "skip: the kernel refuses to mount the loop device";
+  w.drives().table().refresh();
+  w.faults().failCall(HostOperation::write, 1, Refusal::notReady);
+  int notReadyShown = 0;
+  w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+    if (!box.text.starts_with("DISK NOT READY")) return;
+    ::umount2(root.c_str(), MNT_DETACH);  // as the desktop does when a stick is pulled out
+    (void)mountStick(++notReadyShown == 1 ? replacement : again, root);
+    w.drives().table().refresh();  // what the drive list does when it looks at the drives
+  });
+  w.start();
+  const std::string warning = w.warning("D:\\D\\A.TXT");
+  w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
+  const std::string notReady =
+      "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK";
+  std::string out =
+      w.unexpectedBoxes({warning, notReady, notReady, "D:\\D\\A.TXT HAS BEEN REMOVED"});
+  if (readAll(root + "/d/a.link") != std::string(5000, ' '))
+    out += "the stick's file kept its content\n";
+  w.closer().waitForAll();
+  ::umount(root.c_str());
+  return out;
+}
+
+// A stick taken out while DISK NOT READY waits, and plugged in again at a new device number,
+// holds the file the wipe began on: the wipe goes on there. Another stick in its place is not
+// ready for that wipe, whatever it holds under the same names.
+TEST(WipeSticks, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
+  Sticks sticks;
+  std::string why;
+  if (!sticks.make(why)) GTEST_SKIP() << why;
+  const std::string stick = sticks.image("stick.img");
+  const std::string other = sticks.image("other.img");
+  for (const auto& image : {stick, other}) {
+    if (!testing::makeImage(image, "8M", "mkfs.ext4 -q -F"))
+      GTEST_SKIP() << "cannot make an ext4 image";
+  }
+  const std::string first = sticks.attach(stick);
+  const std::string again = sticks.attach(stick);
+  const std::string another = sticks.attach(other);
+  if (first.empty() || again.empty() || another.empty())
+    GTEST_SKIP() << "three loop devices cannot be attached here";
+
+  WipeForm w({{disk::DriveKind::removable, ""}});
+  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+    const std::string root = w.drives().root('D').string();
+    // The same names on both sticks, so that only the medium tells them apart.
+    for (const auto& [device, content] : {std::pair{another, 'o'}, std::pair{first, 's'}}) {
+      if (!mountStick(device, root)) return "skip: the kernel refuses to mount the loop device";
+      fs::create_directory(root + "/d");
+      w.drives().write('D', "d/a.txt", std::string(5000, content));
+      fs::create_hard_link(root + "/d/a.txt", root + "/d/a.link");
+      ::umount(root.c_str());
+    }
+    std::string out = wipeAcrossASwap(w, first, another, again);
+    if (out.starts_with("skip:")) return out;
+    if (!mountStick(another, root)) return out + "mount other";
+    if (readAll(root + "/d/a.link") != std::string(5000, 'o'))
+      out += "the other stick was written\n";
+    if (!fs::exists(root + "/d/a.txt")) out += "the other stick's file was deleted\n";
+    ::umount(root.c_str());
+    return out;
+  });
+  if (result.starts_with("skip:")) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "");
 }
 
 // Another stick in the drive while the warning is open: its file of the same name is warned of
@@ -148,28 +222,8 @@ TEST(WipeSticks, ACopyOfTheStickWithTheSameUuidAndInodeNumbersIsRefused) {
     GTEST_SKIP() << "three loop devices cannot be attached here";
 
   const std::string outcome = testing::inPrivateMounts([&]() -> std::string {
-    if (!mountStick(first, root)) return "skip: the kernel refuses to mount the loop device";
-    w.drives().table().refresh();
-    w.faults().failCall(HostOperation::write, 1, Refusal::notReady);
-    int notReadyShown = 0;
-    w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
-      if (!box.text.starts_with("DISK NOT READY")) return;
-      ::umount2(root.c_str(), MNT_DETACH);
-      (void)mountStick(++notReadyShown == 1 ? theCopy : again, root);
-      w.drives().table().refresh();
-    });
-    w.start();
-    const std::string warning = w.warning("D:\\D\\A.TXT");
-    w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
-    const std::string notReady =
-        "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS "
-        "OK";
-    std::string out =
-        w.unexpectedBoxes({warning, notReady, notReady, "D:\\D\\A.TXT HAS BEEN REMOVED"});
-    if (readAll(root + "/d/a.link") != std::string(5000, ' '))
-      out += "the stick's file kept its content\n";
-    w.closer().waitForAll();
-    ::umount(root.c_str());
+    std::string out = wipeAcrossASwap(w, first, theCopy, again);
+    if (out.starts_with("skip:")) return out;
     if (!mountStick(theCopy, root)) return out + "mount the copy";
     if (readAll(root + "/d/c.link") != std::string(5000, 'c')) out += "the copy was written\n";
     if (!fs::exists(root + "/d/SCRIVOLD.BFR")) out += "the copy's file was deleted\n";

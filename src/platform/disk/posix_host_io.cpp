@@ -45,6 +45,13 @@ std::uint64_t generationOf(Fd fd) {
   return generation;
 }
 
+// Why an open descriptor is refused as no regular file (or the host's refusal to tell).
+Refusal refusalUnlessRegular(Fd fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refusalFromErrno(errno);
+  return S_ISREG(st.st_mode) ? Refusal::none : Refusal::access;
+}
+
 // Whether another program has the file open for writing (or mapped for writing): the host
 // refuses a read lease on such a file. Where it grants no lease at all (a file of another
 // owner, a network file system), nothing is known to write it.
@@ -224,15 +231,12 @@ Answer<Fd> PosixHostIo::openFile(Fd directory, const char* name, Access access) 
     return refused<Fd>(access == Access::read ? refusalFromErrno(error)
                                               : accessOrWriteProtected(directory, error));
   }
-  struct stat st {};
-  Refusal refusal = Refusal::none;
-  if (::fstat(fd, &st) != 0) {
-    refusal = refusalFromErrno(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    refusal = Refusal::access;
-  } else if (lockedByAnother(fd, access) ||
-             (access == Access::readExclusive &&
-              (openForWritingElsewhere(fd) || busyForWriting(directory, name)))) {
+  // What was looked at above may have been replaced meanwhile: what counts is what is open.
+  Refusal refusal = refusalUnlessRegular(fd);
+  if (refusal == Refusal::none &&
+      (lockedByAnother(fd, access) ||
+       (access == Access::readExclusive &&
+        (openForWritingElsewhere(fd) || busyForWriting(directory, name))))) {
     refusal = Refusal::sharing;
   }
   if (refusal != Refusal::none) {
@@ -257,14 +261,7 @@ Refusal PosixHostIo::createFile(Fd directory, const char* name) {
 Answer<Fd> PosixHostIo::holdFile(Fd directory, const char* name) {
   const int fd = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return refused<Fd>(refusalFromErrno(errno));
-  struct stat st {};
-  Refusal refusal = Refusal::none;
-  if (::fstat(fd, &st) != 0) {
-    refusal = refusalFromErrno(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    refusal = Refusal::access;
-  }
-  if (refusal != Refusal::none) {
+  if (const Refusal refusal = refusalUnlessRegular(fd); refusal != Refusal::none) {
     ::close(fd);
     return refused<Fd>(refusal);
   }
