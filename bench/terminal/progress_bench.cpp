@@ -33,6 +33,7 @@
 #include "platform/forms/toolkit.h"
 #include "platform/terminal/ncurses_backend.h"
 #include "wipe/overwrite.h"
+#include "wipe/wipe_names.h"
 #include "wipe/wipe_run.h"
 
 namespace {
@@ -90,7 +91,9 @@ Result wipe(const fs::path& dir, bool progress) {
     Clock::duration inUpdates{};
     fp::wipe::OverwriteWatch watch;
     if (progress) {
-      watch.begins = [&] { meter.emplace(toolkit, fp::upperCase("C:\\TARGET.BIN")); };
+      watch.begins = [&](fp::wipe::Overwriting) {
+        meter.emplace(toolkit, fp::upperCase("C:\\TARGET.BIN"));
+      };
       watch.progress = [&](std::int64_t done, std::int64_t total) {
         const Clock::time_point t0 = Clock::now();
         meter->update(done, total);
@@ -98,7 +101,8 @@ Result wipe(const fs::path& dir, bool progress) {
         result.shown += meter->shown() ? 1 : 0;
       };
     }
-    fp::wipe::WipeRun run(files, "C:\\TARGET.BIN", spaces, std::move(watch));
+    fp::Pin pin = fp::KnownFiles(files).pin("C:\\TARGET.BIN", fp::wipe::kBufferFileName);
+    fp::wipe::WipeRun run(files, pin, "C:\\TARGET.BIN", spaces, std::move(watch));
     run.runFrom(fp::wipe::Step::checkExistence);
     result.updatesMs = ms(inUpdates);
   } catch (const fp::Condition& condition) {

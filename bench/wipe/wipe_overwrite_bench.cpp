@@ -32,6 +32,7 @@
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
 #include "wipe/overwrite.h"
+#include "wipe/wipe_names.h"
 #include "wipe/wipe_run.h"
 #include "wipe/write_plan.h"
 
@@ -158,7 +159,8 @@ void wipeWithFileServices(const fs::path& file) {
   BenchDisk disk(file.parent_path());
   const fp::wipe::SpaceBytes spaces;
   try {
-    fp::wipe::WipeRun run(disk.files, "C:\\TARGET.BIN", spaces);
+    fp::Pin pin = fp::KnownFiles(disk.files).pin("C:\\TARGET.BIN", fp::wipe::kBufferFileName);
+    fp::wipe::WipeRun run(disk.files, pin, "C:\\TARGET.BIN", spaces);
     run.runFrom(fp::wipe::Step::checkExistence);
   } catch (const fp::Condition& condition) {
     errno = 0;

@@ -6,6 +6,7 @@
 
 #include "files/disk_list_services.h"
 #include "files/file_services.h"
+#include "platform/disk/background_closer.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/mount_drive_source.h"
@@ -19,8 +20,11 @@ struct HostDisk {
   disk::MountDriveSource source{facts};
   disk::DriveTable drives{source, io};
   disk::DosDisk dos{drives, io};
+  // The last descriptor of a wiped file is closed here, away from the screen; the program
+  // waits for it before it ends (closer.waitForAll(), and at the latest when this goes).
+  disk::BackgroundCloser closer{io};
   DiskListServices lists{dos};
-  FileServices files{dos};
+  FileServices files{dos, &closer};
 };
 
 }  // namespace fp::app

@@ -22,7 +22,8 @@ int main(int argc, char** argv) try {
     return fp::app::kFailureStatus;
   }
   fp::app::HostDisk disk;
-  return fp::app::runFilepurge(*terminal, disk.lists, disk.files);
+  // A wiped file's blocks may still be being freed: the program ends once they are.
+  return fp::app::runFilepurge(*terminal, disk.lists, disk.files, &disk.closer);
 } catch (...) {
   // Outside the program's run (the disk's set-up), where runFilepurge cannot catch it; the
   // terminal was given back as the exception left it.

@@ -7,7 +7,7 @@
 namespace fp::app {
 
 int runFilepurge(terminal::Backend& backend, ListServices& listServices,
-                 FileServices& fileServices) {
+                 FileServices& fileServices, disk::BackgroundCloser* closer) {
   return runProgram(
       [&] {
         forms::Toolkit toolkit(backend, listServices);
@@ -18,7 +18,10 @@ int runFilepurge(terminal::Backend& backend, ListServices& listServices,
       // Every end of the program passes here but that of a signal which could not wait (it
       // gives the terminal back in its handler): what must be done before the process exits
       // goes here too.
-      [&] { backend.restore(); });
+      [&] {
+        backend.restore();
+        if (closer != nullptr) closer->waitForAll();
+      });
 }
 
 }  // namespace fp::app

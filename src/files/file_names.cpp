@@ -133,13 +133,15 @@ FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcar
     raiseFor(root.refusal, kDriveReadRefusals, conditions::kDeviceIoError);
   }
   std::string absolute(rest);
-  if (!rest.starts_with('\\')) absolute = underDrive(disk.currentDirectory(drive), absolute);
+  const bool relative = !rest.starts_with('\\');
+  if (relative) absolute = underDrive(disk.currentDirectory(drive), absolute);
 
   bool wildcard = false;
   auto parts = formParts(absolute, false, wildcard);
   if (!parts || parts->empty() || (wildcard && !wildcards)) raise(conditions::kBadFileName);
   FormedName formed;
   formed.drive = drive;
+  formed.relative = relative;
   formed.fullPath = joinDosPath(drive, *parts);
   if (formed.fullPath.size() > kFilePathLimit) raise(conditions::kBadFileName);
   formed.file = std::move(parts->back());

@@ -24,6 +24,7 @@ struct FormedName {
   std::vector<disk::NamePart> directories;
   disk::NamePart file;
   bool wildcard = false;  // the file part holds * or ?
+  bool relative = false;  // under the drive's current directory, not from its root
   std::string fullPath;   // C:\DOCS\LETTER.TXT
 };
 

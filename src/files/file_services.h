@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/named_file.h"
+#include "platform/disk/background_closer.h"
 #include "platform/disk/dos_disk.h"
 
 namespace fp {
@@ -30,23 +30,11 @@ struct PositionedWrite {
   std::string_view bytes;
 };
 
-// A file known by what it is, not by its name: the directory it was found in (held open), its
-// host name there, and its identity at that moment. The wipe keeps one for the file it renamed
-// and for a leftover buffer file, so that it overwrites and deletes that file or nothing.
-struct KnownFile {
-  std::shared_ptr<disk::DosDirectory> directory;
-  char drive = 'C';
-  std::vector<disk::NamePart> directories;  // the walk to the directory, should it go stale
-  std::string hostName;
-  disk::FileIdentity identity;
-  // The drive's medium when the file became known: a drive whose medium went and came back
-  // holds the file again only when it is the same file system.
-  disk::MediumId medium;
-};
-
 class FileServices {
  public:
-  explicit FileServices(disk::DosDisk& disk) : disk_(disk) {}
+  // `closer`: where closeLater() hands descriptors; without one they are closed at once.
+  explicit FileServices(disk::DosDisk& disk, disk::BackgroundCloser* closer = nullptr)
+      : disk_(disk), closer_(closer) {}
   FileServices(const FileServices&) = delete;
   FileServices& operator=(const FileServices&) = delete;
   // Files still open are closed; what that answers can no longer be reported.
@@ -77,52 +65,48 @@ class FileServices {
   void deleteFiles(std::string_view name);
   void rename(std::string_view from, std::string_view to);
 
-  // The regular file that a name for opening leads to, found as opening would find it;
-  // nothing when it leads to none or cannot be read. Raises nothing (named_file.cpp).
-  std::optional<NamedFile> namedFile(std::string_view name);
+  // ----- Files opened by what they are, not by a name (files/known_files.h).
 
-  // The same rename, answering the renamed file as it lies under its new name.
-  KnownFile renameKnown(std::string_view from, std::string_view to);
-  // The file open under `number`, as it is known now.
-  KnownFile known(int number) const;
-  // Opens the known file for reading and writing under its name, never creating one: 53 when
-  // the name has gone, 75 when it leads to another file. A directory descriptor that went
-  // stale (the medium went and came back) is replaced by walking the same DOS path again.
-  void openKnown(int number, KnownFile& file);
-  // Deletes the known file's name, and only while it still names that file: 53 when the name
-  // has gone, 75 when it leads to another file.
-  void deleteKnown(KnownFile& file);
-  // Makes the last rename or deletion in the known file's directory durable, through the
-  // descriptor it was made through.
-  void syncDirectory(KnownFile& file);
+  enum class Mode { reading, readingExclusively, readingAndWriting };
+  disk::DosDisk& disk() { return disk_; }
+  // Opens the host name in an open directory as `number`, never creating a file; raises the
+  // open's conditions for the mode.
+  void openInDirectory(int number, disk::DosDirectory& directory, const std::string& hostName,
+                       Mode mode);
+  // The host's descriptor of an open number and the identity of the file behind it (52 when
+  // the number is not open).
+  disk::Fd hostFd(int number);
+  const disk::FileIdentity& identity(int number);
+  // Whether any number holds the file open.
+  bool heldOpen(const disk::FileIdentity& identity) const;
+  // Makes what was written under the number durable now; the number stays open.
+  void sync(int number);
+  // Frees the number at once and closes its descriptor away from the caller, unsynced: for a
+  // file whose data is durable and whose names have gone (see disk::BackgroundCloser).
+  void closeLater(int number);
+  // Closes after a failure, unsynced and without a word, so that the number is free before
+  // the condition is raised.
+  void abandon(int number);
 
  private:
-  enum class Mode { reading, readingExclusively, readingAndWriting };
   struct OpenFile {
     disk::Fd fd = disk::kNoFd;
     Mode mode = Mode::reading;
     disk::FileIdentity identity;
     bool written = false;
-    KnownFile name;  // where it was opened
   };
 
   void open(int number, std::string_view name, Mode mode);
-  // Opens the host name in the directory as `number` (creating it for reading and writing).
-  void openIn(int number, KnownFile where, Mode mode, const disk::DosName* creatable);
-  // The one test of whether a file found is the file known.
-  static bool sameFile(const KnownFile& known, const disk::FileIdentity& found);
-  // Runs a host operation on the known file's directory; where the descriptor went stale, walks
-  // the same DOS path again and runs it once more there.
-  template <class Operation>
-  auto inDirectory(KnownFile& file, Operation operation);
+  // Opens the host name in the directory as `number`; for reading and writing a missing file
+  // is created when `creatable` names it.
+  void openIn(int number, disk::DosDirectory& directory, const std::string& hostName, Mode mode,
+              const disk::DosName* creatable);
   OpenFile& openFile(int number);  // 52 when not open
-  bool heldOpen(const disk::FileIdentity& identity) const;
-  // Closes after a failed write, so that the number is free before the condition is raised.
-  void abandon(int number);
   // Whether a write stays between position 1 and the end of the range.
   static bool inRange(std::int64_t position, std::size_t length, PositionRange range);
 
   disk::DosDisk& disk_;
+  disk::BackgroundCloser* closer_;
   std::array<std::optional<OpenFile>, 256> files_;
   // The host's view of a batch of writes, kept from one batch to the next.
   std::vector<disk::WriteRequest> requests_;

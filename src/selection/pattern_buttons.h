@@ -1,7 +1,7 @@
 #pragma once
-// The six pattern buttons of Frame1 and the file name pattern each sets on File1. They install
-// no failure handler: a condition raised while File1 re-reads its listing (the medium of the
-// listed directory taken out) ends the program.
+// The six pattern buttons of Frame1 and the file name pattern each sets on File1. A condition
+// raised while File1 re-reads its listing (the medium of the listed directory taken out) is
+// reported with OK alone, and File1 keeps its pattern and listing.
 
 #include <array>
 #include <string_view>

@@ -17,13 +17,19 @@ bool isSeparator(char ch) {
 
 }  // namespace
 
-WarningNotes warningNotes(const std::optional<NamedFile>& file) {
+WarningNotes warningNotes(const Pin& pin) {
   WarningNotes notes;
-  if (!file) return notes;
-  if (!file->spelledAsOnHost) notes.hostPath = shownHostPath(file->hostPath);
-  notes.otherNames = file->facts.links > 1 ? file->facts.links - 1 : 0;
-  notes.oldCopiesMayStay =
-      disk::oldCopiesMayStay(file->facts.fileSystem, file->facts.noCopyOnWrite);
+  if (!pin.target) return notes;
+  const PinnedTarget& file = *pin.target;
+  if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath);
+  notes.otherNames = file.facts.links > 1 ? file.facts.links - 1 : 0;
+  notes.oldCopiesMayStay = disk::oldCopiesMayStay(file.facts.fileSystem, file.facts.noCopyOnWrite);
+  // The target itself under the buffer name is no leftover: it is what goes.
+  if (file.beside && !file.beside->isTarget) {
+    notes.leftover = file.beside->writable() ? LeftoverNote::goesToo : LeftoverNote::stopsTheWipe;
+    if (file.beside->writable() && file.beside->links > 1)
+      notes.leftoverOtherNames = file.beside->links - 1;
+  }
   return notes;
 }
 
@@ -69,6 +75,24 @@ std::string hostPathLine(std::string_view shownPath, std::size_t width) {
   }
   line += ")";
   return line;
+}
+
+}  // namespace fp::wipe
+
+namespace fp::wipe {
+
+std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames) {
+  switch (note) {
+    case LeftoverNote::none:
+      return "";
+    case LeftoverNote::goesToo:
+      if (otherNames == 0) return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO.";
+      return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (" +
+             std::to_string(otherNames) + ").";
+    case LeftoverNote::stopsTheWipe:
+      return std::string(kBufferFileName) + " HERE CANNOT GO: IT STOPS THE WIPE.";
+  }
+  return "";
 }
 
 }  // namespace fp::wipe

@@ -1,14 +1,15 @@
 #pragma once
 // What the warning adds to its five lines where the DOS view would hide the truth about the
-// file: its name on the host, its other names, and a disk that may keep old copies of it. And
-// how a line too long for the box is cut so that what matters in it stays in view.
+// file: its name on the host, its other names, a disk that may keep old copies of it, and a
+// leftover buffer file that goes with it (or stops the wipe). And how a line too long for the
+// box is cut so that what matters in it stays in view.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "files/named_file.h"
+#include "files/known_file.h"
 #include "platform/forms/message_box.h"
 
 namespace fp::wipe {
@@ -16,14 +17,22 @@ namespace fp::wipe {
 // The widest text line a message box shows without wrapping it.
 inline constexpr std::size_t kWarningWidth = forms::kWidestTextArea;
 
-struct WarningNotes {
-  std::string hostPath;          // code page 850; empty when the path shows the host's name
-  std::uint64_t otherNames = 0;  // the file's other hard links
-  bool oldCopiesMayStay = false;
+enum class LeftoverNote {
+  none,
+  goesToo,       // a regular file under the buffer name, overwritten and deleted first
+  stopsTheWipe,  // something there that is never written: the wipe ends at it
 };
 
-// The notes for the file that the path leads to; none for a path that leads to no file.
-WarningNotes warningNotes(const std::optional<NamedFile>& file);
+struct WarningNotes {
+  std::string hostPath;          // code page 850; empty when the DOS view shows which file it is
+  std::uint64_t otherNames = 0;  // the file's other hard links
+  bool oldCopiesMayStay = false;
+  LeftoverNote leftover = LeftoverNote::none;
+  std::uint64_t leftoverOtherNames = 0;
+};
+
+// The notes for the file that WIPE pinned; none for a path that leads to no file.
+WarningNotes warningNotes(const Pin& pin);
 
 // A host path as the screen can show it: code page 850, each character it lacks, each byte of
 // no valid character and each control character as "?".
@@ -36,5 +45,8 @@ std::string fittedPath(std::string_view typed, std::size_t width = kWarningWidth
 
 // The host path in parentheses, cut at its front with "..." when it does not fit.
 std::string hostPathLine(std::string_view shownPath, std::size_t width = kWarningWidth);
+
+// The line that tells of the leftover buffer file; empty for none.
+std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames);
 
 }  // namespace fp::wipe

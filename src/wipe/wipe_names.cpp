@@ -10,20 +10,13 @@ std::string trimSpaces(std::string_view text) {
 }
 
 std::string_view bareFileName(std::string_view path) {
-  // Both separators: the name rules take the slash as one, so a path typed with slashes names a
-  // file whose buffer must still lie in that file's own directory.
+  // Both separators: the name rules take the slash as one.
   const auto slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::string_view directoryPart(std::string_view path) {
   return path.substr(0, path.size() - bareFileName(path).size());
-}
-
-std::string bufferPathFor(std::string_view path) {
-  std::string buffer(directoryPart(path));
-  buffer += kBufferFileName;
-  return buffer;
 }
 
 }  // namespace fp::wipe

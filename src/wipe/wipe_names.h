@@ -1,6 +1,8 @@
 #pragma once
-// The names a wipe works with: the path as typed, trimmed of its spaces; the bare file name and
-// the directory part of it; and the buffer file in that directory.
+// The names a wipe works with: the path as typed, trimmed of its spaces, and the bare file name
+// and the directory part of it, as the warning cuts a long path; and the host name of the
+// buffer file, which the wipe finds beside the file it pinned (no step forms a path from the
+// typed text).
 
 #include <string>
 #include <string_view>
@@ -18,8 +20,5 @@ std::string_view bareFileName(std::string_view path);
 // The path without its bare file name: it keeps its trailing separator, and it is empty when the
 // path holds none.
 std::string_view directoryPart(std::string_view path);
-
-// The directory part followed by SCRIVOLD.BFR.
-std::string bufferPathFor(std::string_view path);
 
 }  // namespace fp::wipe

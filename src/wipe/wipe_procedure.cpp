@@ -22,6 +22,47 @@ namespace {
 // seconds with nothing else to show.
 constexpr std::int64_t kLongToMakeDurable = std::int64_t{64} << 20;
 
+constexpr std::string_view kThenPressOk = "\n\rTHEN PRESS OK";
+
+// What another program did, where it made the wipe stop.
+std::string noteText(WipeNote note) {
+  switch (note) {
+    case WipeNote::none:
+      return "";
+    case WipeNote::renamedBack:
+      return "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT WAS NAMED BACK";
+    case WipeNote::otherUnderBuffer:
+      return "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT NOW LIES IN";
+    case WipeNote::anotherNameRemoved:
+      return "ANOTHER PROGRAM SWAPPED THE NAMES: ANOTHER FILE'S NAME WAS REMOVED";
+    case WipeNote::sizeChanged:
+      return "ANOTHER PROGRAM CHANGED THE FILE'S SIZE DURING THE WIPE";
+  }
+  return "";
+}
+
+// The lines that follow a failure's text: what another program did, and where the file lies
+// now, as far as the wipe knows it.
+std::string whereaboutsLines(WipeRun& wipe) {
+  std::string lines;
+  const auto add = [&](const std::string& line) { lines += "\n\r" + line; };
+  std::string note = noteText(wipe.note());
+  if (wipe.note() == WipeNote::otherUnderBuffer) note += " " + upperCase(wipe.leftoverPath());
+  if (!note.empty()) add(note);
+  if (wipe.note() == WipeNote::anotherNameRemoved) {
+    const auto& where = wipe.overwrittenLiesIn();
+    add(where ? "THE OVERWRITTEN FILE NOW LIES IN " + upperCase(*where)
+              : std::string("THE OVERWRITTEN FILE WAS MOVED OUT OF ITS DIRECTORY"));
+  }
+  wipe.lookAtBuffer();
+  if (const auto under = wipe.contentLiesUnder()) {
+    add("THE FILE NOW LIES IN " + upperCase(*under));
+  } else if (wipe.movedFromBuffer() && wipe.note() != WipeNote::anotherNameRemoved) {
+    add("ANOTHER PROGRAM MOVED THE FILE FROM " + upperCase(wipe.bufferPath()));
+  }
+  return lines;
+}
+
 // Frees the file numbers of the wipe after a failure. What closing answers is not reported: the
 // failure being handled already decides what follows (a retry opens the file afresh, overwrites
 // all of it again and checks its own close), and a drive that is still not ready must not end
@@ -43,20 +84,24 @@ std::optional<std::string> whereTheFileLies(const std::optional<std::string>& bu
 
 }  // namespace
 
-void wipeProcedure(const Controls& c) {
+WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
   const SpaceBytes spaces;
   c.selwipe.setText(trimSpaces(c.selwipe.text()));
 
   // No signal cuts the wipe, and an end while the file lies under the buffer name says where.
   forms::EndingsHeld held(c.toolkit);
-  // A long overwrite shows how far it has come; the box goes before the report, and before the
-  // message of any failure.
+  // A long overwrite shows how far it has come, the leftover's too; the box goes before the
+  // report, and before the message of any failure.
   std::optional<forms::ProgressMeter> progress;
+  std::optional<WipeRun> wipe;
   OverwriteWatch watch{
+      .renamed = [&] { held.refreshNote(); },
       .begins =
-          [&] {
+          [&](Overwriting what) {
             held.refreshNote();
-            progress.emplace(c.toolkit, upperCase(c.selwipe.text()));
+            progress.emplace(
+                c.toolkit,
+                upperCase(what == Overwriting::leftover ? wipe->leftoverPath() : c.selwipe.text()));
           },
       .progress = [&](std::int64_t done, std::int64_t total) { progress->update(done, total); },
       .written =
@@ -66,33 +111,39 @@ void wipeProcedure(const Controls& c) {
   };
 
   FailureHandler onFailure;
-  WipeRun wipe(c.files, c.selwipe.text(), spaces, std::move(watch));
-  held.noteFrom([&] { return whereTheFileLies(wipe.contentLiesUnder()); });
+  wipe.emplace(c.files, pin, c.selwipe.text(), spaces, std::move(watch));
+  held.noteFrom([&] { return whereTheFileLies(wipe->contentLiesUnder()); });
   int retries = 0;
   Step from = Step::checkExistence;
+  RunEnd end = RunEnd::done;
   while (const auto number = onFailure.run([&] {
-    wipe.runFrom(from);
+    end = wipe->runFrom(from);
     held.release();  // a signal that came meanwhile ends the program now
     progress.reset();
-    c.toolkit.messageBox(upperCase(c.selwipe.text()) + " HAS BEEN REMOVED");
+    if (end == RunEnd::done)
+      c.toolkit.messageBox(upperCase(c.selwipe.text()) + " HAS BEEN REMOVED");
   })) {
     progress.reset();
     held.refreshNote();
     FailureDecision decision = decideOnFailure(*number, retries < kRetryLimit);
-    // A wipe that ends after the rename leaves the content under the buffer name: the user
-    // must learn where.
-    if (!decision.retry && wipe.renamed()) {
-      decision.message += "\n\rTHE FILE NOW LIES IN " + upperCase(wipe.bufferPath());
+    // The user must learn where the content lies once it has left its name, in the retry boxes
+    // too (their instruction stays last), and never where it does not lie.
+    const std::string lines = whereaboutsLines(*wipe);
+    if (decision.retry && decision.message.ends_with(kThenPressOk)) {
+      decision.message.insert(decision.message.size() - kThenPressOk.size(), lines);
+    } else {
+      decision.message += lines;
     }
     onFailure.handle([&] {
       c.toolkit.messageBox(decision.message);
       closeWipeFiles(c.files);
     });
     onFailure.resume();
-    if (!decision.retry) return;
+    if (!decision.retry) return WipeEnd::done;
     ++retries;
-    from = wipe.retryPoint();
+    from = wipe->retryPoint();
   }
+  return end == RunEnd::changed ? WipeEnd::changed : WipeEnd::done;
 }
 
 }  // namespace fp::wipe

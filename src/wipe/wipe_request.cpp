@@ -1,5 +1,7 @@
 #include "wipe/wipe_request.h"
 
+#include "conditions/failure_handler.h"
+#include "files/known_files.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_procedure.h"
 
@@ -35,6 +37,10 @@ std::string warningText(std::string_view path, const WarningNotes& notes) {
   if (notes.otherNames > 0) {
     text += "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.\r";
   }
+  if (const std::string leftover = leftoverLine(notes.leftover, notes.leftoverOtherNames);
+      !leftover.empty()) {
+    text += leftover + "\r";
+  }
   text += "    PRESS CANCEL TO ABORT PROCEDURE.\r";
   text += "             OK TO CONTINUE.";
   return text;
@@ -47,14 +53,33 @@ void wipebuttnClick(const Controls& c) {
     c.toolkit.messageBox("FILE MUST BE SELECTED TO CONTINUE PROCESSING");
     return;
   }
-  // The file that the wipe will find, as the wipe procedure will name it.
-  const WarningNotes notes = warningNotes(c.files.namedFile(trimSpaces(path)));
-  if (c.toolkit.messageBox(warningText(path, notes), forms::Buttons::kOkCancel, "WARNING!") !=
-      forms::kOk) {
-    return;
+  // The file is pinned once: the warning tells of it, and the wipe works on it and nothing else.
+  KnownFiles known(c.files);
+  const std::string name = trimSpaces(path);
+  Pin pin = known.pin(name, kBufferFileName);
+  const auto confirmed = [&] {
+    return c.toolkit.messageBox(warningText(c.selwipe.text(), warningNotes(pin)),
+                                forms::Buttons::kOkCancel, "WARNING!") == forms::kOk;
+  };
+  if (!confirmed()) return;
+  while (wipeProcedure(c, pin) == WipeEnd::changed) {
+    // The path no longer leads to the file the warning described, and nothing was done to it:
+    // the user decides again, for what is there now. A path that leads to nothing now ends the
+    // wipe with its condition, through the procedure.
+    pin = known.pin(name, kBufferFileName);
+    if (pin.target && !confirmed()) break;
   }
-  wipeProcedure(c);
-  c.File1.refresh();
+  refreshAfterWipe(c);
+}
+
+void refreshAfterWipe(const Controls& c) {
+  // The disk may have changed under the list while the wipe's messages were open (the medium
+  // taken out, the directory removed): that is reported, and the program goes on.
+  FailureHandler onFailure;
+  if (const auto number = onFailure.run([&] { c.File1.refresh(); })) {
+    onFailure.handle([&] { c.toolkit.reportCondition(*number); });
+    onFailure.resume();
+  }
 }
 
 }  // namespace fp::wipe

@@ -19,10 +19,14 @@ int warningIndent(std::size_t pathLength);
 // The lines of the warning, each ended by a carriage return but the last: the five of the
 // message, the path cut to fit the box, and the notes' lines where they have something to say
 // (the host path after the path, the old copies in place of the promise of the third line, the
-// other names after it). No line is wider than the box, so nothing wraps.
+// other names and the leftover buffer file after it). No line is wider than the box, so nothing
+// wraps.
 std::string warningText(std::string_view path, const WarningNotes& notes = {});
 
 // The click handler of wipebuttn.
 void wipebuttnClick(const Controls& c);
+
+// Refreshes File1 after a wipe; a condition on the way is reported and the program goes on.
+void refreshAfterWipe(const Controls& c);
 
 }  // namespace fp::wipe

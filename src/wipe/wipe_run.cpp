@@ -2,31 +2,32 @@
 
 #include <utility>
 
+#include "conditions/condition_numbers.h"
+#include "platform/disk/dos_path.h"
 #include "wipe/wipe_names.h"
 
 namespace fp::wipe {
 namespace {
 
-constexpr Step kSteps[] = {Step::checkExistence, Step::clearBufferName, Step::renameToBuffer,
-                           Step::syncRename,     Step::overwrite,       Step::removeBuffer,
-                           Step::syncRemoval};
+const std::string kBuffer(kBufferFileName);
 
 }  // namespace
 
-WipeRun::WipeRun(FileServices& files, std::string target, const SpaceBytes& spaces,
+WipeRun::WipeRun(FileServices& files, Pin& pin, std::string typed, const SpaceBytes& spaces,
                  OverwriteWatch watch)
     : files_(files),
+      known_(files),
+      pin_(pin),
+      typed_(std::move(typed)),
       spaces_(spaces),
-      watch_(std::move(watch)),
-      target_(std::move(target)),
-      bufferPath_(bufferPathFor(target_)) {}
+      watch_(std::move(watch)) {}
 
-void WipeRun::runFrom(Step from) {
-  for (const Step step : kSteps) {
-    if (step < from) continue;
-    reached_ = step;
-    run(step);
+RunEnd WipeRun::runFrom(Step from) {
+  for (auto at = static_cast<int>(from); at < static_cast<int>(Step::count_); ++at) {
+    reached_ = static_cast<Step>(at);
+    if (run(reached_) == RunEnd::changed) return RunEnd::changed;
   }
+  return RunEnd::done;
 }
 
 Step WipeRun::retryPoint() const {
@@ -34,48 +35,149 @@ Step WipeRun::retryPoint() const {
   return Step::overwrite;
 }
 
-void WipeRun::run(Step step) {
+// Every step has its case, and the compiler holds the switch to the enumeration: a step added
+// there and not here does not build.
+RunEnd WipeRun::run(Step step) {
   switch (step) {
     case Step::checkExistence:
-      // A file another program has locked or runs is refused here, before anything happens
-      // to it: once renamed, its content would lie under the buffer name while that program
-      // still holds it.
-      files_.openForReadingExclusively(kCheckFile, target_);
-      files_.close(kCheckFile);
-      return;
-    case Step::clearBufferName: {
-      // Opening creates the buffer file when there is none, so that the deletion always finds
-      // one. A file that bore the name before was left by an interrupted wipe and holds a file
-      // the user meant to destroy: it is overwritten whole, durably, before it goes.
-      files_.openForReadingAndWriting(kClearingFile, bufferPath_);
-      KnownFile leftover = files_.known(kClearingFile);
-      overwriteWithSpaces(files_, kClearingFile, files_.length(kClearingFile), spaces_);
-      files_.close(kClearingFile);
-      files_.deleteKnown(leftover);
-      return;
-    }
+      return checkExistence();
+    case Step::clearBufferName:
+      return clearBufferName();
     case Step::renameToBuffer:
-      buffer_ = files_.renameKnown(target_, bufferPath_);
-      return;
+      return renameToBuffer();
     case Step::syncRename:
-      files_.syncDirectory(*buffer_);
-      return;
-    case Step::overwrite: {
-      files_.openKnown(kOverwriteFile, *buffer_);
-      const std::int64_t size = files_.length(kOverwriteFile);
-      if (watch_.begins) watch_.begins();
-      overwriteWithSpaces(files_, kOverwriteFile, size, spaces_, watch_.progress);
-      if (watch_.written) watch_.written(size);
-      return;
-    }
+      known_.syncDirectory(*buffer_);
+      return RunEnd::done;
+    case Step::overwrite:
+      overwrite();
+      return RunEnd::done;
     case Step::removeBuffer:
-      files_.close(kOverwriteFile);  // makes the overwrite durable before the name goes
-      files_.deleteKnown(*buffer_);
-      return;
+      removeBuffer();
+      return RunEnd::done;
     case Step::syncRemoval:
-      files_.syncDirectory(*buffer_);
-      return;
+      known_.syncDirectory(*buffer_);
+      // Closing the last descriptor of a file without names frees its blocks, which may take
+      // long (a disk mounted with discard): away from the removal message.
+      if (files_.isOpen(kOverwriteFile)) files_.closeLater(kOverwriteFile);
+      return RunEnd::done;
+    case Step::count_:
+      break;
   }
+  return RunEnd::done;
+}
+
+RunEnd WipeRun::checkExistence() {
+  if (!pin_.target) {
+    // The name led to no file when WIPE was pressed: what it leads to now gets a warning of
+    // its own, or its condition.
+    pin_ = known_.pin(typed_, kBufferFileName);
+    if (!pin_.target) raise(pin_.condition);
+    return RunEnd::changed;
+  }
+  // A file another program has locked, runs or writes is refused here, before anything
+  // happens to it: once renamed, its content would lie under the buffer name while that
+  // program still holds it.
+  return known_.confirm(kCheckFile, *pin_.target) ? RunEnd::done : RunEnd::changed;
+}
+
+RunEnd WipeRun::clearBufferName() {
+  PinnedTarget& target = *pin_.target;
+  switch (known_.neighbourNow(target.file, kBuffer, target.beside)) {
+    case KnownFiles::Neighbourhood::nothing:
+      return RunEnd::done;  // no empty file is made to be deleted
+    case KnownFiles::Neighbourhood::changed:
+      return RunEnd::changed;
+    case KnownFiles::Neighbourhood::asPinned:
+      break;
+  }
+  // Not a regular file of the directory's own (a link, a device, something mounted on the
+  // name): never written, and the wipe cannot go on.
+  if (!target.beside->writable()) raise(conditions::kPathFileAccessError);
+  // A file that bore the name was left by an interrupted wipe and holds a file the user meant
+  // to destroy: it is overwritten whole, durably, before it goes.
+  KnownFile leftover = target.file.named(kBuffer, kBuffer, target.beside->identity);
+  known_.open(kClearingFile, leftover);
+  const std::int64_t size = files_.length(kClearingFile);
+  if (watch_.begins) watch_.begins(Overwriting::leftover);
+  overwriteWithSpaces(files_, kClearingFile, size, spaces_, watch_.progress);
+  if (watch_.written) watch_.written(size);
+  finishOverwrite(kClearingFile, leftover, size, false);
+  files_.closeLater(kClearingFile);
+  return RunEnd::done;
+}
+
+RunEnd WipeRun::renameToBuffer() {
+  PinnedTarget& target = *pin_.target;
+  KnownFile renamed;
+  switch (known_.rename(target.file, kBuffer, renamed)) {
+    case KnownFiles::Renamed::proven:
+      buffer_ = std::move(renamed);
+      renamed_ = true;
+      if (watch_.renamed) watch_.renamed();
+      return RunEnd::done;
+    case KnownFiles::Renamed::nameChanged:
+      // The target bore the buffer name itself: the clearing destroyed it and nothing is left
+      // to rename.
+      if (target.beside && target.beside->isTarget) raise(conditions::kFileNotFound);
+      return RunEnd::changed;
+    case KnownFiles::Renamed::renamedBack:
+      stop(WipeNote::renamedBack);
+    case KnownFiles::Renamed::otherUnderNewName:
+      stop(WipeNote::otherUnderBuffer);
+  }
+  return RunEnd::done;
+}
+
+void WipeRun::overwrite() {
+  known_.open(kOverwriteFile, *buffer_);
+  size_ = files_.length(kOverwriteFile);
+  if (watch_.begins) watch_.begins(Overwriting::target);
+  overwriteWithSpaces(files_, kOverwriteFile, size_, spaces_, watch_.progress);
+  if (watch_.written) watch_.written(size_);
+}
+
+void WipeRun::removeBuffer() {
+  finishOverwrite(kOverwriteFile, *buffer_, size_, true);
+  deleted_ = true;
+}
+
+void WipeRun::finishOverwrite(int number, KnownFile& file, std::int64_t size, bool target) {
+  files_.sync(number);
+  // A program that cut the file or wrote behind its end meanwhile left content that the
+  // overwrite did not reach.
+  if (files_.length(number) != size) stop(WipeNote::sizeChanged);
+  switch (known_.deleteOpen(number, file)) {
+    case KnownFiles::Deleted::proven:
+      return;
+    case KnownFiles::Deleted::nameGone:
+      if (target) moved_ = true;
+      raise(conditions::kPathFileAccessError);
+    case KnownFiles::Deleted::anotherNameRemoved:
+      if (target) moved_ = true;
+      overwrittenLiesIn_ = known_.whereInDirectory(number, file);
+      stop(WipeNote::anotherNameRemoved);
+  }
+}
+
+void WipeRun::stop(WipeNote note) {
+  note_ = note;
+  raise(conditions::kPathFileAccessError);
+}
+
+std::optional<std::string> WipeRun::contentLiesUnder() const {
+  if (!renamed_ || deleted_ || moved_) return std::nullopt;
+  return buffer_->dosPath();
+}
+
+void WipeRun::lookAtBuffer() {
+  if (!renamed_ || deleted_ || moved_) return;
+  const std::optional<bool> still = known_.stillUnderName(*buffer_);
+  if (still && !*still) moved_ = true;
+}
+
+std::string WipeRun::leftoverPath() const {
+  if (!pin_.target) return {};
+  return disk::joinDosPath(pin_.target->file.directory->dosPath, kBuffer);
 }
 
 }  // namespace fp::wipe

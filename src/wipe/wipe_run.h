@@ -1,11 +1,15 @@
 #pragma once
 // The steps of one wipe on the disk, from the existence check to the durable deletion of the
 // buffer file: what the wipe procedure runs, and resumes after a failure, around its messages.
-// It checks that the file exists and is in no other program's hands, overwrites and deletes a
-// file left under the name SCRIVOLD.BFR in the file's directory, renames the file to it, syncs
-// the directory, overwrites every byte with a space, makes that durable, deletes the buffer file
-// and syncs the directory again. After the rename it knows the file by its identity, so that it
-// overwrites and deletes that file and no other, whatever name another program moves to where.
+//
+// Every step works on the file that WIPE pinned, in the directory it was found in (held open),
+// and never parses the typed name again. The existence check finds the file still under its
+// name and in no other program's hands; a leftover under the exact name SCRIVOLD.BFR beside it
+// is overwritten and deleted; the file is renamed to SCRIVOLD.BFR, the directory synced, every
+// byte overwritten with a space and made durable, the buffer file deleted and the directory
+// synced again. The rename and the deletions are proven on descriptors held across them. A
+// file that is no longer what the warning described (another under its name, none, another
+// medium, another leftover) is left alone: the run ends as changed, for a new warning.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +17,7 @@
 #include <string>
 
 #include "files/file_services.h"
+#include "files/known_files.h"
 #include "wipe/overwrite.h"
 
 namespace fp::wipe {
@@ -24,7 +29,7 @@ inline constexpr int kClearingFile = 1;
 inline constexpr int kOverwriteFile = 3;
 inline constexpr int kLeftOpenByAFailure[] = {kClearingFile, kOverwriteFile};
 
-// The steps, in the order in which they run.
+// The steps, in the order in which they run; the run walks them from this enumeration alone.
 enum class Step {
   checkExistence,
   clearBufferName,
@@ -33,25 +38,45 @@ enum class Step {
   overwrite,
   removeBuffer,
   syncRemoval,
+  count_
 };
 
-// What the caller is told of the overwrite of the target, so that it can show how far it has
-// come: when its writes begin, after each batch of them, and when all are made (the size
-// overwritten), before they are made durable.
+enum class Overwriting { leftover, target };
+
+// What the caller is told of an overwrite, so that it can show how far it has come: when its
+// writes begin (and whose they are), after each batch of them, and when all are made (the size
+// overwritten), before they are made durable. And the moment the target's content has left its
+// name, proven, so that an end from then on can say where it lies.
 struct OverwriteWatch {
-  std::function<void()> begins;
+  std::function<void()> renamed;
+  std::function<void(Overwriting)> begins;
   OverwriteProgress progress;
   std::function<void(std::int64_t size)> written;
 };
 
+// Why a run stopped with an access error that another program caused, for its message.
+enum class WipeNote {
+  none,
+  renamedBack,         // another file took the name just before the rename; it was named back
+  otherUnderBuffer,    // the same, and it now lies under the buffer name
+  anotherNameRemoved,  // the buffer name was given to another file just before the delete
+  sizeChanged,         // another program changed the file's size during the wipe
+};
+
+// How a run of the steps ended without a condition.
+enum class RunEnd { done, changed };
+
 class WipeRun {
  public:
-  // `target`: the trimmed path; the buffer path is formed from it.
-  WipeRun(FileServices& files, std::string target, const SpaceBytes& spaces,
+  // `pin`: what WIPE found for `typed` (the trimmed path); a pin that found no file is pinned
+  // again at the existence check, which then raises its condition or ends as changed.
+  WipeRun(FileServices& files, Pin& pin, std::string typed, const SpaceBytes& spaces,
           OverwriteWatch watch = {});
 
   // Runs the steps from `from` to the end; a condition stops them at the step that raised it.
-  void runFrom(Step from);
+  // changed: the file is no longer what the warning described, and the run stopped before
+  // touching it.
+  RunEnd runFrom(Step from);
 
   // Where a retry goes on. Once the target's content lies under the buffer name, at the
   // overwrite, from position 1 of the buffer file opened afresh; a failed sync after the
@@ -60,25 +85,48 @@ class WipeRun {
   // still report the target removed: the retry goes on at the step that failed instead.
   Step retryPoint() const;
 
-  // Whether the target has been renamed, so that its content lies under the buffer name.
-  bool renamed() const { return buffer_.has_value(); }
-  const std::string& bufferPath() const { return bufferPath_; }
-  // The buffer's path while the target's content lies under the buffer name: from the rename
-  // until the buffer file has been deleted.
-  std::optional<std::string> contentLiesUnder() const {
-    if (!renamed() || reached_ >= Step::syncRemoval) return std::nullopt;
-    return bufferPath_;
-  }
+  // The buffer's DOS path while the target's content lies under the buffer name: from the
+  // proven rename until the proven delete, unless the name was found to lead elsewhere since.
+  std::optional<std::string> contentLiesUnder() const;
+  // Looks whether the buffer name still leads to the renamed file; where it is known not to,
+  // the content no longer lies there (another program moved it).
+  void lookAtBuffer();
+  // The rename was proven, and since then the buffer name was found to lead elsewhere.
+  bool movedFromBuffer() const { return renamed_ && moved_; }
+  // The buffer's DOS path, once the target was renamed to it.
+  std::string bufferPath() const { return buffer_ ? buffer_->dosPath() : std::string(); }
+  // The DOS path of the buffer name in the target's directory, for a leftover's overwrite.
+  std::string leftoverPath() const;
+
+  WipeNote note() const { return note_; }
+  // Where the overwritten file lies after another file's name was removed in its place.
+  const std::optional<std::string>& overwrittenLiesIn() const { return overwrittenLiesIn_; }
 
  private:
-  void run(Step step);
+  RunEnd run(Step step);
+  RunEnd checkExistence();
+  RunEnd clearBufferName();
+  RunEnd renameToBuffer();
+  void overwrite();
+  void removeBuffer();
+  // Makes the overwrite under `number` durable and checks that no other program changed the
+  // file's size meanwhile; deletes its name then, proven; the number stays open.
+  void finishOverwrite(int number, KnownFile& file, std::int64_t size, bool target);
+  [[noreturn]] void stop(WipeNote note);
 
   FileServices& files_;
+  KnownFiles known_;
+  Pin& pin_;
+  const std::string typed_;
   const SpaceBytes& spaces_;
   const OverwriteWatch watch_;
-  const std::string target_;
-  const std::string bufferPath_;
-  std::optional<KnownFile> buffer_;  // the target, known since the rename
+  std::optional<KnownFile> buffer_;  // the target under the buffer name, since the rename
+  std::int64_t size_ = 0;            // measured at the reopen
+  bool renamed_ = false;
+  bool deleted_ = false;
+  bool moved_ = false;
+  WipeNote note_ = WipeNote::none;
+  std::optional<std::string> overwrittenLiesIn_;
   Step reached_ = Step::checkExistence;
 };
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "e2e/harness/pty.h"
@@ -35,6 +38,25 @@ inline Pty startToMainForm(const std::filesystem::path& cwd, Options options = {
   Pty app = Pty::start(FILEPURGE_PROGRAM, std::move(options));
   closeCautionBox(app);
   return app;
+}
+
+// A host directory as a DOS path on C:, which is the host's root.
+inline std::string dosPathOnC(const std::filesystem::path& directory) {
+  std::string path = "C:" + directory.string();
+  for (char& ch : path) ch = ch == '/' ? '\\' : ch;
+  return path;
+}
+
+// Types the path into the path box, presses WIPE and waits for the whole warning.
+inline void showWarning(Pty& app, const std::string& path) {
+  app.text(path);
+  ASSERT_TRUE(app.waitForText(path.substr(path.size() - std::min<std::size_t>(path.size(), 12)),
+                              std::chrono::seconds(20)))
+      << app.dump();
+  app.alt('w');
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    return s.contains("WARNING!") && s.contains("OK TO CONTINUE.") && s.contains("Cancel");
+  })) << app.dump();
 }
 
 // EXIT by its access key and OK on the closing box: the program ends with status 0.

@@ -181,17 +181,17 @@ TEST(SelectionOnTheRealProgram, ASecondDriveIsChosenInTheDropDownAndItsMediumCan
   ASSERT_TRUE(app.click(note->first, note->second));
   ASSERT_TRUE(shows(app, "D:\\NOTE.TXT")) << app.dump();
 
-  // The medium goes; a pattern button re-reads the listing with no failure handler to receive
-  // the condition, so the program ends with its text and exit status 255.
+  // The medium goes; a pattern button re-reads the listing: the condition is reported, and the
+  // program goes on.
   drive.takeOut();
   const auto txt = app.screen().find("( ) .TXT");
   ASSERT_TRUE(txt) << app.dump();
-  // A whole click, press and release. The program may end on either half, and once it has
-  // ended it takes no more mouse reports, so only the press must be taken.
-  ASSERT_TRUE(app.press(txt->first, txt->second + 4)) << app.dump();
-  app.release(txt->first, txt->second + 4);
-  EXPECT_EQ(app.waitExit(), ExitStatus::code(255)) << app.dump();
-  EXPECT_TRUE(app.screen().contains("Disk not ready")) << app.dump();
+  ASSERT_TRUE(app.click(txt->first, txt->second + 4)) << app.dump();
+  ASSERT_TRUE(shows(app, "DISK NOT READY")) << app.dump();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("DISK NOT READY"); }))
+      << app.dump();
+  exitThroughTheClosingBox(app);
 }
 
 }  // namespace

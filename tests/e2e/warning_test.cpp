@@ -22,22 +22,7 @@ class WarningTest : public ::testing::Test {
       tmp_.write(name, name);
   }
 
-  // The directory as a DOS path on C:, which is the host's root.
-  std::string dosDirectory() const {
-    std::string path = "C:" + tmp_.str();
-    for (char& ch : path) ch = ch == '/' ? '\\' : ch;
-    return path;
-  }
-
-  // Types the path, presses WIPE and waits for the whole warning.
-  void showWarning(Pty& app, const std::string& path) {
-    app.text(path);
-    ASSERT_TRUE(app.waitForText(path.substr(path.size() - 12), 20s)) << app.dump();
-    app.alt('w');
-    ASSERT_TRUE(app.waitFor([](const Screen& s) {
-      return s.contains("WARNING!") && s.contains("OK TO CONTINUE.") && s.contains("Cancel");
-    })) << app.dump();
-  }
+  std::string dosDirectory() const { return dosPathOnC(tmp_.path()); }
 
   disk::testing::TempDir tmp_{"fp-e2e-warn-"};
 };

@@ -1,7 +1,7 @@
 // Captures the program's screens for the README from the real program on a pseudo-terminal:
-// the caution box, the main form, the help panel, the warning, the removal message and the
-// closing box, as text in Markdown, and the main form, the help panel and the warning also as
-// colour pictures.
+// the caution box, the main form, the help panel, the warning, the warning for an alias, the
+// removal message and the closing box, as text in Markdown, and the main form, the help panel
+// and both warnings also as colour pictures.
 //
 //   capture_screens PROGRAM PICTURES     prints the screens section; writes PICTURES/*.svg
 //
@@ -37,6 +37,9 @@ using fp::e2e::Screen;
 
 const fs::path kDemo = "/tmp/FPDEMO";
 constexpr const char* kTarget = "C:\\TMP\\FPDEMO\\LETTER.TXT";
+// A long name in the subdirectory, which the main form's lists do not show open.
+constexpr const char* kAliasHostName = "Quarterly report.doc";
+constexpr const char* kAliasTarget = "C:\\TMP\\FPDEMO\\OLD\\QUARTE~1.DOC";
 
 void writeFile(const fs::path& path, std::size_t bytes) {
   std::ofstream(path) << std::string(bytes, 'x');
@@ -135,6 +138,25 @@ Shot captureHelp(const std::string& program) {
   closeWithExit(app);
   endProgram(app);
   return help;
+}
+
+// A run of its own: the warning for a file typed by its alias, which names the file behind it,
+// then Cancel and EXIT.
+Shot captureAliasWarning(const std::string& program) {
+  Pty app = Pty::start(program, {.cwd = kDemo});
+  toMainForm(app);
+  app.text(kAliasTarget);
+  expect(app.waitForText(kAliasTarget), app, "the alias was not typed");
+  app.alt('w');
+  waitForBox(app, "OK TO CONTINUE.", "no warning for the alias");
+  Shot warning{"WIPE on an alias: the warning names the file behind it", app.screen(),
+               "warning-alias.svg"};
+  app.key(Key::kEscape);
+  expect(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); }), app,
+         "the warning stayed");
+  closeWithExit(app);
+  endProgram(app);
+  return warning;
 }
 
 std::vector<Shot> captureWipe(const std::string& program) {
@@ -250,11 +272,14 @@ int main(int argc, char** argv) {
   writeFile(kDemo / "LETTER.TXT", 2345);
   writeFile(kDemo / "NOTES.TXT", 120);
   writeFile(kDemo / "REPORT.DOC", 5000);
+  writeFile(kDemo / "OLD" / kAliasHostName, 800);
   int status = 0;
   try {
     Shot help = captureHelp(program);
+    Shot alias = captureAliasWarning(program);
     std::vector<Shot> shots = captureWipe(program);
     shots.insert(shots.begin() + 2, std::move(help));
+    shots.insert(shots.begin() + 4, std::move(alias));  // after the warning
     std::string out;
     for (const Shot& shot : shots) {
       out += section(shot, "doc/screens");

@@ -209,7 +209,7 @@ TEST(DriveChange, AConditionWhileGoingBackToTheCurrentDriveEndsTheProgram) {
   EXPECT_EQ(f.user().fatalCondition(), 68);
 }
 
-TEST(PatternButton, AConditionWhileFile1ReReadsEndsTheProgram) {
+TEST(PatternButton, AConditionWhileFile1ReReadsIsReportedAndTheProgramGoesOn) {
   RealDiskForm r({{DriveKind::removable, ""}});
   r.drives.write('D', "a.txt");
   r.form.start();
@@ -217,10 +217,15 @@ TEST(PatternButton, AConditionWhileFile1ReReadsEndsTheProgram) {
   chooseDrive(f, 1);
   ASSERT_EQ(shownFiles(f.ui().File1), Names{"A.TXT"});
   r.drives.takeOutMedium('D');
+  f.user().answer(Answer::kOk);
   f.clickOn(f.ui().Option2, 0, 1);
-  EXPECT_EQ(f.user().exitStatus(), 255);
-  EXPECT_EQ(f.user().fatalCondition(), 71);
-  EXPECT_EQ(f.user().boxes().size(), 1u) << "no box for a condition that ends the program";
+  EXPECT_EQ(f.user().exitStatus(), std::nullopt);
+  ASSERT_EQ(f.user().boxes().size(), 2u);
+  EXPECT_EQ(f.user().boxes().back().text, "DISK NOT READY");
+  r.drives.putBackMedium('D');
+  f.clickOn(f.ui().Option1, 0, 1);
+  f.clickOn(f.ui().Option2, 0, 1);
+  EXPECT_EQ(shownFiles(f.ui().File1), Names{"A.TXT"});
 }
 
 }  // namespace

@@ -70,5 +70,20 @@ TEST_F(PatternButtons, LeaveTheSelectedOrTypedPathAlone) {
   EXPECT_EQ(f.ui().selwipe.text(), "C:\\A.TXTX");
 }
 
+// A directory that went (its medium taken out) while it was listed: the condition is reported
+// and the program goes on, the listing and the pattern as they were.
+TEST_F(PatternButtons, AListingThatFailsIsReportedAndTheProgramGoesOn) {
+  f.disk().failDrive('C', 71);
+  f.user().answer(Answer::kOk);
+  f.clickOn(f.ui().Option2, 0, 1);
+  ASSERT_FALSE(f.user().boxes().empty());
+  EXPECT_EQ(f.user().boxes().back().text, "DISK NOT READY");
+  EXPECT_EQ(f.user().exitStatus(), std::nullopt);
+  EXPECT_EQ(f.ui().File1.pattern(), "*.*");
+  f.disk().failDrive('C', 0);
+  f.clickOn(f.ui().Option2, 0, 1);
+  EXPECT_EQ(shownFiles(f.ui().File1), (std::vector<std::string>{"A.TXT", "F.TXT"}));
+}
+
 }  // namespace
 }  // namespace fp::testing

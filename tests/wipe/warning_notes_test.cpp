@@ -37,34 +37,40 @@ std::vector<std::string> warningFor(WipeForm& w, const std::string& path) {
   return w.shown().empty() ? std::vector<std::string>{} : warningLines(w.shown()[0]);
 }
 
-TEST(WarningNotes, TheHostPathFollowsAPathThatDoesNotSpellIt) {
+// Only where the DOS view hides which file it is: the README's own warning, a path typed as the
+// lists show it, has no such line.
+TEST(WarningNotes, TheHostPathFollowsOnlyAPathWhoseDosViewHidesTheFile) {
   WipeForm w({}, "DOCS");  // C:'s current directory is C:\DOCS, spelled so on the host too
-  for (const char* name : {"report-final-v1.docx", "report-final-v2.docx", "report-final-v3.docx"})
+  for (const char* name : {"report-final-v1.docx", "report-final-v2.docx", "report-final-v3.docx",
+                           "Notes.txt", "notes.TXT", "Twins/a.txt", "twins/b.txt"})
     w.drives().write('C', std::string("DOCS/") + name, name);
+  w.drives().write('C', "DOCS/Letter.txt", "letter");
   w.start();
-  const std::string host = (w.drives().root('C') / "DOCS/report-final-v2.docx").string();
   const struct {
     const char* typed;
-    bool hostLine;
+    const char* host;  // below C:\; nullptr: no line
   } cases[] = {
-      {"C:\\DOCS\\REPORT~2.DOC", true},              // an alias
-      {"C:\\DOCS\\REPORT-FINAL-V2.DOCX", true},      // the name folded in case
-      {"C:\\docs\\report-final-v2.docx", true},      // a directory folded in case
-      {"C:\\DOCS\\report-final-v2.docx", false},     // the host's own spelling
-      {"  C:/DOCS/./report-final-v2.docx ", false},  // slashes, "." and spaces change nothing
-      {"C:\\DOCS\\..\\DOCS\\report-final-v2.docx", false},
-      {"report-final-v2.docx", false},  // under the current directory
-      {"REPORT~2.DOC", true},
+      {"C:\\DOCS\\REPORT~2.DOC", "DOCS/report-final-v2.docx"},  // an alias
+      {"C:\\DOCS\\REPORT-FINAL-V2.DOCX", nullptr},              // the name but for case
+      {"C:\\docs\\report-final-v2.docx", nullptr},              // a directory but for case
+      {"C:\\DOCS\\report-final-v2.docx", nullptr},              // the host's own spelling
+      {"  C:/DOCS/./report-final-v2.docx ", nullptr},  // slashes, "." and spaces change nothing
+      {"C:\\DOCS\\..\\DOCS\\report-final-v2.docx", nullptr},
+      {"C:\\DOCS\\LETTER.TXT", nullptr},                      // as the file list shows it
+      {"C:\\DOCS\\Notes.txt", "DOCS/Notes.txt"},              // a twin of another case beside it
+      {"C:\\DOCS\\Twins\\a.txt", "DOCS/Twins/a.txt"},         // a directory with a twin
+      {"report-final-v2.docx", "DOCS/report-final-v2.docx"},  // under the current directory
+      {"REPORT~2.DOC", "DOCS/report-final-v2.docx"},
   };
   for (const auto& c : cases) {
     const auto lines = warningFor(w, c.typed);
-    ASSERT_EQ(lines.size(), c.hostLine ? 6u : 5u) << c.typed;
+    ASSERT_EQ(lines.size(), c.host != nullptr ? 6u : 5u) << c.typed;
     EXPECT_EQ(lines[1],
               std::string(static_cast<std::size_t>(warningIndent(std::string_view(c.typed).size())),
                           ' ') +
                   c.typed);
-    if (c.hostLine) {
-      const std::string line = "(" + host + ")";
+    if (c.host != nullptr) {
+      const std::string line = "(" + (w.drives().root('C') / c.host).string() + ")";
       EXPECT_EQ(lines[2],
                 std::string(static_cast<std::size_t>(warningIndent(line.size())), ' ') + line)
           << c.typed;

@@ -83,16 +83,15 @@ struct Place {
   int nth;
   bool afterRename;
 };
-// The host calls of a wipe, in order: the check opens the target (open 1); the clearing opens
-// the missing buffer (open 2), creates it, opens it (open 3), closes and deletes it (delete 1);
-// the rename; the reopen (open 4); five writes; the sync and close; the deletion (delete 2).
+// The host calls of a wipe, in order: the check opens the target (open 1); the clearing looks
+// at the buffer name and finds nothing to clear (no file is made there); the rename; the
+// reopen (open 2); five writes; the sync; the deletion (delete 1).
 constexpr Place kPlaces[] = {
     {"the existence check", HostOperation::openFile, 1, false},
-    {"the clearing", HostOperation::createFile, 1, false},
     {"the rename", HostOperation::rename, 1, false},
-    {"the reopen", HostOperation::openFile, 4, true},
+    {"the reopen", HostOperation::openFile, 2, true},
     {"the middle of the overwrite", HostOperation::write, 3, true},
-    {"the delete", HostOperation::removeFile, 2, true},
+    {"the delete", HostOperation::removeFile, 1, true},
 };
 
 struct Fault {
@@ -109,6 +108,13 @@ constexpr Fault kFaults[] = {
     {Refusal::deviceError, "DEVICE I/O ERROR OPERATION TERMINATED", false},
 };
 
+// A retry box after the rename says where the file lies, before its instruction.
+std::string withBufferLine(const std::string& retryMessage) {
+  const std::string press = "\n\rTHEN PRESS OK";
+  return retryMessage.substr(0, retryMessage.size() - press.size()) +
+         "\n\rTHE FILE NOW LIES IN C:\\SCRIVOLD.BFR" + press;
+}
+
 TEST(WipeFaults, ARetryConditionIsRetriedAndTheWipeCompletesForReal) {
   for (const Place& place : kPlaces) {
     for (const Fault& fault : kFaults) {
@@ -118,7 +124,9 @@ TEST(WipeFaults, ARetryConditionIsRetriedAndTheWipeCompletesForReal) {
       FaultedWipe f;
       f.w_.faults().failCall(place.operation, place.nth, fault.refusal);
       f.press(2);
-      ASSERT_EQ(f.shown(), (std::vector<std::string>{fault.message, kRemoved})) << where;
+      const std::string message =
+          place.afterRename ? withBufferLine(fault.message) : std::string(fault.message);
+      ASSERT_EQ(f.shown(), (std::vector<std::string>{message, kRemoved})) << where;
       EXPECT_FALSE(f.targetAtReport_) << where;
       EXPECT_EQ(f.witnessAtReport_, std::string(kSize, ' ')) << where;
       EXPECT_FALSE(fs::exists(f.buffer())) << where;
@@ -129,7 +137,7 @@ TEST(WipeFaults, ARetryConditionIsRetriedAndTheWipeCompletesForReal) {
       EXPECT_EQ(std::vector<RecordedWrite>(writes.end() - 5, writes.end()), wholePlan()) << where;
       if (place.afterRename) {
         EXPECT_EQ(f.w_.faults().calls(HostOperation::rename), 1) << where;
-        EXPECT_EQ(f.w_.faults().calls(HostOperation::openFile), 5) << where << ": a fresh reopen";
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::openFile), 3) << where << ": a fresh reopen";
       } else {
         EXPECT_EQ(writes.size(), 5u) << where << ": nothing overwritten before the rename";
         EXPECT_EQ(f.w_.faults().calls(HostOperation::rename),
@@ -156,9 +164,9 @@ TEST(WipeFaults, AnEndingConditionLeavesWhatItsStageLeftAndFile3Closed) {
     const char* underOwnName;  // nullptr: the name has gone
     const char* underBuffer;
   } expected[] = {
-      {kPlaces[0], "original", nullptr},         {kPlaces[1], "original", nullptr},
-      {kPlaces[2], "original", nullptr},         {kPlaces[3], nullptr, "original"},
-      {kPlaces[4], nullptr, "first two blocks"}, {kPlaces[5], nullptr, "spaces"},
+      {kPlaces[0], "original", nullptr}, {kPlaces[1], "original", nullptr},
+      {kPlaces[2], nullptr, "original"}, {kPlaces[3], nullptr, "first two blocks"},
+      {kPlaces[4], nullptr, "spaces"},
   };
   const auto contentOf = [&](const std::string& what) {
     return what == "original" ? original()

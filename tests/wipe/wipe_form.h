@@ -19,6 +19,8 @@
 #include "app/form1_fixture.h"
 #include "files/disk_list_services.h"
 #include "files/file_services.h"
+#include "files/known_files.h"
+#include "platform/disk/background_closer.h"
 #include "platform/disk/temp_drives.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_request.h"
@@ -67,7 +69,8 @@ class WipeForm {
   // The warning that WIPE shows for the path while the disk is as it is now, notes and all, for
   // tests about what follows it.
   std::string warning(std::string_view path) {
-    return wipe::warningText(path, wipe::warningNotes(files_.namedFile(wipe::trimSpaces(path))));
+    return wipe::warningText(path, wipe::warningNotes(KnownFiles(files_).pin(
+                                       wipe::trimSpaces(path), wipe::kBufferFileName)));
   }
 
   // The items of File1 as it shows them now.
@@ -81,13 +84,17 @@ class WipeForm {
   disk::testing::TempDrives& drives() { return drives_; }
   disk::FaultyHostIo& faults() { return drives_.faults(); }
   FileServices& files() { return files_; }
+  disk::BackgroundCloser& closer() { return closer_; }
   Form1Fixture& form() { return form_; }
   const app::Form1& ui() const { return form_.ui(); }
 
  private:
   disk::testing::TempDrives drives_;
+  // The descriptor kept across the delete is closed as the program closes it: on a thread of
+  // its own, through the real door (the fault-injecting one belongs to the test's thread).
+  disk::BackgroundCloser closer_{drives_.realIo()};
   DiskListServices lists_{drives_.disk()};
-  FileServices files_{drives_.disk()};
+  FileServices files_{drives_.disk(), &closer_};
   Form1Fixture form_{lists_, files_};
   std::size_t pressedAt_ = 0;
 };

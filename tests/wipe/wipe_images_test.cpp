@@ -106,6 +106,7 @@ std::string wipeOnImage(const FileSystem& fileSystem, bool leftover) {
   w.start();
   w.pressWipe("D:\\A.TXT", {Answer::kOk, Answer::kOk});
   if (w.shown().back() != "D:\\A.TXT HAS BEEN REMOVED") out += "[" + w.shown().back() + "]\n";
+  w.closer().waitForAll();  // the wiped file's last descriptor, closed away from the form
   if (::umount(root.c_str()) != 0) return out + "cannot unmount";
   for (const char* mark : {kTargetMark, kLeftoverMark}) {
     for (const std::size_t at : findOnImage(image, mark)) {

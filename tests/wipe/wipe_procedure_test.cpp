@@ -289,10 +289,10 @@ TEST(WipeProcedure, AReadOnlyTargetIsRenamedAndThenRefusedWithItsContentWhole) {
   w.start();
   // As root permission bits stop no write, so the host refuses the reopen's read-and-write and
   // write-only access as it does for a read-only file; the file then opens for reading only and
-  // the real write is refused. Open calls: the check, the clearing's two, then the reopen.
+  // the real write is refused. Open calls: the check, then the reopen.
   w.faults().clearRecord();
-  w.faults().failCall(disk::HostOperation::openFile, 4, disk::Refusal::access);
-  w.faults().failCall(disk::HostOperation::openFile, 5, disk::Refusal::access);
+  w.faults().failCall(disk::HostOperation::openFile, 2, disk::Refusal::access);
+  w.faults().failCall(disk::HostOperation::openFile, 3, disk::Refusal::access);
   w.pressWipe("C:\\RO.TXT", {Answer::kOk, Answer::kOk});
   EXPECT_EQ(w.shown().back(),
             "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rTHE FILE NOW LIES IN C:\\SCRIVOLD.BFR");
@@ -311,7 +311,6 @@ TEST(WipeProcedure, ConditionsOfThePathEndTheWipeAndLeaveTheDiskAsItWas) {
       {"C:\\NODIR\\A.TXT", "Path not found OPERATION TERMINATED"},
       {"C:\\*.TXT", "BAD FILE NAME OPERATION TERMINATED"},
       {"Q:\\A.TXT", "DEVICE UNAVAILABLE OPERATION TERMINATED"},
-      {"D:A.TXT", "RENAME ACROSS DISKS"},  // the buffer name falls on the current drive
   };
   for (const auto& c : cases) {
     WipeForm w({{disk::DriveKind::fixed, "DATA"}});

@@ -98,7 +98,7 @@ TEST(WipeFailures, PastTheRetryBoundARetryConditionEndsTheWipe) {
   EXPECT_EQ(decideOnFailure(74, false).message, "RENAME ACROSS DISKS");
 }
 
-TEST(WipeNames, TrimmingTakesSpacesOnlyAndTheBufferGoesBesideTheTarget) {
+TEST(WipeNames, TrimmingTakesSpacesOnlyAndBothSeparatorsSplitTheName) {
   EXPECT_EQ(trimSpaces("  C:\\DOCS\\A.TXT "), "C:\\DOCS\\A.TXT");
   EXPECT_EQ(trimSpaces("   "), "");
   EXPECT_EQ(trimSpaces("\tA B\t "), "\tA B\t");
@@ -106,22 +106,20 @@ TEST(WipeNames, TrimmingTakesSpacesOnlyAndTheBufferGoesBesideTheTarget) {
     const char* target;
     const char* bare;
     const char* directory;
-    const char* buffer;
   } cases[] = {
-      {"C:\\DOCS\\LETTER.TXT", "LETTER.TXT", "C:\\DOCS\\", "C:\\DOCS\\SCRIVOLD.BFR"},
-      {"C:\\LETTER.TXT", "LETTER.TXT", "C:\\", "C:\\SCRIVOLD.BFR"},
-      {"LETTER.TXT", "LETTER.TXT", "", "SCRIVOLD.BFR"},
-      {"D:A.TXT", "D:A.TXT", "", "SCRIVOLD.BFR"},
-      {"C:\\DOCS\\", "", "C:\\DOCS\\", "C:\\DOCS\\SCRIVOLD.BFR"},
-      {"", "", "", "SCRIVOLD.BFR"},
-      {"C:/DOCS/SEC/X.TXT", "X.TXT", "C:/DOCS/SEC/", "C:/DOCS/SEC/SCRIVOLD.BFR"},
-      {"C:\\DOCS/SEC\\X.TXT", "X.TXT", "C:\\DOCS/SEC\\", "C:\\DOCS/SEC\\SCRIVOLD.BFR"},
-      {"C:\\DOCS\\SEC/X.TXT", "X.TXT", "C:\\DOCS\\SEC/", "C:\\DOCS\\SEC/SCRIVOLD.BFR"},
+      {"C:\\DOCS\\LETTER.TXT", "LETTER.TXT", "C:\\DOCS\\"},
+      {"C:\\LETTER.TXT", "LETTER.TXT", "C:\\"},
+      {"LETTER.TXT", "LETTER.TXT", ""},
+      {"D:A.TXT", "D:A.TXT", ""},
+      {"C:\\DOCS\\", "", "C:\\DOCS\\"},
+      {"", "", ""},
+      {"C:/DOCS/SEC/X.TXT", "X.TXT", "C:/DOCS/SEC/"},
+      {"C:\\DOCS/SEC\\X.TXT", "X.TXT", "C:\\DOCS/SEC\\"},
+      {"C:\\DOCS\\SEC/X.TXT", "X.TXT", "C:\\DOCS\\SEC/"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bareFileName(c.target), c.bare) << c.target;
     EXPECT_EQ(directoryPart(c.target), c.directory) << c.target;
-    EXPECT_EQ(bufferPathFor(c.target), c.buffer) << c.target;
   }
 }
 

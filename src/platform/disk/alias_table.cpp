@@ -111,6 +111,14 @@ std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
   return count;
 }
 
+std::size_t AliasTable::countPresentIgnoringCase(std::string_view upperName) const {
+  std::size_t count = 0;
+  for (const Entry& entry : entries_) {
+    if (entry.present && equalsIgnoringCase(hostName(entry), upperName)) ++count;
+  }
+  return count;
+}
+
 std::optional<std::string_view> AliasTable::findOther(std::string_view host) const {
   return firstName(otherNames_, [&](std::string_view name) { return name == host; });
 }

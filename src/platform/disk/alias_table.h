@@ -46,6 +46,8 @@ class AliasTable {
   // How many entries, present or gone, have a host name that is `upperName` once upper-cased
   // in code page 850; `match` is the first of them.
   std::size_t findHostIgnoringCase(std::string_view upperName, const Entry*& match) const;
+  // How many entries of the last listing (or created since) have such a host name.
+  std::size_t countPresentIgnoringCase(std::string_view upperName) const;
 
   // The link, FIFO, socket or device of the last listing with this host name, exactly or (in
   // the second form) upper-cased in code page 850 as `upperName`; nothing when there is none.

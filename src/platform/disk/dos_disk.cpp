@@ -186,6 +186,14 @@ Answer<std::vector<std::string>> DosDisk::subdirectories(DosDirectory& directory
   return {Refusal::none, std::move(names)};
 }
 
+bool DosDisk::hasCaseTwin(const std::string& directoryHostPath, std::string_view hostName) const {
+  const auto table = tables_.find(directoryHostPath);
+  if (table == tables_.end()) return false;
+  // A name the code page cannot show has an alias of its own, which no twin shares.
+  const auto shown = cp850::fromUtf8(hostName);
+  return shown && table->second.countPresentIgnoringCase(upperCase(*shown)) > 1;
+}
+
 std::string DosDisk::currentDirectory(char drive) {
   if (drive != 'C') return std::string{drive, ':', '\\'};
   if (cDirectory_.empty()) cDirectory_ = workingDirectoryAsDosPath();

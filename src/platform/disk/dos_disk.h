@@ -82,6 +82,10 @@ class DosDisk {
   // Every subdirectory, hidden ones too, in ascending order of short name.
   Answer<std::vector<std::string>> subdirectories(DosDirectory& directory);
 
+  // Whether another entry beside `hostName`, in the directory at `directoryHostPath` as it was
+  // read last, has the same name but for case: a name the DOS view cannot tell from it.
+  bool hasCaseTwin(const std::string& directoryHostPath, std::string_view hostName) const;
+
   // The current directory of a drive as a DOS path: for C: the working directory at start
   // (its root when that cannot be written as a DOS path of at most 128 characters), for the
   // others their roots.

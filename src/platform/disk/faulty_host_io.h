@@ -35,6 +35,8 @@ enum class HostOperation {
   removeFile,
   fileFacts,
   syncDirectory,
+  holdFile,
+  linkCount,
   count_
 };
 
@@ -72,7 +74,9 @@ class FaultyHostIo final : public HostIo {
   Answer<bool> writable(Fd directory, const char* name) override;
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
+  Answer<Fd> holdFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
+  Answer<std::uint64_t> linkCount(Fd file) override;
   // The requests before the first injected fault, and a shortened one, go on to the real
   // batched path in one call, so that the tests run the program's own write path.
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,

@@ -57,16 +57,34 @@ struct HostListing {
 
 // What identifies a directory or file on the host: the drive table compares a drive root's
 // identity with the one it recorded, so that a mount point whose medium has gone is not mistaken
-// for the medium.
+// for the medium, and the wipe compares the file it finds with the one it was told of.
+//
+// A device and an inode number alone do not tell two files apart: a file system reuses the
+// number of a deleted file, and a copy of a stick, put in its place, has the same numbers for
+// other files. So the file's birth time and its generation (a number the file system gives each
+// new inode) count too, wherever both readings know them: a look at a name tells the birth time
+// where the file system keeps one, and only an open descriptor tells the generation.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
+  std::int64_t bornNanoseconds = 0;  // since the epoch; 0 where the file system keeps none
+  std::uint64_t generation = 0;      // 0 where it could not be read
+  // The same file, as far as both readings can tell.
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode &&
+           (bornNanoseconds == 0 || other.bornNanoseconds == 0 ||
+            bornNanoseconds == other.bornNanoseconds) &&
+           (generation == 0 || other.generation == 0 || generation == other.generation);
+  }
 };
 
 struct EntryStat {
   EntryKind kind = EntryKind::other;
   FileIdentity identity;
+  std::uint64_t links = 1;  // hard links, this name included
+  // Something is mounted on the name (a file system, or a file bind-mounted over it): what the
+  // name shows is not the directory's own entry.
+  bool mountPoint = false;
 };
 
 // What the host knows of a regular file that the DOS view cannot show: how many names it has
@@ -80,8 +98,8 @@ struct FileFacts {
 };
 
 // readExclusive: reading, but refused as sharing when another program holds a lock of any kind
-// on the file or runs it; what a file about to be destroyed is checked for before anything
-// happens to it.
+// on the file, runs it or has it open for writing; what a file about to be destroyed is checked
+// for before anything happens to it.
 enum class Access { read, write, readWrite, readExclusive };
 
 struct WriteRequest {
@@ -128,7 +146,14 @@ class HostIo {
   // Creates an empty regular file (no attributes) and closes it; exists when the name is taken.
   virtual Refusal createFile(Fd directory, const char* name) = 0;
 
+  // A descriptor that only holds on to a regular file, whatever names it gets later: it reads
+  // and writes nothing, needs no right to the file and wakes no other program that watches it.
+  // identify() and linkCount() answer for it. Anything but a regular file is refused as access.
+  virtual Answer<Fd> holdFile(Fd directory, const char* name) = 0;
+
   virtual Answer<std::int64_t> length(Fd file) = 0;
+  // How many names the file open on the descriptor has now (0 once its last one has gone).
+  virtual Answer<std::uint64_t> linkCount(Fd file) = 0;
 
   // Writes the requests in order, straight to the host, each result in `results` (as long as
   // `requests`), stopping after the first refusal or short write: nothing is written behind

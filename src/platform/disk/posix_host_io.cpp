@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +25,42 @@ EntryKind kindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::file;
   if (S_ISDIR(mode)) return EntryKind::directory;
   return EntryKind::other;
+}
+
+constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME;
+
+FileIdentity identityOf(const struct statx& st) {
+  FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0, 0};
+  if ((st.stx_mask & STATX_BTIME) != 0) {
+    identity.bornNanoseconds = st.stx_btime.tv_sec * 1'000'000'000 + st.stx_btime.tv_nsec;
+  }
+  return identity;
+}
+
+// The generation the file system gave the inode, where it tells it (an open descriptor that
+// is no path descriptor); 0 elsewhere.
+std::uint64_t generationOf(Fd fd) {
+  unsigned int generation = 0;
+  if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) return 0;
+  return generation;
+}
+
+// Why an open descriptor is refused as no regular file (or the host's refusal to tell).
+Refusal refusalUnlessRegular(Fd fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refusalFromErrno(errno);
+  return S_ISREG(st.st_mode) ? Refusal::none : Refusal::access;
+}
+
+// Whether another program has the file open for writing (or mapped for writing): the host
+// refuses a read lease on such a file. Where it grants no lease at all (a file of another
+// owner, a network file system), nothing is known to write it.
+bool openForWritingElsewhere(Fd file) {
+  if (::fcntl(file, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(file, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
 }
 
 // Some file systems (network and user-space ones) answer a write to a read-only mount with a
@@ -100,9 +139,13 @@ Answer<Fd> PosixHostIo::openDirectory(Fd parent, const char* name) {
 }
 
 Answer<FileIdentity> PosixHostIo::identify(Fd fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return refused<FileIdentity>(refusalFromErrno(errno));
-  return {Refusal::none, FileIdentity{st.st_dev, st.st_ino}};
+  struct statx st {};
+  if (::statx(fd, "", AT_EMPTY_PATH, kStatxWanted, &st) != 0) {
+    return refused<FileIdentity>(refusalFromErrno(errno));
+  }
+  FileIdentity identity = identityOf(st);
+  identity.generation = generationOf(fd);
+  return {Refusal::none, identity};
 }
 
 Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
@@ -149,11 +192,19 @@ Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
 }
 
 Answer<EntryStat> PosixHostIo::lookup(Fd directory, const char* name) {
-  struct stat st {};
-  if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  struct statx st {};
+  if (::statx(directory, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxWanted, &st) != 0) {
     return refused<EntryStat>(refusalFromErrno(errno));
   }
-  return {Refusal::none, EntryStat{kindOfMode(st.st_mode), FileIdentity{st.st_dev, st.st_ino}}};
+  EntryStat entry{kindOfMode(st.stx_mode), identityOf(st), st.stx_nlink, false};
+  if ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    entry.mountPoint = (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  } else {
+    // An older host: a mount of another file system shows at least another device.
+    struct stat dir {};
+    entry.mountPoint = ::fstat(directory, &dir) == 0 && dir.st_dev != entry.identity.device;
+  }
+  return {Refusal::none, entry};
 }
 
 Answer<bool> PosixHostIo::writable(Fd directory, const char* name) {
@@ -180,14 +231,12 @@ Answer<Fd> PosixHostIo::openFile(Fd directory, const char* name, Access access) 
     return refused<Fd>(access == Access::read ? refusalFromErrno(error)
                                               : accessOrWriteProtected(directory, error));
   }
-  struct stat st {};
-  Refusal refusal = Refusal::none;
-  if (::fstat(fd, &st) != 0) {
-    refusal = refusalFromErrno(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    refusal = Refusal::access;
-  } else if (lockedByAnother(fd, access) ||
-             (access == Access::readExclusive && busyForWriting(directory, name))) {
+  // What was looked at above may have been replaced meanwhile: what counts is what is open.
+  Refusal refusal = refusalUnlessRegular(fd);
+  if (refusal == Refusal::none &&
+      (lockedByAnother(fd, access) ||
+       (access == Access::readExclusive &&
+        (openForWritingElsewhere(fd) || busyForWriting(directory, name))))) {
     refusal = Refusal::sharing;
   }
   if (refusal != Refusal::none) {
@@ -207,6 +256,22 @@ Refusal PosixHostIo::createFile(Fd directory, const char* name) {
     return accessOrWriteProtected(directory, error);
   }
   return close(fd);
+}
+
+Answer<Fd> PosixHostIo::holdFile(Fd directory, const char* name) {
+  const int fd = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return refused<Fd>(refusalFromErrno(errno));
+  if (const Refusal refusal = refusalUnlessRegular(fd); refusal != Refusal::none) {
+    ::close(fd);
+    return refused<Fd>(refusal);
+  }
+  return {Refusal::none, fd};
+}
+
+Answer<std::uint64_t> PosixHostIo::linkCount(Fd file) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return refused<std::uint64_t>(refusalFromErrno(errno));
+  return {Refusal::none, static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 Answer<std::int64_t> PosixHostIo::length(Fd file) {

@@ -131,6 +131,24 @@ TEST(AliasTable, ClaimTakesTheAskedNameOnlyWhenNoOtherHostNameHadIt) {
   EXPECT_EQ(AliasTable::shortName(table.claim("NEW.TXT", "NEW.TXT", EntryKind::file)), "NEW.TXT");
 }
 
+// A host name found ignoring case, made of characters that take up to three bytes in UTF-8:
+// every byte length a code page 850 name can have is looked at.
+TEST(AliasTable, ANameOfThreeByteCharactersIsFoundIgnoringCase) {
+  std::string host = "a";
+  std::string upper = "A";
+  for (int i = 0; i < 9; ++i) {
+    host += "\xE2\x96\x93";  // U+2593, 0xB2 in code page 850
+    upper += "\xB2";
+  }
+  AliasTable table;
+  table.update(listingOf({host, "b"}));
+  const AliasTable::Entry* match = nullptr;
+  EXPECT_EQ(table.findHostIgnoringCase(upper, match), 1u);
+  ASSERT_NE(match, nullptr);
+  EXPECT_EQ(table.hostName(*match), host);
+  EXPECT_EQ(table.countPresentIgnoringCase(upper), 1u);
+}
+
 TEST(AliasTable, LinksAndSpecialFilesGetNoName) {
   AliasTable table;
   table.update(listingOf({"README.TXT"}, EntryKind::other));

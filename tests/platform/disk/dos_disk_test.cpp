@@ -109,6 +109,31 @@ TEST(DosDisk, AFileThatAppearsAfterAListingIsFound) {
   EXPECT_EQ(missing.value.hostName, "NEW.TXT") << "a missing name is created as typed";
 }
 
+// The table was read when only one twin was there; the exact name made since wins over the
+// known twin of another case, which would otherwise be the one name equal but for case (a
+// short name the table has shown keeps its meaning, so the rows type names that are none).
+// Each row on a disk of its own, so that no row finds a table another row read afresh.
+TEST(DosDisk, AnExactNameMadeSinceTheListingWinsOverItsKnownCaseTwin) {
+  const struct {
+    const char* known;
+    const char* made;
+    NamePart typed;
+  } cases[] = {
+      {"Report.txt", "report.txt", part("report.txt")},
+      {"My Report.txt", "my report.txt", part("my report.txt", "MY REPOR.TXT")},
+  };
+  for (const auto& c : cases) {
+    TempDrives drives;
+    drives.write('C', c.known, "known");
+    ASSERT_EQ(filesIn(drives.disk(), 'C', {}).size(), 1u);
+    drives.write('C', c.made, "made since");
+    auto root = drives.disk().openRoot('C');
+    auto name = drives.disk().find(root.value, c.typed);
+    ASSERT_TRUE(name.ok()) << c.made;
+    EXPECT_EQ(name.value.hostName, c.made);
+  }
+}
+
 TEST(DosDisk, ADriveWhoseMediumIsGoneIsNotReady) {
   TempDrives drives({{DriveKind::removable, ""}});
   drives.write('D', "a.txt");

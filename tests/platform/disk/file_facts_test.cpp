@@ -1,5 +1,5 @@
-// What the disk tells about the file a DOS path resolves to: its host path and names, its
-// links, its file system, and what that file system does with overwritten data.
+// What the disk tells about a file beyond its name: its links, its file system, and what that
+// file system does with overwritten data.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,14 +9,11 @@
 #include <filesystem>
 
 #include "platform/disk/file_system_kinds.h"
-#include "platform/disk/resolved_file.h"
-#include "platform/disk/temp_drives.h"
+#include "platform/disk/posix_host_io.h"
+#include "platform/disk/temp_dir.h"
 
 namespace fp::disk {
 namespace {
-
-namespace fs = std::filesystem;
-using testing::TempDrives;
 
 TEST(FileSystemKinds, OnlyDisksThatMayKeepOldCopiesBreakThePromise) {
   const struct {
@@ -38,50 +35,6 @@ TEST(FileSystemKinds, OnlyDisksThatMayKeepOldCopiesBreakThePromise) {
   for (const auto& c : cases) EXPECT_EQ(oldCopiesMayStay(c.magic, c.noCow), c.mayStay) << c.name;
   EXPECT_TRUE(honoursNoCow(0x9123683E));
   EXPECT_FALSE(honoursNoCow(0xEF53) || honoursNoCow(0x794C7630));
-}
-
-class ResolvedFileTest : public ::testing::Test {
- protected:
-  Answer<ResolvedFile> resolve(std::vector<NamePart> directories, const std::string& file) {
-    return resolveFile(drives_.disk(), 'C', directories, NamePart{file, file});
-  }
-  TempDrives drives_;
-};
-
-TEST_F(ResolvedFileTest, AnAliasLeadsToTheHostNameWithItsLinksAndFileSystem) {
-  drives_.write('C', "My Docs/report-final-v1.docx", "one");
-  const auto target = drives_.write('C', "My Docs/report-final-v2.docx", "two");
-  drives_.write('C', "My Docs/report-final-v3.docx", "three");
-  fs::create_hard_link(target, drives_.root('C') / "other name");
-  fs::create_hard_link(target, drives_.root('C') / "My Docs/third name");
-
-  auto resolved = resolve({{"MYDOCS~1", "MYDOCS~1"}}, "REPORT~2.DOC");
-  ASSERT_TRUE(resolved.ok()) << refusalName(resolved.refusal);
-  EXPECT_EQ(resolved.value.hostPath, target.string());
-  EXPECT_EQ(resolved.value.hostParts,
-            (std::vector<std::string>{"My Docs", "report-final-v2.docx"}));
-  EXPECT_EQ(resolved.value.facts.links, 3u);
-  struct stat st {};
-  ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(resolved.value.facts.identity, (FileIdentity{st.st_dev, st.st_ino}));
-  struct statfs host {};
-  ASSERT_EQ(::statfs(target.c_str(), &host), 0);
-  EXPECT_EQ(resolved.value.facts.fileSystem, static_cast<std::uint32_t>(host.f_type));
-}
-
-TEST_F(ResolvedFileTest, NothingButARegularFileThatIsThereResolves) {
-  drives_.write('C', "real.txt", "real");
-  drives_.mkdir('C', "dir.txt");
-  ::symlink("real.txt", (drives_.root('C') / "link.txt").c_str());
-  ::mkfifo((drives_.root('C') / "fifo.txt").c_str(), 0600);
-  for (const char* name : {"MISSING.TXT", "DIR.TXT", "LINK.TXT", "FIFO.TXT"}) {
-    EXPECT_FALSE(resolve({}, name).ok()) << name;
-  }
-  EXPECT_EQ(resolve({{"NODIR", "NODIR"}}, "REAL.TXT").refusal, Refusal::pathNotFound);
-  // A file that went after it was listed leads to nothing, never to another file.
-  ASSERT_TRUE(resolve({}, "REAL.TXT").ok());
-  fs::remove(drives_.root('C') / "real.txt");
-  EXPECT_FALSE(resolve({}, "REAL.TXT").ok());
 }
 
 TEST(PosixFileFacts, ReadsTheEntryWithoutFollowingALinkOrNeedingTheRightToRead) {

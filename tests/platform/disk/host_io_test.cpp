@@ -3,10 +3,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -96,6 +98,34 @@ TEST_F(HostIoTest, OnlyRegularFilesAreEverOpened) {
   }
   EXPECT_EQ(io_.removeFile(dir_.get(), "link"), Refusal::access);
   EXPECT_TRUE(std::filesystem::is_symlink(tmp_.path() / "link"));
+}
+
+// Another program that swaps the name between a regular file and a directory as fast as it can:
+// whatever the name was when it was looked at, what is opened is checked again, so a directory
+// never comes back as an open file. A bounded number of tries; the swapping stops with them.
+TEST_F(HostIoTest, ANameSwappedForADirectoryBetweenTheLookAndTheOpenIsRefused) {
+  tmp_.write("name", "a regular file");
+  tmp_.mkdir("other");
+  const pid_t swapper = ::fork();
+  if (swapper == 0) {
+    const int dir = ::open(tmp_.str().c_str(), O_RDONLY | O_DIRECTORY);
+    for (;;) ::renameat2(dir, "name", dir, "other", RENAME_EXCHANGE);
+  }
+  int opened = 0;
+  int directories = 0;
+  for (int i = 0; i < 20000; ++i) {
+    for (Access access : {Access::read, Access::readExclusive}) {
+      auto answer = io_.openFile(dir_.get(), "name", access);
+      if (!answer.ok()) continue;
+      ++opened;
+      struct stat st {};
+      if (::fstat(answer.value, &st) == 0 && S_ISDIR(st.st_mode)) ++directories;
+      io_.close(answer.value);
+    }
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(directories, 0) << "of " << opened << " opened";
 }
 
 TEST_F(HostIoTest, OpeningAFifoNeverBlocks) {

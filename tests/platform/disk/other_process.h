@@ -1,13 +1,17 @@
 #pragma once
-// Another program holding a file: a child process that opens a file, takes a lock on it and
-// holds it until the test lets go (release(), or the end of the holder); or a program file
-// that runs as a child process until the test ends it.
+// Another program holding a file: a child process that opens a file, takes a lock on it (or
+// only keeps it open for writing) and holds it until the test lets go (release(), or the end
+// of the holder); a program file that runs as a child process until the test ends it; or a
+// program that watches a directory and swaps two names the moment a file there changes.
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,7 +19,16 @@
 
 namespace fp::disk::testing {
 
-enum class LockKind { flockExclusive, flockShared, posixWrite, posixRead, ofdWrite, ofdRead };
+// openForWriting: no lock at all, the file only open for writing (an editor, a logger).
+enum class LockKind {
+  flockExclusive,
+  flockShared,
+  posixWrite,
+  posixRead,
+  ofdWrite,
+  ofdRead,
+  openForWriting
+};
 
 class LockHolder {
  public:
@@ -51,6 +64,8 @@ class LockHolder {
           lock.l_type = F_RDLCK;
           locked = locked && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
           break;
+        case LockKind::openForWriting:
+          break;
       }
       const char answer = locked ? 'y' : 'n';
       (void)!::write(ready[1], &answer, 1);
@@ -78,6 +93,85 @@ class LockHolder {
  private:
   pid_t pid_ = -1;
   bool locked_ = false;
+};
+
+// A program that watches `directory` and, at the first event of `mask` (IN_MODIFY,
+// IN_CLOSE_WRITE, ...) on the file `watched`, waits `delayMicroseconds` and then exchanges the
+// names `first` and `second` there at once (RENAME_EXCHANGE), as a sync tool driven by inotify
+// may. It exchanges once, then waits to be stopped; exchanged() tells whether it did.
+class NameExchanger {
+ public:
+  NameExchanger(const std::filesystem::path& directory, const std::string& watched,
+                std::uint32_t mask, const std::string& first, const std::string& second,
+                long delayMicroseconds = 0) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(done_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(done_[0]);
+      const int watch = ::inotify_init1(0);
+      const bool watching = watch >= 0 && ::inotify_add_watch(watch, directory.c_str(), mask) >= 0;
+      const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+      const char answer = watching && dir >= 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &answer, 1);
+      alignas(inotify_event) char buffer[4096];
+      for (bool swapped = false; !swapped;) {
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        if (got <= 0) ::_exit(1);
+        for (ssize_t at = 0; at < got && !swapped;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+          if (event->len == 0 || watched != event->name || (event->mask & mask) == 0) continue;
+          if (delayMicroseconds > 0) {
+            timespec start{};
+            ::clock_gettime(CLOCK_MONOTONIC, &start);
+            for (timespec now = start;
+                 (now.tv_sec - start.tv_sec) * 1'000'000 + (now.tv_nsec - start.tv_nsec) / 1000 <
+                 delayMicroseconds;) {
+              ::clock_gettime(CLOCK_MONOTONIC, &now);
+            }
+          }
+          const bool ok =
+              ::renameat2(dir, first.c_str(), dir, second.c_str(), RENAME_EXCHANGE) == 0;
+          const char result = ok ? 'x' : '-';
+          (void)!::write(done_[1], &result, 1);
+          swapped = true;
+        }
+      }
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done_[1]);
+    char answer = 'n';
+    watching_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+  }
+  NameExchanger(const NameExchanger&) = delete;
+  NameExchanger& operator=(const NameExchanger&) = delete;
+  ~NameExchanger() {
+    stop();
+    ::close(done_[0]);
+  }
+  bool watching() const { return watching_; }
+  // Ends the program; answers whether it exchanged the names.
+  bool stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      char result = '-';
+      exchanged_ = ::read(done_[0], &result, 1) == 1 && result == 'x';
+    }
+    return exchanged_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int done_[2] = {-1, -1};
+  bool watching_ = false;
+  bool exchanged_ = false;
 };
 
 // A copy of sleep(1) at `program`, running until stop() or the end of the object.

@@ -39,6 +39,11 @@ TEST(NaturalShortName, OnlyNamesThatAreShortOnceUpperCasedShowAsThemselves) {
       {"\xE6\x97\xA5.txt", std::nullopt},  // outside code page 850
       {"\xFF.txt", std::nullopt},          // not UTF-8
       {"tab\t", std::nullopt},
+      // Eleven characters of three bytes each and the dot: the longest short name in UTF-8.
+      {"\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93\xE2"
+       "\x96\x93."
+       "\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93",
+       "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2.\xB2\xB2\xB2"},
   };
   for (const auto& c : cases) EXPECT_EQ(naturalShortName(c.host), c.shown) << c.host;
 }

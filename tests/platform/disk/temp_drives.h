@@ -64,6 +64,8 @@ class TempDrives {
 
   FaultyHostIo& faults() { return faulty_; }
   HostIo& io() { return faulty_; }
+  // The host's own door behind the fault-injecting one.
+  HostIo& realIo() { return posix_; }
   FixedDriveSource& source() { return *source_; }
   DriveTable& table() { return *table_; }
   DosDisk& disk() { return *disk_; }

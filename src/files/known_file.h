@@ -1,0 +1,76 @@
+#pragma once
+// A file known by what it is, not by its name, and the file that a name was pinned to: what the
+// wipe works on from the moment WIPE is pressed (files/known_files.h does the work).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conditions/condition.h"
+#include "platform/disk/dos_disk.h"
+#include "platform/disk/medium.h"
+
+namespace fp {
+
+// A file known by what it is: the directory it lies in (held open, so that a directory renamed,
+// replaced or mounted over meanwhile changes nothing), its host name there, its identity and
+// the medium of its drive. A step on it works in that directory and on that file, or not at all.
+struct KnownFile {
+  std::shared_ptr<disk::DosDirectory> directory;
+  char drive = 'C';
+  // The walk to the directory, for a drive whose medium went and came back: the descriptor
+  // held belongs to the mount that went.
+  std::vector<disk::NamePart> directories;
+  std::string hostName;
+  std::string shortName;  // as the DOS view shows it; empty where it gives none
+  disk::FileIdentity identity;
+  // A drive whose medium went and came back holds the file again only when it is the same
+  // file system.
+  disk::MediumId medium;
+
+  // Another file, or the same under another name, in the same directory.
+  KnownFile named(std::string host, std::string shown, const disk::FileIdentity& as) const {
+    KnownFile other = *this;
+    other.hostName = std::move(host);
+    other.shortName = std::move(shown);
+    other.identity = as;
+    return other;
+  }
+  // Its DOS path: the directory's, then its short name (its host name where it has none).
+  std::string dosPath() const {
+    return disk::joinDosPath(directory->dosPath, shortName.empty() ? hostName : shortName);
+  }
+};
+
+// What bore a name beside the pinned file (the wipe's buffer name) when it was pinned.
+struct Neighbour {
+  disk::EntryKind kind = disk::EntryKind::other;
+  disk::FileIdentity identity;
+  std::uint64_t links = 1;
+  bool mountPoint = false;
+  bool isTarget = false;  // the pinned file itself bears the name
+  // Only a regular file of the directory's own may ever be written.
+  bool writable() const { return kind == disk::EntryKind::file && !mountPoint; }
+};
+
+// The file a typed name led to when it was pinned, and what the user is to be told of it.
+struct PinnedTarget {
+  KnownFile file;
+  disk::FileFacts facts;  // its links and file system then; defaults where the host could not say
+  std::string hostPath;   // absolute, in the host's bytes
+  // The DOS view does not show which file this is: a part is an alias or otherwise not the
+  // host's name but for case, a part has a twin of another case beside it, or the name was
+  // relative to a current directory.
+  bool hiddenByDosView = false;
+  std::optional<Neighbour> beside;  // what bears the neighbour's name; nothing when none does
+};
+
+// What a pin found: the target, or the condition that the name leads to instead of a file.
+struct Pin {
+  std::optional<PinnedTarget> target;
+  ConditionNumber condition = 0;
+};
+
+}  // namespace fp

@@ -1,0 +1,44 @@
+#include "platform/disk/background_closer.h"
+
+namespace fp::disk {
+
+BackgroundCloser::~BackgroundCloser() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundCloser::close(Fd fd) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(fd);
+    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+  }
+  changed_.notify_all();
+}
+
+void BackgroundCloser::waitForAll() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.empty() && !closing_; });
+}
+
+void BackgroundCloser::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+    if (waiting_.empty()) return;  // ending, and nothing left
+    const Fd fd = waiting_.front();
+    waiting_.pop_front();
+    closing_ = true;
+    lock.unlock();
+    (void)io_.close(fd);
+    lock.lock();
+    closing_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace fp::disk

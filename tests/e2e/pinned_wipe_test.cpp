@@ -1,0 +1,112 @@
+// The real program destroys the file its warning described and nothing else: a twin made while
+// the warning is open stays whole, a file moved over the name gets a warning of its own, a
+// name relative to another drive keeps the buffer on that drive, a leftover buffer file is
+// named in the warning, and a file open for writing elsewhere is refused until it is closed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
+#include "e2e/media_drives.h"
+#include "platform/disk/other_process.h"
+#include "platform/disk/temp_dir.h"
+
+namespace fp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using disk::testing::readAll;
+
+class PinnedWipe : public ::testing::Test {
+ protected:
+  std::string dosDirectory() const { return dosPathOnC(tmp_.path()); }
+
+  disk::testing::TempDir tmp_{"fp-e2e-pin-"};
+};
+
+TEST_F(PinnedWipe, ATwinMadeWhileTheWarningIsOpenIsLeftWholeAndTheWarnedFileWiped) {
+  const auto warned = tmp_.write("Report.txt", std::string(3000, 'R'));
+  fs::create_hard_link(warned, tmp_.path() / "witness");
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, dosDirectory() + "\\report.txt");
+  tmp_.write("report.txt", "another user's own");
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("REPORT.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_EQ(readAll(tmp_.path() / "report.txt"), "another user's own");
+  EXPECT_EQ(readAll(tmp_.path() / "witness"), std::string(3000, ' '));
+  EXPECT_FALSE(fs::exists(warned));
+}
+
+TEST_F(PinnedWipe, AFileMovedOverTheNameWhileTheWarningIsOpenIsWarnedOfAgain) {
+  tmp_.write("a.txt", "the warned file");
+  const auto other = tmp_.write("b.txt", "the other file");
+  fs::create_hard_link(other, tmp_.path() / "b.link");
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, dosDirectory() + "\\a.txt");
+  ASSERT_FALSE(app.screen().contains("ITS OTHER NAMES")) << app.dump();
+  fs::rename(other, tmp_.path() / "a.txt");  // as a sync tool or an editor's save does
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    return s.contains("WARNING!") && s.contains("ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
+  })) << app.dump();
+  app.key(Key::kEscape);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
+  EXPECT_EQ(readAll(tmp_.path() / "a.txt"), "the other file");
+  EXPECT_EQ(readAll(tmp_.path() / "b.link"), "the other file");
+}
+
+TEST_F(PinnedWipe, ALeftoverBufferFileIsNamedInTheWarningAndGoesToo) {
+  tmp_.write("a.txt", "secret");
+  const auto leftover = tmp_.write("SCRIVOLD.BFR", std::string(2500, 'L'));
+  fs::create_hard_link(leftover, tmp_.path() / "leftover.link");
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, dosDirectory() + "\\a.txt");
+  EXPECT_TRUE(
+      app.screen().contains("SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1)."))
+      << app.dump();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("A.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_EQ(readAll(tmp_.path() / "leftover.link"), std::string(2500, ' '));
+  EXPECT_FALSE(fs::exists(tmp_.path() / "SCRIVOLD.BFR"));
+}
+
+TEST_F(PinnedWipe, AFileOpenForWritingElsewhereIsRefusedUntilItIsClosed) {
+  const auto target = tmp_.write("a.txt", "being written");
+  fs::create_hard_link(target, tmp_.path() / "witness");
+  disk::testing::LockHolder writer(target.string(), disk::testing::LockKind::openForWriting);
+  ASSERT_TRUE(writer.locked());
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, dosDirectory() + "\\a.txt");
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION")) << app.dump();
+  EXPECT_EQ(readAll(target), "being written") << "touched while another program writes it";
+  writer.release();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("A.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_EQ(readAll(tmp_.path() / "witness"), std::string(13, ' '));
+}
+
+// D:A.TXT names D:'s current directory (its root): the buffer lies there, and a file under the
+// buffer name in C:'s current directory is never touched.
+TEST_F(PinnedWipe, ANameRelativeToAnotherDriveKeepsTheBufferOnThatDrive) {
+  MediaDrives drives;
+  if (const std::string why = drives.prepare({"d"}); !why.empty()) GTEST_SKIP() << why;
+  const auto cBuffer = tmp_.write("SCRIVOLD.BFR", "not this wipe's buffer");
+  { std::ofstream("/media/d/A.TXT") << std::string(3000, 'D'); }
+  fs::create_hard_link("/media/d/A.TXT", "/media/d/witness");
+  Pty app = startToMainForm(tmp_.path());
+  showWarning(app, "D:A.TXT");
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("D:A.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_EQ(readAll(cBuffer), "not this wipe's buffer");
+  EXPECT_EQ(readAll("/media/d/witness"), std::string(3000, ' '));
+  EXPECT_FALSE(fs::exists("/media/d/A.TXT") || fs::exists("/media/d/SCRIVOLD.BFR"));
+}
+
+}  // namespace
+}  // namespace fp::e2e

@@ -1,0 +1,96 @@
+// Descriptors closed away from the caller: every one handed is closed, in order, and
+// waitForAll() returns only once they are, also when the closes take long.
+
+#include "platform/disk/background_closer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "platform/disk/posix_host_io.h"
+
+namespace fp::disk {
+namespace {
+
+// The host's door, with closes that wait until the test opens the gate, and are recorded.
+class SlowCloses final : public HostIo {
+ public:
+  Refusal close(Fd fd) override {
+    std::unique_lock lock(mutex_);
+    gateChanged_.wait(lock, [this] { return open_; });
+    closed_.push_back(fd);
+    return real_.close(fd);
+  }
+  void openGate() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    gateChanged_.notify_all();
+  }
+  std::vector<Fd> closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+  }
+  // Nothing else is used here.
+  Answer<Fd> openDirectory(Fd, const char*) override { return refused<Fd>(Refusal::other); }
+  Answer<FileIdentity> identify(Fd) override { return refused<FileIdentity>(Refusal::other); }
+  Refusal readDirectory(Fd, HostListing&) override { return Refusal::other; }
+  Answer<EntryStat> lookup(Fd, const char*) override { return refused<EntryStat>(Refusal::other); }
+  Answer<FileFacts> fileFacts(Fd, const char*) override {
+    return refused<FileFacts>(Refusal::other);
+  }
+  Answer<bool> writable(Fd, const char*) override { return refused<bool>(Refusal::other); }
+  Answer<Fd> openFile(Fd, const char*, Access) override { return refused<Fd>(Refusal::other); }
+  Refusal createFile(Fd, const char*) override { return Refusal::other; }
+  Answer<Fd> holdFile(Fd, const char*) override { return refused<Fd>(Refusal::other); }
+  Answer<std::int64_t> length(Fd) override { return refused<std::int64_t>(Refusal::other); }
+  Answer<std::uint64_t> linkCount(Fd) override { return refused<std::uint64_t>(Refusal::other); }
+  std::size_t writeBatch(Fd, std::span<const WriteRequest>, std::span<WriteResult>) override {
+    return 0;
+  }
+  Refusal sync(Fd) override { return Refusal::other; }
+  Refusal syncDirectory(Fd) override { return Refusal::other; }
+  Refusal rename(Fd, const char*, Fd, const char*) override { return Refusal::other; }
+  Refusal removeFile(Fd, const char*) override { return Refusal::other; }
+
+ private:
+  PosixHostIo real_;
+  std::mutex mutex_;
+  std::condition_variable gateChanged_;
+  bool open_ = false;
+  std::vector<Fd> closed_;
+};
+
+TEST(BackgroundCloser, ClosesEveryDescriptorInOrderAndWaitsForAllOfThem) {
+  SlowCloses io;
+  std::vector<Fd> handed;
+  {
+    BackgroundCloser closer(io);
+    closer.waitForAll();  // nothing handed yet: returns at once
+    // The closes cannot end before the gate opens: handing them must not wait for them.
+    for (int i = 0; i < 3; ++i) {
+      const Fd fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      handed.push_back(fd);
+      closer.close(fd);
+    }
+    EXPECT_TRUE(io.closed().empty());
+    io.openGate();
+    closer.waitForAll();
+    EXPECT_EQ(io.closed(), handed);
+    for (const Fd fd : handed) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
+
+    const Fd last = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    handed.push_back(last);
+    closer.close(last);
+  }  // the end waits too
+  EXPECT_EQ(io.closed(), handed);
+}
+
+}  // namespace
+}  // namespace fp::disk
