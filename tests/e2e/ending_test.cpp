@@ -158,8 +158,13 @@ TEST_F(EndingTest, ASignalWhileARetryBoxWaitsEndsTheProgramAndSaysWhereTheFileLi
   app.signal(SIGTERM);
   EXPECT_EQ(app.waitExit(), ExitStatus::killedBy(SIGTERM)) << app.dump();
   expectGivenBack(app);
-  EXPECT_TRUE(app.screen().contains("the wipe did not end: the file now lies in SCRIVOLD.BFR"))
+  // The note names the buffer in the file's own directory, as the DOS view shows it; a long
+  // path wraps onto the next row.
+  std::string note = app.screen().rowText(0) + app.screen().rowText(1);
+  note.erase(note.find_last_not_of(' ') + 1);
+  EXPECT_TRUE(note.starts_with("filepurge: the wipe did not end: the file now lies in C:\\"))
       << app.dump();
+  EXPECT_TRUE(note.ends_with("\\SCRIVOLD.BFR")) << app.dump();
   EXPECT_FALSE(fs::exists(dir_.path() / "big.dat"));
   EXPECT_EQ(fs::file_size(dir_.path() / "SCRIVOLD.BFR"), content.size());
 }
