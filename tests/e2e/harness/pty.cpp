@@ -150,6 +150,7 @@ struct Pty::Impl {
   int mouseMode = 0;
   std::size_t bytes = 0;
   bool outputEnded = false;
+  bool pumping = false;  // inside pump(), which the terminal's answers are written from
   std::optional<ExitStatus> ended;
 
   ~Impl() {
@@ -194,8 +195,11 @@ struct Pty::Impl {
     while (!data.empty()) {
       const ssize_t n = ::write(master, data.data(), data.size());
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        pollfd p{master, POLLOUT, 0};
-        poll(&p, 1, 100);
+        // The terminal's input is full until the program reads it, and it may first have to
+        // write: what it writes is read meanwhile (a long paste would otherwise stall both).
+        // Not from inside pump(), where this is the terminal answering a query.
+        pollfd p{master, static_cast<short>(pumping ? POLLOUT : POLLOUT | POLLIN), 0};
+        if (poll(&p, 1, 100) > 0 && (p.revents & POLLIN) && !pumping) pump(0ms);
         continue;
       }
       if (n <= 0) return;  // the program has gone
@@ -214,7 +218,7 @@ struct Pty::Impl {
   // Reads what the program has written, waiting at most `wait` for the first of it; false when
   // nothing came.
   bool pump(std::chrono::milliseconds wait) {
-    if (outputEnded) {
+    if (outputEnded || pumping) {
       reap();
       return false;
     }
@@ -226,6 +230,7 @@ struct Pty::Impl {
     }
     bool any = false;
     char buffer[8192];
+    pumping = true;
     for (;;) {
       const ssize_t n = ::read(master, buffer, sizeof buffer);
       if (n > 0) {
@@ -240,6 +245,7 @@ struct Pty::Impl {
       outputEnded = true;  // EIO: every copy of the terminal's other end is closed
       break;
     }
+    pumping = false;
     if (any) {
       vterm_screen_flush_damage(vscreen);
       snapshotStale = true;
