@@ -16,7 +16,7 @@ constexpr std::string_view kHelp =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "It needs a terminal of at least 80 x 25. To leave, press Alt+E (the EXIT button),\n"
+    "It needs a terminal of at least 80 x 24. To leave, press Alt+E (the EXIT button),\n"
     "then Enter.\n"
     "\n"
     "See man filepurge for the rest.\n";

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 using disk::testing::readAll;
 
-constexpr std::string_view kNotice = "at least 80 x 25";
+constexpr std::string_view kNotice = "THIS PROGRAM NEEDS A TERMINAL OF AT LEAST 80 X 24.";
 const std::string kLetter(5000, 'L');
 
 // The characters and colours of every cell and the cursor where it shows, without the mode
@@ -92,7 +92,7 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalIsTooSmall) {
     const auto ok = warning.rowText(cancel->first).find("OK");
     ASSERT_NE(ok, std::string::npos) << app.dump();
 
-    app.resize(24, 80);
+    app.resize(23, 80);
     ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
     if (answer == Answer::kEnter) {
       app.key(Key::kEnter);
@@ -114,10 +114,11 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalIsTooSmall) {
 }
 
 TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
-  // 80 x 24 from the start: the caution box never showed, so Enter cannot close it, and the
+  // 80 x 23 from the start: the caution box never showed, so Enter cannot close it, and the
   // path, Alt+W and Enter after it neither fill the path box nor press WIPE.
-  Pty app = start({.rows = 24});
+  Pty app = start({.rows = 23});
   ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
+  EXPECT_TRUE(app.screen().contains("THIS ONE IS 80 X 23. PLEASE MAKE IT LARGER.")) << app.dump();
   app.key(Key::kEnter);
   app.text("letter.txt");
   app.alt('w');
@@ -131,6 +132,23 @@ TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
   EXPECT_FALSE(app.screen().contains("letter.txt")) << app.dump();
   EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
   expectLetterIntact();
+}
+
+TEST_F(TerminalTest, A24RowTerminalShowsEverythingFromStartToTheClosingBox) {
+  // As most terminal emulators and tmux open: the screen's last row holds only the desktop.
+  Pty app = startToForm({.rows = 24});
+  EXPECT_FALSE(app.screen().contains(kNotice)) << app.dump();
+  app.text("letter.txt");
+  app.alt('w');
+  ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("LETTER.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_FALSE(fs::exists(letter_));
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    return !s.contains("HAS BEEN REMOVED") && !s.contains("LETTER.TXT") && s.contains(".COM");
+  })) << app.dump();
+  exitThroughTheClosingBox(app);
 }
 
 TEST_F(TerminalTest, ATerminalThatCannotAddressTheCursorIsRefused) {

@@ -131,8 +131,14 @@ bool localeIsUtf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-constexpr int kNeededRows = screen::kRows;
+// The screen's last row holds only the desktop: 24 rows show everything there is to see.
+constexpr int kNeededRows = screen::kRowsInUse;
 constexpr int kNeededColumns = screen::kColumns;
+
+// The rows of the screen the terminal has room for.
+int rowsShown() {
+  return std::min(screen::kRows, LINES);
+}
 
 }  // namespace
 
@@ -289,7 +295,7 @@ void NcursesBackend::paint() {
   if (tooSmall_ || !haveWanted_ || !rescue_.holding) return;
   const bool all = repaintAll_ || !shown_;
   if (all) wclear(stdscr);  // the next refresh clears the terminal, whatever it showed
-  for (int row = 0; row < screen::kRows; ++row)
+  for (int row = 0; row < rowsShown(); ++row)
     for (int col = 0; col < screen::kColumns; ++col) {
       const screen::Cell& cell = wanted_.at(row, col);
       if (all || !(shown_->at(row, col) == cell)) drawCell(row, col, cell);
@@ -301,7 +307,7 @@ void NcursesBackend::paint() {
 }
 
 void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
-  const bool visible = s.cursorVisible && s.cursorRow >= 0 && s.cursorRow < screen::kRows &&
+  const bool visible = s.cursorVisible && s.cursorRow >= 0 && s.cursorRow < rowsShown() &&
                        s.cursorCol >= 0 && s.cursorCol < screen::kColumns;
   if (visible) wmove(stdscr, s.cursorRow, s.cursorCol);
   if (cursorShown_ != (visible ? 1 : 0)) {
@@ -315,11 +321,12 @@ void NcursesBackend::paintNotice() {
   if (!rescue_.holding) return;
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
+  // In upper case, as all of the system's own texts are.
   const std::string notice[] = {
-      "This program needs a terminal of at least " + std::to_string(kNeededColumns) + " x " +
+      "THIS PROGRAM NEEDS A TERMINAL OF AT LEAST " + std::to_string(kNeededColumns) + " X " +
           std::to_string(kNeededRows) + ".",
-      "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
-          ": please make it larger.",
+      "THIS ONE IS " + std::to_string(COLS) + " X " + std::to_string(LINES) +
+          ". PLEASE MAKE IT LARGER.",
   };
   const int top = std::max(0, (LINES - 2) / 2);
   for (int i = 0; i < 2; ++i) {

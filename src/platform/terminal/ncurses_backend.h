@@ -13,7 +13,8 @@
 // it again and the whole screen is repainted, and what was typed before that is dropped. SIGPIPE
 // and SIGXFSZ are ignored while it is open.
 //
-// The 80 x 25 screen stands at the top left of a larger terminal; while the terminal is smaller
+// The 80 x 25 screen stands at the top left of a larger terminal, and a terminal of 24 rows
+// shows all but its last row, which holds only the desktop; while the terminal is smaller
 // a notice asks for a larger one, and every key and click is dropped, since nothing of the
 // screen can be seen to answer; the screen comes back as it was once it is large enough.
 // present() sends only the cells that changed since the previous one; Ctrl+L repaints them all.
