@@ -113,6 +113,32 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalIsTooSmall) {
   }
 }
 
+TEST_F(TerminalTest, AWindowOfNoSizeShowsNothingAndAnswersNothing) {
+  // As a window folded away may report itself: 0 x 0 after the start. The warning cannot be
+  // seen, so Enter must not answer it, and nothing at all is drawn, not even the notice.
+  Pty app = startToForm();
+  app.text("letter.txt");
+  app.alt('w');
+  ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  const Screen warning = app.screen();
+
+  app.resize(0, 0);
+  // Enter, and Ctrl+L, which repaints nothing in a window of no size.
+  ASSERT_TRUE(app.sendAndWaitTaken("\r\x0c")) << app.dump();
+  EXPECT_FALSE(app.screen().contains(kNotice)) << app.dump();
+  expectLetterIntact();
+
+  app.resize(25, 80);
+  ASSERT_TRUE(app.waitFor([&](const Screen& s) { return sameCells(s, warning); }))
+      << "the warning, as it was\n"
+      << app.dump();
+  expectLetterIntact();
+  app.key(Key::kEscape);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return !warningOpen(s) && s.contains(".COM"); }))
+      << app.dump();
+  expectLetterIntact();
+}
+
 TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
   // 80 x 23 from the start: the caution box never showed, so Enter cannot close it, and the
   // path, Alt+W and Enter after it neither fill the path box nor press WIPE.

@@ -318,7 +318,7 @@ void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
 }
 
 void NcursesBackend::paintNotice() {
-  if (!rescue_.holding) return;
+  if (!rescue_.holding || sizeless_) return;
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
   // In upper case, as all of the system's own texts are.
@@ -379,7 +379,15 @@ void NcursesBackend::resumeAfterContinue() {
 
 void NcursesBackend::takeResize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+  // A window of no size shows nothing, not even the notice: nothing is drawn until it has one.
+  sizeless_ = size.ws_row == 0 || size.ws_col == 0;
+  if (sizeless_) {
+    tooSmall_ = true;
+    dropDecoded();
+    shown_.reset();
+    return;
+  }
   resizeterm(size.ws_row, size.ws_col);
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   // What was decoded before the terminal shrank is dropped with what comes while it is small.

@@ -15,8 +15,9 @@
 //
 // The 80 x 25 screen stands at the top left of a larger terminal, and a terminal of 24 rows
 // shows all but its last row, which holds only the desktop; while the terminal is smaller
-// a notice asks for a larger one, and every key and click is dropped, since nothing of the
-// screen can be seen to answer; the screen comes back as it was once it is large enough.
+// a notice asks for a larger one (a window that reports a size of 0 x 0 gets nothing at all),
+// and every key and click is dropped, since nothing of the screen can be seen to answer; the
+// screen comes back as it was once it is large enough.
 // present() sends only the cells that changed since the previous one; Ctrl+L repaints them all.
 // Only one can be open at a time.
 
@@ -110,7 +111,8 @@ class NcursesBackend : public Backend {
   std::optional<screen::ScreenBuffer> shown_;  // what the terminal shows, when it shows a screen
   bool repaintAll_ = false;
   bool tooSmall_ = false;
-  int cursorShown_ = -1;  // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
+  bool sizeless_ = false;  // the window reports a size of 0 x 0: too small for the notice too
+  int cursorShown_ = -1;   // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
 
   SignalRescue rescue_;
   // The actions found at open(), before ncurses put its own: what restore() puts back.

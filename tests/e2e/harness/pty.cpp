@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -504,9 +505,36 @@ void Pty::resize(int rows, int cols) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
-  vterm_set_size(impl_->vt, rows, cols);
-  impl_->snapshotStale = true;
+  // A window of no size keeps showing what it showed (libvterm has no screen of no size).
+  if (rows > 0 && cols > 0) {
+    vterm_set_size(impl_->vt, rows, cols);
+    impl_->snapshotStale = true;
+  }
   ioctl(impl_->master, TIOCSWINSZ, &size);
+}
+
+bool Pty::sendAndWaitTaken(std::string_view bytes,
+                           std::optional<std::chrono::milliseconds> timeout) {
+  // The kernel's count of the bytes the program has read (rchar): what reaches the terminal's
+  // input queue is not yet all there is, for the bytes pass a buffer of the kernel's first.
+  const auto bytesReadByProgram = [&]() -> std::optional<std::uint64_t> {
+    std::ifstream io("/proc/" + std::to_string(impl_->program) + "/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+      if (name == "rchar:") return value;
+    return std::nullopt;
+  };
+  const std::optional<std::uint64_t> before = bytesReadByProgram();
+  if (!before) throw std::runtime_error("cannot read /proc/PID/io of the program");
+  send(bytes);
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  for (;;) {
+    const std::optional<std::uint64_t> now = bytesReadByProgram();
+    if (now && *now >= *before + bytes.size()) return true;
+    if (!now || Clock::now() >= until || !running()) return false;
+    impl_->pump(1ms);
+  }
 }
 
 void Pty::writeFromOutside(std::string_view bytes) {

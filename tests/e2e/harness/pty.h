@@ -132,8 +132,14 @@ class Pty {
   bool wheelUp(int row, int col);
   bool wheelDown(int row, int col);
 
-  // Changes the terminal's size; the program gets SIGWINCH.
+  // Changes the terminal's size; the program gets SIGWINCH. A size of 0 x 0 (as some emulators
+  // report while a window is folded away) leaves the screen read here as it was.
   void resize(int rows, int cols);
+  // Sends raw bytes and waits until the program has read them: a point where it has taken the
+  // input, for when it answers nothing on the screen. It counts every byte the program reads
+  // (/proc/PID/io), so it holds only while the program reads nothing but the terminal.
+  bool sendAndWaitTaken(std::string_view bytes,
+                        std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   // Writes to the terminal as another program would (a message from `wall`), behind the
   // program's back.
   void writeFromOutside(std::string_view bytes);
