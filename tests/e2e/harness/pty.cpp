@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "e2e/harness/mode_tracker.h"
 
@@ -476,6 +477,19 @@ void Pty::text(std::string_view utf8) {
 }
 void Pty::send(std::string_view bytes) {
   impl_->write(bytes);
+}
+
+void Pty::sendInPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds pause) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) {
+      // The pause is the input itself; what the program writes meanwhile is read.
+      const Clock::time_point until = Clock::now() + pause;
+      for (auto left = pause; left.count() > 0;
+           left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()))
+        if (!impl_->pump(left)) std::this_thread::sleep_for(std::min(left, 1ms));
+    }
+    send(pieces[i]);
+  }
 }
 
 bool Pty::press(int row, int col, int button) {

@@ -121,6 +121,8 @@ class Pty {
   void alt(char letter);  // ESC and the letter, as typed
   void text(std::string_view utf8);
   void send(std::string_view bytes);  // raw bytes
+  // Raw bytes in pieces with a pause between them, as a slow link delivers one sequence.
+  void sendInPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds pause);
 
   // Mouse, at a screen cell counted from 0; button 0 left, 1 middle, 2 right. Each returns
   // false, sending nothing, when the program has not asked for mouse reports.
