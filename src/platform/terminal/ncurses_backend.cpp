@@ -2,7 +2,6 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -17,6 +16,8 @@
 
 #include "platform/codepage/cp850.h"
 #include "platform/terminal/colour_map.h"
+#include "platform/terminal/locale_charset.h"
+#include "platform/terminal/narrow_glyphs.h"
 
 namespace fp::terminal {
 namespace {
@@ -126,11 +127,6 @@ int realtimeSignalCount() {
   return std::clamp(SIGRTMAX - SIGRTMIN + 1, 0, static_cast<int>(kRealtimeSignalCapacity));
 }
 
-bool localeIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 // The screen's last row holds only the desktop: 24 rows show everything there is to see.
 constexpr int kNeededRows = screen::kRowsInUse;
 constexpr int kNeededColumns = screen::kColumns;
@@ -162,9 +158,11 @@ std::unique_ptr<NcursesBackend> NcursesBackend::open(std::string& error) {
 }
 
 bool NcursesBackend::start(std::string& error) {
-  // ncursesw writes the characters in the encoding of the locale; the screen needs UTF-8.
+  // The terminal speaks the character set of the locale, as every program on it does: ncursesw
+  // writes in it, and the keyboard's characters come in it.
   std::setlocale(LC_CTYPE, "");
-  if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  const LocaleCharset charset = localeCharset();
+  decoder_ = InputDecoder(charset.input);
   if (!canShowTheScreen(std::getenv("TERM"), error)) return false;
 
   rescue_.haveModes = tcgetattr(STDIN_FILENO, &rescue_.modes) == 0;
@@ -188,6 +186,7 @@ bool NcursesBackend::start(std::string& error) {
     return false;
   }
   set_term(curses_);
+  setUpGlyphs(charset);
 
   const std::string reset = std::string(kMouseOff) + capability("sgr0", "\x1b[m") +
                             capability("cnorm", "\x1b[?25h") + capability("rmkx", "") +
@@ -228,6 +227,19 @@ NcursesBackend::~NcursesBackend() {
   restore();
 }
 
+void NcursesBackend::setUpGlyphs(const LocaleCharset& charset) {
+  if (charset.utf8) {
+    for (int code = 0; code < 256; ++code)
+      glyphs_[static_cast<std::size_t>(code)] = {
+          static_cast<wchar_t>(cp850::glyph(static_cast<std::uint8_t>(code))), false};
+    return;
+  }
+  const std::array<NarrowGlyph, 256> narrow = narrowGlyphs(charset.has);
+  for (std::size_t code = 0; code < narrow.size(); ++code)
+    glyphs_[code] = {static_cast<wchar_t>(narrow[code].ch),
+                     narrow[code].kind == NarrowGlyph::Kind::kLineDrawing};
+}
+
 void NcursesBackend::setUpColours() {
   depth_ = ColourDepth::kNone;
   if (!has_colors() || start_color() == ERR) return;
@@ -253,8 +265,10 @@ void NcursesBackend::setUpColours() {
 }
 
 void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
-  wchar_t text[2] = {static_cast<wchar_t>(cp850::glyph(cell.ch)), L'\0'};
-  attr_t attrs = A_NORMAL;
+  const Glyph& glyph = glyphs_[cell.ch];
+  wchar_t text[2] = {glyph.ch, L'\0'};
+  // The line-drawing set by its letter: ncurses writes what the terminal has for it.
+  attr_t attrs = glyph.lineDrawing ? A_ALTCHARSET : A_NORMAL;
   short pair = 0;
   switch (depth_) {
     case ColourDepth::kSixteen:
@@ -267,6 +281,7 @@ void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
       // Dark grey (bold black) on black keeps its character in the terminal's own colours.
       if (pair == 0 && cell.fg == screen::kBlack) {
         text[0] = L' ';
+        attrs &= ~A_ALTCHARSET;
         pair = static_cast<short>(7 * 8);
       }
       break;

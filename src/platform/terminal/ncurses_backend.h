@@ -19,6 +19,9 @@
 // and every key and click is dropped, since nothing of the screen can be seen to answer; the
 // screen comes back as it was once it is large enough.
 // present() sends only the cells that changed since the previous one; Ctrl+L repaints them all.
+// The terminal is taken to speak the locale's character set, which is left as the environment
+// sets it: in UTF-8 every character goes as it is; in any other, frames come from the
+// terminal's line-drawing set and what the set lacks is replaced (narrow_glyphs.h).
 // Only one can be open at a time.
 
 #include <termios.h>
@@ -37,6 +40,8 @@
 struct screen;
 
 namespace fp::terminal {
+
+struct LocaleCharset;
 
 class NcursesBackend : public Backend {
  public:
@@ -76,6 +81,7 @@ class NcursesBackend : public Backend {
  private:
   NcursesBackend() = default;
   bool start(std::string& error);
+  void setUpGlyphs(const LocaleCharset& charset);
   void setUpColours();
   void paint();
   void paintNotice();
@@ -102,6 +108,13 @@ class NcursesBackend : public Backend {
   ::screen* curses_ = nullptr;
   bool active_ = false;
   ColourDepth depth_ = ColourDepth::kNone;
+  // What each code page 850 code is written as: its character in the locale, or a letter of the
+  // line-drawing set.
+  struct Glyph {
+    wchar_t ch = L' ';
+    bool lineDrawing = false;
+  };
+  std::array<Glyph, 256> glyphs_{};
   InputDecoder decoder_;
   int wake_[2] = {-1, -1};
   bool inputClosed_ = false;

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "e2e/harness/mode_tracker.h"
+#include "platform/codepage/cp850.h"
 
 extern char** environ;
 
@@ -40,6 +41,43 @@ int pcColour(const VTermColor& c, bool foreground) {
     return kDefaultColour;
   if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return kOtherColour;
   return kPcOfAnsi[c.indexed.idx & 7] + (c.indexed.idx & 8);
+}
+
+// What a terminal of `charset` makes of the program's bytes, in the UTF-8 that libvterm reads
+// (it knows the line-drawing set in every mode, but no 8-bit set beyond ASCII): a C1 control as
+// its 7-bit form, a byte that is no character as U+FFFD.
+std::string asUtf8(std::string_view bytes, Charset charset) {
+  if (charset == Charset::kUtf8) return std::string(bytes);
+  std::string out;
+  for (char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b < 0x80) {
+      out += byte;
+    } else if (charset == Charset::kAscii) {
+      cp850::appendUtf8(out, U'\uFFFD');
+    } else if (b < 0xA0) {
+      out += '\x1b';
+      out += static_cast<char>(b - 0x40);
+    } else {
+      cp850::appendUtf8(out, b);
+    }
+  }
+  return out;
+}
+
+// Typed text in the terminal's set; what the set lacks cannot be typed.
+std::string fromUtf8(std::string_view utf8, Charset charset) {
+  if (charset == Charset::kUtf8) return std::string(utf8);
+  const char32_t highest = charset == Charset::kLatin1 ? 0xFF : 0x7F;
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const cp850::Utf8Sequence sequence = cp850::readUtf8(utf8.substr(i));
+    if (!sequence.character || *sequence.character > highest)
+      throw std::invalid_argument("the terminal's character set cannot send this text");
+    out += static_cast<char>(*sequence.character);
+    i += sequence.length;
+  }
+  return out;
 }
 
 std::vector<std::string> childEnvironment(const Options& options) {
@@ -151,6 +189,7 @@ struct Pty::Impl {
   bool altScreen = false;
   int mouseMode = 0;
   std::size_t bytes = 0;
+  std::string output;
   bool outputEnded = false;
   bool pumping = false;  // inside pump(), which the terminal's answers are written from
   std::optional<ExitStatus> ended;
@@ -237,9 +276,12 @@ struct Pty::Impl {
       const ssize_t n = ::read(master, buffer, sizeof buffer);
       if (n > 0) {
         any = true;
-        bytes += static_cast<std::size_t>(n);
-        modes.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+        const std::string_view got(buffer, static_cast<std::size_t>(n));
+        bytes += got.size();
+        output += got;
+        modes.feed(got);
+        const std::string text = asUtf8(got, options.charset);
+        vterm_input_write(vt, text.data(), text.size());
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -473,7 +515,7 @@ void Pty::alt(char letter) {
   send(std::string("\x1b") + letter);
 }
 void Pty::text(std::string_view utf8) {
-  send(utf8);
+  send(fromUtf8(utf8, impl_->options.charset));
 }
 void Pty::send(std::string_view bytes) {
   impl_->write(bytes);
@@ -624,6 +666,10 @@ bool Pty::running() {
 
 std::size_t Pty::bytesRead() const {
   return impl_->bytes;
+}
+
+const std::string& Pty::output() const {
+  return impl_->output;
 }
 
 std::string Pty::dump() {

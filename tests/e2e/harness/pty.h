@@ -28,6 +28,9 @@
 // has asked for mouse reports (as a real terminal would), in SGR form when it asked for that.
 // The child gets TERM=xterm-256color, LANG and LC_ALL C.UTF-8, no LINES or COLUMNS, no core
 // dumps, and every signal at its default action; Options::env adds or replaces variables.
+// Options::charset makes the terminal one of another character set (Latin-1, or ASCII as in
+// the C locale): what the program writes is read in that set, what is typed is sent in it. In
+// every set the terminal knows the DEC line-drawing set (ESC ( 0, SO and SI), as xterm does.
 //
 // With Options::jobControl the program runs as a shell's job does: in a process group of its
 // own, in the terminal's foreground, under a small stand-in for the shell that ends the way the
@@ -81,6 +84,14 @@ struct ExitStatus {
   friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
 };
 
+// The character set of the terminal's locale: how the terminal reads what the program writes,
+// and how it sends what is typed.
+enum class Charset {
+  kUtf8,
+  kLatin1,  // ISO 8859-1: one byte a character; 0x80 to 0x9F are the C1 controls
+  kAscii,   // as in the C locale: a byte from 0x80 on is no character
+};
+
 struct Options {
   std::filesystem::path cwd;  // empty: the harness's own
   std::vector<std::string> args;
@@ -92,6 +103,8 @@ struct Options {
   std::vector<int> ignoredSignals;    // ignored when the program starts, as nohup leaves SIGHUP
   std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
   std::chrono::milliseconds timeout = 5s;  // the deadline of every wait not given one
+  // With another set, give the program a locale of that set through `env` too.
+  Charset charset = Charset::kUtf8;
 };
 
 class Pty {
@@ -161,8 +174,10 @@ class Pty {
       std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   bool running();
 
-  // Bytes the program has written to the terminal since it started.
+  // Bytes the program has written to the terminal since it started: how many, and all of them
+  // as they were written.
   std::size_t bytesRead() const;
+  const std::string& output() const;
 
   // The screen (with colours) and the program's state, for a failure message.
   std::string dump();
