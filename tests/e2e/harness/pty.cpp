@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -567,6 +569,44 @@ void Pty::resize(int rows, int cols) {
     impl_->snapshotStale = true;
   }
   ioctl(impl_->master, TIOCSWINSZ, &size);
+}
+
+bool Pty::waitIdle(std::optional<std::chrono::milliseconds> timeout) {
+  const auto inputQueued = [&] {
+    const int other = ::open(ptsname(impl_->master), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (other < 0) return true;
+    int queued = 0;
+    const bool known = ioctl(other, FIONREAD, &queued) == 0;
+    close(other);
+    return !known || queued > 0;
+  };
+  // Asleep in poll(2), as the program waits for input (its state and the call it is in).
+  const auto waitingInPoll = [&] {
+    const std::string proc = "/proc/" + std::to_string(impl_->program);
+    std::ifstream statFile(proc + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S') return false;
+    std::ifstream syscallFile(proc + "/syscall");
+    long number = -1;
+    if (!(syscallFile >> number)) return false;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+  };
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  // Twice in a row, a little apart: a signal just sent, or input just written, wakes it first.
+  for (int calm = 0; calm < 2;) {
+    const bool wrote = impl_->pump(0ms);
+    pollfd p{impl_->master, POLLIN, 0};
+    const bool more = poll(&p, 1, 0) > 0;
+    calm = !wrote && !more && !inputQueued() && waitingInPoll() ? calm + 1 : 0;
+    if (calm == 2) break;
+    if (Clock::now() >= until || !running()) return false;
+    impl_->pump(1ms);
+  }
+  return true;
 }
 
 bool Pty::sendAndWaitTaken(std::string_view bytes,

@@ -150,6 +150,10 @@ class Pty {
   // Changes the terminal's size; the program gets SIGWINCH. A size of 0 x 0 (as some emulators
   // report while a window is folded away) leaves the screen read here as it was.
   void resize(int rows, int cols);
+  // Waits until the program is idle: it has read all input sent to it, this harness has read
+  // all it wrote, and it sleeps waiting for more input. The screen is then what the program
+  // last presented, and nothing sent so far is still on its way.
+  bool waitIdle(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   // Sends raw bytes and waits until the program has read them: a point where it has taken the
   // input, for when it answers nothing on the screen. It counts every byte the program reads
   // (/proc/PID/io), so it holds only while the program reads nothing but the terminal.
