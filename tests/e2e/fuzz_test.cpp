@@ -246,8 +246,9 @@ class Fuzzer {
 };
 
 TEST(ProgramFuzz, NoCrashAndNoWipeThatWasNotConfirmed) {
-  if (const std::string why = sealTheMachine(); !why.empty()) GTEST_SKIP() << why;
-  const fs::path dir = "/tmp/fuzz";
+  const SealedMachine machine;
+  if (!machine.whyNot().empty()) GTEST_SKIP() << machine.whyNot();
+  const fs::path dir = machine.writable();
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "keep.txt") << std::string(3000, 'K');
   std::ofstream(dir / "other.txt") << "other";

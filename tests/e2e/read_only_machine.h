@@ -2,13 +2,16 @@
 // For a test whose program may reach any file of the machine (the lists walk the whole file
 // system, so a fuzz can pick any file and wipe it): this process, and the program it starts,
 // in a mount namespace of its own where every file system is read-only, with a tmpfs of the
-// test's own on /tmp as the only place that can be written. As root, or as a user where the
-// kernel gives user namespaces.
+// test's own as the only place that can be written. As root, or as a user where the kernel
+// gives user namespaces.
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,28 +74,64 @@ inline unsigned long keptFlags(const std::string& point) {
 
 }  // namespace sealing
 
-// Empty once only the new /tmp can be written, else why not (a reason to skip).
-inline std::string sealTheMachine() {
-  if (std::string why = testing::unshareMounts(); !why.empty()) return why;
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return "skip: mounts cannot be made private here";
-  // The terminals' file system holds device nodes only, and new terminals need it writable.
-  for (const sealing::Mount& m : sealing::mounts())
-    if (m.type != "devpts")
-      ::mount(nullptr, m.point.c_str(), nullptr,
-              MS_REMOUNT | MS_BIND | MS_RDONLY | sealing::keptFlags(m.point), nullptr);
-  // Where file systems are stacked on one place, only the last one mounted can be reached.
-  const std::vector<sealing::Mount> all = sealing::mounts();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const bool covered =
-        std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
-                    [&](const sealing::Mount& m) { return m.point == all[i].point; });
-    if (!covered && all[i].type != "devpts" && !all[i].options.starts_with("ro"))
-      return "skip: " + all[i].point + " cannot be made read-only here";
+// The machine sealed for this process: every file system read-only but a tmpfs on a
+// directory of its own (in /tmp), which goes again with the seal.
+class SealedMachine {
+ public:
+  SealedMachine() {
+    char pattern[] = "/tmp/fp-sealed-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+      whyNot_ = "skip: no directory for the writable place";
+      return;
+    }
+    writable_ = pattern;
+    // Opened on the machine's own /tmp, which stays writable through it: the way to take the
+    // directory away again once the seal is off.
+    tmp_ = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    whyNot_ = seal();
   }
-  if (!testing::mountTmpfs("/tmp", "size=64m,mode=1777"))
-    return "skip: no tmpfs can be mounted here";
-  return {};
-}
+  ~SealedMachine() {
+    if (mounted_) ::umount2(writable_.c_str(), MNT_DETACH);
+    if (tmp_ >= 0) {
+      ::unlinkat(tmp_, writable_.filename().c_str(), AT_REMOVEDIR);
+      ::close(tmp_);
+    }
+  }
+  SealedMachine(const SealedMachine&) = delete;
+  SealedMachine& operator=(const SealedMachine&) = delete;
+
+  // Empty once sealed, else why not (a reason to skip).
+  const std::string& whyNot() const { return whyNot_; }
+  const std::filesystem::path& writable() const { return writable_; }
+
+ private:
+  std::string seal() {
+    if (tmp_ < 0) return "skip: /tmp cannot be opened";
+    if (std::string why = testing::unshareMounts(); !why.empty()) return why;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return "skip: mounts cannot be made private here";
+    // The terminals' file system holds device nodes only, and new terminals need it writable.
+    for (const sealing::Mount& m : sealing::mounts())
+      if (m.type != "devpts")
+        ::mount(nullptr, m.point.c_str(), nullptr,
+                MS_REMOUNT | MS_BIND | MS_RDONLY | sealing::keptFlags(m.point), nullptr);
+    // Where file systems are stacked on one place, only the last one mounted can be reached.
+    const std::vector<sealing::Mount> all = sealing::mounts();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const bool covered =
+          std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
+                      [&](const sealing::Mount& m) { return m.point == all[i].point; });
+      if (!covered && all[i].type != "devpts" && !all[i].options.starts_with("ro"))
+        return "skip: " + all[i].point + " cannot be made read-only here";
+    }
+    mounted_ = testing::mountTmpfs(writable_.string(), "size=64m,mode=0700");
+    return mounted_ ? "" : "skip: no tmpfs can be mounted here";
+  }
+
+  std::filesystem::path writable_;
+  int tmp_ = -1;
+  bool mounted_ = false;
+  std::string whyNot_;
+};
 
 }  // namespace fp::e2e
