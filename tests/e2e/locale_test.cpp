@@ -163,7 +163,9 @@ class LocaleTest : public ::testing::Test {
   static disk::testing::TempDir* locales_;
   static std::string localedefSaid_;
   static bool latin1Made_;
-  disk::testing::TempDir dir_{"fp-e2e-locale-"};
+  // A name that is its own 8.3 name, so that the directory list shows the same in every run,
+  // whatever other directories come and go beside it meanwhile (they would renumber an alias).
+  disk::testing::TempDir dir_{"FL"};
   const fs::path letter_ = dir_.write("letter.txt", "letter");
   const fs::path cafe_ = dir_.write("caf\xc3\xa9.txt", "caf\xc3\xa9");
 };

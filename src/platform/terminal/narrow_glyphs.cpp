@@ -10,20 +10,26 @@ struct Mapping {
   char32_t to;
 };
 
-// Always drawn with the line-drawing set: the frames (double lines as the single line of the
-// same shape), the shades and blocks, and the arrows.
-constexpr Mapping kFrames[] = {
-    {U'─', 'q'}, {U'│', 'x'}, {U'┌', 'l'}, {U'┐', 'k'}, {U'└', 'm'}, {U'┘', 'j'},
-    {U'├', 't'}, {U'┤', 'u'}, {U'┬', 'w'}, {U'┴', 'v'}, {U'┼', 'n'}, {U'═', 'q'},
-    {U'║', 'x'}, {U'╔', 'l'}, {U'╗', 'k'}, {U'╚', 'm'}, {U'╝', 'j'}, {U'╠', 't'},
-    {U'╣', 'u'}, {U'╦', 'w'}, {U'╩', 'v'}, {U'╬', 'n'}, {U'░', 'a'}, {U'▒', 'a'},
-    {U'▓', 'a'}, {U'█', '0'}, {U'▄', '0'}, {U'▀', '0'}, {U'↑', '-'}, {U'↓', '.'},
-    {U'→', '+'}, {U'←', ','}, {U'▲', '-'}, {U'▼', '.'}, {U'►', '+'}, {U'◄', ','},
+// The line-drawing set's letter of each character it has. Frames (a double line as the single
+// line of the same shape), shades, blocks and arrows are always drawn with it; the symbols only
+// where the locale lacks them.
+struct LineDrawing {
+  char32_t glyph;
+  char letter;
+  bool always;
 };
-
-// From the line-drawing set only where the locale lacks them.
-constexpr Mapping kSymbols[] = {
-    {U'■', '`'}, {U'♦', '`'}, {U'•', '~'}, {U'·', '~'}, {U'°', 'f'}, {U'±', 'g'}, {U'£', '}'},
+constexpr LineDrawing kLineDrawing[] = {
+    {U'─', 'q', true},  {U'│', 'x', true},  {U'┌', 'l', true},  {U'┐', 'k', true},
+    {U'└', 'm', true},  {U'┘', 'j', true},  {U'├', 't', true},  {U'┤', 'u', true},
+    {U'┬', 'w', true},  {U'┴', 'v', true},  {U'┼', 'n', true},  {U'═', 'q', true},
+    {U'║', 'x', true},  {U'╔', 'l', true},  {U'╗', 'k', true},  {U'╚', 'm', true},
+    {U'╝', 'j', true},  {U'╠', 't', true},  {U'╣', 'u', true},  {U'╦', 'w', true},
+    {U'╩', 'v', true},  {U'╬', 'n', true},  {U'░', 'a', true},  {U'▒', 'a', true},
+    {U'▓', 'a', true},  {U'█', '0', true},  {U'▄', '0', true},  {U'▀', '0', true},
+    {U'↑', '-', true},  {U'↓', '.', true},  {U'→', '+', true},  {U'←', ',', true},
+    {U'▲', '-', true},  {U'▼', '.', true},  {U'►', '+', true},  {U'◄', ',', true},
+    {U'■', '`', false}, {U'♦', '`', false}, {U'•', '~', false}, {U'·', '~', false},
+    {U'°', 'f', false}, {U'±', 'g', false}, {U'£', '}', false},
 };
 
 // The nearest ASCII character of the others that have one.
@@ -47,10 +53,10 @@ constexpr Mapping kNearest[] = {
     {U'∟', 'L'},  {U'⌂', '^'},
 };
 
-template <std::size_t N>
-const Mapping* find(const Mapping (&table)[N], char32_t glyph) {
-  for (const Mapping& m : table)
-    if (m.glyph == glyph) return &m;
+template <class Row, std::size_t N>
+const Row* find(const Row (&table)[N], char32_t glyph) {
+  for (const Row& row : table)
+    if (row.glyph == glyph) return &row;
   return nullptr;
 }
 
@@ -62,12 +68,13 @@ std::array<NarrowGlyph, 256> narrowGlyphs(const LocaleHas& localeHas) {
   for (int code = 0; code < 256; ++code) {
     const char32_t glyph = cp850::glyph(static_cast<std::uint8_t>(code));
     NarrowGlyph& g = out[static_cast<std::size_t>(code)];
-    if (const Mapping* frame = find(kFrames, glyph)) {
-      g = {Kind::kLineDrawing, frame->to};
+    const LineDrawing* drawn = find(kLineDrawing, glyph);
+    if (drawn != nullptr && drawn->always) {
+      g = {Kind::kLineDrawing, static_cast<char32_t>(drawn->letter)};
     } else if (localeHas(glyph)) {
       g = {Kind::kLocale, glyph};
-    } else if (const Mapping* symbol = find(kSymbols, glyph)) {
-      g = {Kind::kLineDrawing, symbol->to};
+    } else if (drawn != nullptr) {
+      g = {Kind::kLineDrawing, static_cast<char32_t>(drawn->letter)};
     } else if (glyph >= 0x20 && glyph < 0x7F) {
       g = {Kind::kAscii, glyph};  // a locale without ASCII: the terminal shows it as it can
     } else if (const Mapping* nearest = find(kNearest, glyph)) {
