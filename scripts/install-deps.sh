@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   dpkg-dev file groff-base man-db lintian
   libncurses-dev libvterm-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev locales
   btrfs-progs e2fsprogs util-linux xfsprogs
 )
 [ "${1:-}" = "--bench" ] && packages+=(coreutils time)

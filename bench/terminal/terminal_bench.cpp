@@ -1,10 +1,14 @@
 // Whole-program timings on a pseudo-terminal: how long a program takes from its start to a
-// screen condition, how long from a key to the updated screen, and how many bytes it writes to
-// the terminal per key. Without options it measures the real program (start to the caution
-// box, then Tab) and, as a reference, the back end's demo program.
+// screen condition, how long from a key to the updated screen, how many bytes it writes to the
+// terminal per key, and how long a paste of text into the focused box takes until its end is
+// shown. Without options it measures the real program (start to the caution box, then Tab, then
+// a paste of 100 KB into the path box) and, as a reference, the back end's demo program.
+// FILEPURGE_BENCH_QUICK=1 in the environment makes it one short round (a few presses, a 10 KB
+// paste) that ends in a few seconds.
 //
 //   terminal_bench [--program PATH] [--start-text TEXT] [--then KEY,...] [--ready-text TEXT]
-//                  [--key KEY] [--presses N] [--runs N] [--timeout-ms N] [--cwd DIR]
+//                  [--key KEY] [--presses N] [--runs N] [--paste BYTES] [--timeout-ms N]
+//                  [--cwd DIR]
 //
 // KEY is one of tab, backtab, enter, esc, space, up, down, left, right, home, end, pgup, pgdn,
 // f10, or a single character. --then sends keys after the start screen (to close a box, say),
@@ -18,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/harness/pty.h"
@@ -36,6 +41,7 @@ struct Settings {
   std::string key = "tab";
   int presses = 200;
   int runs = 10;
+  std::size_t paste = 0;  // bytes; none when 0
   std::chrono::milliseconds timeout{5000};
   std::string cwd;
 };
@@ -89,6 +95,51 @@ std::optional<Pty> startToScreen(const Settings& s, double& took, std::string& f
   }
   took = ms(Clock::now() - t0);
   return pty;
+}
+
+// The paste's text: letters, and a mark at its end that shows once the whole paste has been
+// taken (a single-line box shows the text's end beside the caret).
+std::string pasteText(std::size_t bytes) {
+  static constexpr std::string_view kEnd = "@END@OF@PASTE@";
+  std::string text;
+  text.reserve(bytes);
+  for (std::size_t i = 0; text.size() + kEnd.size() < bytes; ++i)
+    text += static_cast<char>('a' + i % 26);
+  text += kEnd;
+  return text;
+}
+
+// A paste into the box that holds the focus once the program is ready, timed from its first
+// byte until its end shows.
+void measurePaste(const Settings& s) {
+  double took = 0;
+  std::string failure;
+  std::optional<Pty> pty = startToScreen(s, took, failure);
+  if (!pty) {
+    std::printf("  paste: skipped, %s\n", failure.c_str());
+    return;
+  }
+  for (const std::string& k : s.then) {
+    const fp::e2e::Screen before = pty->screen();
+    sendKey(*pty, k);
+    pty->waitForChange(before);
+  }
+  if (!s.readyText.empty() && !pty->waitForText(s.readyText)) {
+    std::printf("  paste: skipped, \"%s\" never appeared\n", s.readyText.c_str());
+    return;
+  }
+  const std::string text = pasteText(s.paste);
+  const std::size_t bytesBefore = pty->bytesRead();
+  const Clock::time_point t0 = Clock::now();
+  pty->text(text);
+  const bool shown = pty->waitForText("@END@OF@PASTE@", std::chrono::milliseconds(60000));
+  const double pasted = ms(Clock::now() - t0);
+  if (!shown) {
+    std::printf("  paste of %zu bytes: skipped, its end never showed\n", text.size());
+    return;
+  }
+  std::printf("  paste of %zu bytes until its end shows: %.1f ms (%zu bytes written)\n",
+              text.size(), pasted, pty->bytesRead() - bytesBefore);
 }
 
 void measure(const Settings& s) {
@@ -171,6 +222,8 @@ bool parse(int argc, char** argv, Settings& s) {
       if (!knownKey(value)) return false;
     } else if (option == "--presses") {
       s.presses = std::max(1, std::atoi(value.c_str()));
+    } else if (option == "--paste") {
+      s.paste = static_cast<std::size_t>(std::max(0L, std::atol(value.c_str())));
     } else if (option == "--runs") {
       s.runs = std::max(1, std::atoi(value.c_str()));
     } else if (option == "--timeout-ms") {
@@ -193,18 +246,31 @@ int main(int argc, char** argv) {
   // the last of the main form to be drawn.
   s.then = {"enter"};
   s.readyText = ".COM";
+  const char* quickSetting = std::getenv("FILEPURGE_BENCH_QUICK");
+  const bool quick = quickSetting != nullptr && std::string_view(quickSetting) == "1";
+  if (quick) {
+    s.runs = 1;
+    s.presses = 20;
+  }
+  if (argc == 1) s.paste = quick ? 10 * 1024 : 100 * 1024;
   if (!parse(argc, argv, s)) {
     std::fprintf(stderr,
                  "usage: terminal_bench [--program PATH] [--start-text TEXT] [--then KEY,...]\n"
                  "       [--ready-text TEXT] [--key KEY] [--presses N] [--runs N]\n"
-                 "       [--timeout-ms N] [--cwd DIR]\n");
+                 "       [--paste BYTES] [--timeout-ms N] [--cwd DIR]\n");
     return 2;
   }
   measure(s);
+  if (s.paste > 0) {
+    measurePaste(s);
+    if (argc == 1 && !quick) std::printf("  (aim for the paste of 100 KB: well under 1000 ms)\n");
+  }
   if (argc == 1) {
     Settings demo;
     demo.program = BACKEND_DEMO;
     demo.startText = "BACKEND DEMO";
+    demo.runs = s.runs;
+    demo.presses = s.presses;
     std::printf("reference: ");
     measure(demo);
   }

@@ -22,7 +22,7 @@ constexpr std::string_view kHelp =
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
-    "It needs a terminal of at least 80 x 25. To leave, press Alt+E (the EXIT\n"
+    "It needs a terminal of at least 80 x 24. To leave, press Alt+E (the EXIT\n"
     "button), then Enter.\n"
     "\n"
     "See man filepurge for the rest.\n";

@@ -2,11 +2,15 @@
 
 #include <cctype>
 #include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/form1_description.h"
 #include "app/lifecycle_handlers.h"
 #include "app/run.h"
 #include "form1_fixture.h"
+#include "platform/forms/progress_box.h"
 
 namespace {
 
@@ -219,6 +223,56 @@ TEST(Form1Keys, TheFileListShowsItHoldsTheFocusWithNoFilePicked) {
   f.user().press(Key::kDown);
   ASSERT_EQ(f.ui().File1.listIndex(), 0);
   EXPECT_FALSE(f.user().screen().cursorVisible);
+}
+
+TEST(Screen, NothingButTheDesktopIsEverDrawnOnTheLastRow) {
+  // So that a terminal of 24 rows shows everything: the tallest things the toolkit can draw
+  // all end above the last row.
+  Form1Fixture f;
+  for (char letter = 'D'; letter <= 'Z'; ++letter)
+    f.disk().addDrive(std::string(1, letter) + ": [A LONG LABEL]", std::string(1, letter) + ":\\");
+  f.start();
+  std::vector<std::pair<std::string, fp::screen::ScreenBuffer>> seen;
+  const auto look = [&](std::string what) {
+    f.toolkit().present();
+    seen.emplace_back(std::move(what), f.user().screen());
+  };
+  look("the main form");
+
+  f.user().press(Key::kTab);  // Drive1, dropped down with all 26 drives
+  f.user().press(Key::kEnter);
+  ASSERT_TRUE(f.ui().Drive1.isOpen());
+  f.user().press(Key::kEnd);
+  look("the drive list dropped down");
+  f.user().press(Key::kEscape);
+
+  f.user().alt('H');
+  look("the HELP menu");
+  f.user().press(Key::kEnter);  // ABOUT VESKARIN
+  ASSERT_TRUE(f.ui().helptext.visible());
+  look("the help panel");
+
+  std::string tallest;
+  for (int i = 0; i < 40; ++i) tallest += "A LINE OF THE TALLEST BOX THAT THERE CAN BE\r";
+  for (const fp::testing::Answer answer : {Answer::kOk, Answer::kCancel}) {
+    f.user().answer(answer);
+    f.user().run([&] {
+      f.toolkit().messageBox(
+          tallest, answer == Answer::kOk ? fp::forms::Buttons::kOk : fp::forms::Buttons::kOkCancel);
+    });
+    seen.emplace_back("the tallest message box", f.user().screenAtBox(f.user().boxes().size() - 1));
+  }
+  const fp::forms::ProgressBox progress(tallest);
+  f.toolkit().showProgress(progress);
+  look("the tallest progress box");
+  f.toolkit().closeProgress(progress);
+
+  for (const auto& [what, screen] : seen)
+    for (int col = 0; col < 80; ++col)
+      ASSERT_TRUE(isDesktop(screen.at(24, col))) << what << ", column " << col;
+  // And the tallest box does reach the row above it.
+  const fp::screen::ScreenBuffer& box = f.user().screenAtBox(f.user().boxes().size() - 1);
+  EXPECT_FALSE(isDesktop(box.at(23, 40)));
 }
 
 TEST(Exit, TheClosingBoxThenExitStatus0WhicheverWayItCloses) {

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 using disk::testing::readAll;
 
-constexpr std::string_view kNotice = "at least 80 x 25";
+constexpr std::string_view kNotice = "THIS PROGRAM NEEDS A TERMINAL OF AT LEAST 80 X 24.";
 const std::string kLetter(5000, 'L');
 
 // The characters and colours of every cell and the cursor where it shows, without the mode
@@ -69,27 +69,47 @@ class TerminalTest : public ::testing::Test {
   const fs::path letter_ = dir_.write("letter.txt", kLetter);
 };
 
-TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalIsTooSmall) {
+TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalCannotShowIt) {
+  // Too small, the terminal shows the notice; of no size (as a window folded away may report
+  // itself), nothing at all, not even the notice. Either way Enter or a click on OK answers
+  // nothing, and the warning comes back as it was once it can be seen.
   enum class Answer { kEnter, kClickOnOk };
-  for (Answer answer : {Answer::kEnter, Answer::kClickOnOk}) {
-    SCOPED_TRACE(answer == Answer::kEnter ? "Enter" : "click on OK");
+  const struct {
+    const char* name;
+    int rows, cols;
+    Answer answer;
+  } cases[] = {
+      {"too small, Enter", 23, 80, Answer::kEnter},
+      {"too small, a click on OK", 23, 80, Answer::kClickOnOk},
+      {"of no size, Enter", 0, 0, Answer::kEnter},
+      {"of no size, a click on OK", 0, 0, Answer::kClickOnOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Pty app = startToForm();
     app.text("letter.txt");
     app.alt('w');
     ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
     const Screen warning = app.screen();
     const auto cancel = warning.find("Cancel");
-    const auto ok = warning.rowText(cancel->first).find("OK");
-    ASSERT_NE(ok, std::string::npos) << app.dump();
+    // OK on the row of Cancel, one character a cell.
+    const std::size_t okCol = warning.rowCp850(cancel->first).find("OK");
+    ASSERT_NE(okCol, std::string::npos) << app.dump();
 
-    app.resize(24, 80);
-    ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
-    if (answer == Answer::kEnter) {
-      app.key(Key::kEnter);
-    } else {
-      ASSERT_TRUE(app.click(cancel->first, static_cast<int>(ok))) << app.dump();
+    app.resize(c.rows, c.cols);
+    if (c.rows > 0) {
+      ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
     }
-    expectAllRead(app);
+    // A mouse report counts cells from 1.
+    const std::string report = std::to_string(okCol + 1) + ";" + std::to_string(cancel->first + 1);
+    const std::string answer = c.answer == Answer::kEnter
+                                   ? std::string("\r")
+                                   : "\x1b[<0;" + report + "M\x1b[<0;" + report + "m";
+    // Ctrl+L after it, which repaints the notice, or nothing in a window of no size.
+    ASSERT_TRUE(app.sendAndWaitTaken(answer + "\x0c")) << app.dump();
+    EXPECT_EQ(app.screen().contains(kNotice), c.rows > 0) << app.dump();
+    expectLetterIntact();
+
     app.resize(25, 80);
     ASSERT_TRUE(app.waitFor([&](const Screen& s) { return sameCells(s, warning); }))
         << "the warning, as it was\n"
@@ -100,14 +120,16 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalIsTooSmall) {
     app.key(Key::kEscape);
     ASSERT_TRUE(app.waitFor([](const Screen& s) { return !warningOpen(s) && s.contains(".COM"); }))
         << app.dump();
+    expectLetterIntact();
   }
 }
 
 TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
-  // 80 x 24 from the start: the caution box never showed, so Enter cannot close it, and the
+  // 80 x 23 from the start: the caution box never showed, so Enter cannot close it, and the
   // path, Alt+W and Enter after it neither fill the path box nor press WIPE.
-  Pty app = start({.rows = 24});
+  Pty app = start({.rows = 23});
   ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
+  EXPECT_TRUE(app.screen().contains("THIS ONE IS 80 X 23. PLEASE MAKE IT LARGER.")) << app.dump();
   app.key(Key::kEnter);
   app.text("letter.txt");
   app.alt('w');
@@ -121,6 +143,23 @@ TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
   EXPECT_FALSE(app.screen().contains("letter.txt")) << app.dump();
   EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
   expectLetterIntact();
+}
+
+TEST_F(TerminalTest, A24RowTerminalShowsEverythingFromStartToTheClosingBox) {
+  // As most terminal emulators and tmux open: the screen's last row holds only the desktop.
+  Pty app = startToForm({.rows = 24});
+  EXPECT_FALSE(app.screen().contains(kNotice)) << app.dump();
+  app.text("letter.txt");
+  app.alt('w');
+  ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("LETTER.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_FALSE(fs::exists(letter_));
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    return !s.contains("HAS BEEN REMOVED") && !s.contains("LETTER.TXT") && s.contains(".COM");
+  })) << app.dump();
+  exitThroughTheClosingBox(app);
 }
 
 TEST_F(TerminalTest, ATerminalThatCannotAddressTheCursorIsRefused) {

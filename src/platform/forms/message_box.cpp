@@ -34,7 +34,8 @@ MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::s
   out.areaWidth = std::min(kWidestTextArea,
                            std::max({longest, buttonsWidth, static_cast<int>(title.size()) + 2}));
 
-  const int tallest = screen::kRows - 7;
+  // The box stands centred on the rows in use, never on the desktop's last row.
+  const int tallest = screen::kRowsInUse - 7;
   for (std::string_view line : lines) {
     for (const TextSpan& row : wrapLine(line, out.areaWidth)) {
       if (static_cast<int>(out.lines.size()) == tallest) break;

@@ -4,9 +4,10 @@
 //
 // The text area is as wide as the longest line, at least as wide as the buttons (10 columns for
 // OK alone, 22 for OK and Cancel) and as the title plus 2, at most 76 columns; as high as the
-// number of lines, at most the screen's height less 7. The box is 4 columns wider and 7 rows
-// higher (border, a blank row above the text, a blank row above the buttons, three button rows,
-// border) and stands centred on the screen.
+// number of lines, at most the height of the rows in use less 7 (17: the screen's last row
+// holds only the desktop). The box is 4 columns wider and 7 rows higher (border, a blank row
+// above the text, a blank row above the buttons, three button rows, border) and stands centred
+// on the screen.
 
 #include <optional>
 #include <string>

@@ -76,8 +76,7 @@ void TextBox::scrollBy(int delta) {
   firstRow_ = std::clamp(firstRow_ + delta, 0, std::max(0, total - textArea().height));
 }
 
-void TextBox::edit(std::string text, std::size_t caret) {
-  text_ = std::move(text);
+void TextBox::edited(std::size_t caret) {
   caret_ = caret;
   keepCaretInView();
   fire(Event::kChange);
@@ -142,29 +141,29 @@ bool TextBox::handleKey(const terminal::KeyEvent& key) {
     keepCaretInView();
     return true;
   }
-  std::string text = text_;
+  // In place: a paste into a long text must not copy the whole text at every key.
   switch (key.key) {
     case Key::kChar:
       if (key.ch < 32) return false;
-      text.insert(caret_, 1, static_cast<char>(key.ch));
-      edit(std::move(text), caret_ + 1);
+      text_.insert(caret_, 1, static_cast<char>(key.ch));
+      edited(caret_ + 1);
       return true;
     case Key::kEnter:
       if (!multiLine_) return false;
-      text.insert(caret_, "\r\n");
-      edit(std::move(text), caret_ + 2);
+      text_.insert(caret_, "\r\n");
+      edited(caret_ + 2);
       return true;
     case Key::kBackspace: {
       if (caret_ == 0) return true;
       const std::size_t width = (caret_ >= 2 && pairAt(text_, caret_ - 2)) ? 2 : 1;
-      text.erase(caret_ - width, width);
-      edit(std::move(text), caret_ - width);
+      text_.erase(caret_ - width, width);
+      edited(caret_ - width);
       return true;
     }
     case Key::kDelete:
       if (caret_ == text_.size()) return true;
-      text.erase(caret_, pairAt(text_, caret_) ? 2 : 1);
-      edit(std::move(text), caret_);
+      text_.erase(caret_, pairAt(text_, caret_) ? 2 : 1);
+      edited(caret_);
       return true;
     default:
       return false;

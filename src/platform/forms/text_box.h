@@ -47,7 +47,8 @@ class TextBox : public Control {
  private:
   screen::Rect textArea() const;
   bool hasVerticalBar() const;
-  void edit(std::string text, std::size_t caret);
+  // After the text was changed by typing: the caret moves, and the change event is raised.
+  void edited(std::size_t caret);
   bool moveCaret(terminal::Key key);
   std::size_t rowOf(const std::vector<TextRow>& rows, std::size_t position) const;
   void keepCaretInView();

@@ -14,6 +14,8 @@ namespace {
 
 // How long one wait for input lasts before the idle hook is asked again.
 constexpr std::chrono::milliseconds kInputWait{250};
+// The longest a batch of input that keeps coming goes without the screen being presented.
+constexpr std::chrono::milliseconds kLongestUnpresented{100};
 constexpr int kWheelRows = 3;
 
 // Counts the handlers of the toolkit running, so that unloaded forms are destroyed only when
@@ -232,8 +234,20 @@ void Toolkit::runQueuedEvents() {
 }
 
 std::optional<terminal::InputEvent> Toolkit::waitForInput(Waiting waiting) {
+  // Input that is there already arrived with the input just handled (a paste, keys coalesced on
+  // their way, a burst typed while the work ran): it is handled before the screen is composed,
+  // so that the batch costs one screen. Under a flood that never pauses the screen still
+  // follows every so often.
+  endIfEnding();
+  std::optional<terminal::InputEvent> ready = backend_.next(std::chrono::milliseconds(0));
+  if (ready) {
+    const terminal::Clock::time_point at = now();
+    if (!batchSince_) batchSince_ = at;
+    if (at - *batchSince_ < kLongestUnpresented) return ready;
+  }
   for (;;) {
     present();
+    if (ready) return ready;
     // A box that waits for the user while endings are held might never be answered (the
     // terminal gone, a shutdown that kills what is left after a while): a kept ending ends the
     // program here, the work being at rest, rather than wait on.
@@ -396,6 +410,7 @@ void Toolkit::presentDroppingInputAhead() {
 }
 
 void Toolkit::present() {
+  batchSince_.reset();
   if (!redrawPending_) return;
   redrawPending_ = false;
   compose();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,7 +152,7 @@ class Toolkit {
   // Hands the screen to the back end (which sends what changed) when it changed since it was
   // last handed over. The toolkit does this when it is about to wait for input and when a box
   // opens, closes or shows progress, never at each drawing step: the user sees one update per
-  // input and no state half drawn.
+  // batch of input that arrived together, and no state half drawn.
   void present();
 
  private:
@@ -188,6 +189,8 @@ class Toolkit {
   const ProgressBox* progress_ = nullptr;
   bool redrawPending_ = true;
   ClockSource clock_ = [] { return terminal::Clock::now(); };
+  // Since when input that was there already has been handled without a present.
+  std::optional<terminal::Clock::time_point> batchSince_;
   // The control or menu that the mouse button was pressed on, which its release may act on.
   struct ButtonDown {
     bool inMenu = false;

@@ -10,6 +10,9 @@ namespace fp::screen {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
+// The rows that anything but the desktop may be drawn on: the last row holds only the desktop,
+// so a terminal of 24 rows shows all there is to see.
+constexpr int kRowsInUse = kRows - 1;
 
 // The 16-colour text palette, in its own order (not the terminal's).
 enum Colour : std::uint8_t {

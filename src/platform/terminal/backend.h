@@ -77,7 +77,9 @@ class Backend {
   // Brings the terminal up to date with the screen (only what changed needs to be sent).
   virtual void present(const screen::ScreenBuffer& screen) = 0;
 
-  // The next input, waiting at most `timeout`; nothing when none came in time.
+  // The next input, waiting at most `timeout`; nothing when none came in time. A timeout of 0
+  // takes only what is there already: the rest of input that arrived together, which the
+  // toolkit handles before it presents the screen again.
   virtual std::optional<InputEvent> next(std::chrono::milliseconds timeout) = 0;
 
   // Drops every input that has arrived and not been taken by next(): what is held while being

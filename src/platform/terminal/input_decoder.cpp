@@ -73,6 +73,9 @@ std::optional<Key> keyOfTilde(int n) {
 }  // namespace
 
 void InputDecoder::feed(std::string_view bytes, Clock::time_point now) {
+  // A sequence too long to be one ends with its final character, or when nothing more of it
+  // comes for as long as a sequence is waited for.
+  if (skippingSequence_ && now - fedAt_ > kSequenceDelay) skippingSequence_ = false;
   if (pending_.empty()) pendingSince_ = now;
   fedAt_ = now;
   pending_.append(bytes);
@@ -80,7 +83,7 @@ void InputDecoder::feed(std::string_view bytes, Clock::time_point now) {
 }
 
 std::optional<InputEvent> InputDecoder::next(Clock::time_point now) {
-  if (events_.empty() && !pending_.empty() && now >= pendingSince_ + kEscapeDelay) decode(true);
+  if (events_.empty() && !pending_.empty() && now >= *deadline()) decode(true);
   if (events_.empty()) return std::nullopt;
   InputEvent event = events_.front();
   events_.pop_front();
@@ -90,75 +93,97 @@ std::optional<InputEvent> InputDecoder::next(Clock::time_point now) {
 void InputDecoder::clear() {
   pending_.clear();
   events_.clear();
+  skippingSequence_ = false;
 }
 
 std::optional<Clock::time_point> InputDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
-  return pendingSince_ + kEscapeDelay;
+  // Only a lone ESC may be the Esc key; anything longer has begun a sequence or a character.
+  const bool loneEscape = pending_.size() == 1 && pending_[0] == kEsc;
+  return pendingSince_ + (loneEscape ? kEscapeDelay : kSequenceDelay);
 }
 
 void InputDecoder::decode(bool timedOut) {
-  while (!pending_.empty()) {
-    std::size_t used = pending_[0] == kEsc ? decodeEscape() : decodePlain(0, false);
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    std::size_t used = 0;
+    if (skippingSequence_)
+      used = skipSequence(at);
+    else
+      used = pending_[at] == kEsc ? decodeEscape(at) : decodePlain(at, false);
     if (used == 0) {
       if (!timedOut) break;
       // Nothing followed in time: a lone ESC is the Esc key; a sequence left unfinished (or a
-      // broken UTF-8 character) cannot be read and is dropped.
-      if (pending_ == std::string_view("\x1b")) emitKey(Key::kEscape);
-      pending_.clear();
+      // broken character) cannot be read and is dropped.
+      if (pending_.size() - at == 1 && pending_[at] == kEsc) emitKey(Key::kEscape);
+      at = pending_.size();
+      skippingSequence_ = false;
       break;
     }
-    pending_.erase(0, used);
+    at += used;
+  }
+  // What is left came with the latest bytes: whatever came before them was decided then.
+  if (at > 0) {
+    pending_.erase(0, at);
     pendingSince_ = fedAt_;
   }
 }
 
-std::size_t InputDecoder::decodeEscape() {
-  if (pending_.size() < 2) return 0;
-  const char second = pending_[1];
-  if (second == '[') return decodeCsi();
+std::size_t InputDecoder::decodeEscape(std::size_t at) {
+  if (pending_.size() - at < 2) return 0;
+  const char second = pending_[at + 1];
+  if (second == '[') return decodeCsi(at);
   if (second == 'O') {
-    if (pending_.size() < 3) return 0;
-    if (std::optional<Key> key = keyOfFinal(pending_[2])) emitKey(*key);
+    if (pending_.size() - at < 3) return 0;
+    const char final = pending_[at + 2];
+    // Only a final character ends it; anything else begins input of its own.
+    if (final < 0x20 || final > 0x7E) return 2;
+    if (std::optional<Key> key = keyOfFinal(final)) emitKey(*key);
     return 3;
   }
   if (second == kEsc) {
     emitKey(Key::kEscape);
     return 1;
   }
-  const std::size_t used = decodePlain(1, true);
+  const std::size_t used = decodePlain(at + 1, true);
   return used == 0 ? 0 : used + 1;
 }
 
-std::size_t InputDecoder::decodeCsi() {
-  std::size_t i = 2;
+std::size_t InputDecoder::decodeCsi(std::size_t at) {
+  std::size_t i = at + 2;
   while (i < pending_.size() && isParameterByte(pending_[i])) ++i;
+  if (i - at > kLongestSequence) {
+    // No terminal sends this: what it holds is dropped up to its final character.
+    skippingSequence_ = true;
+    return i - at;
+  }
   if (i == pending_.size()) return 0;
   const char final = pending_[i];
-  const std::string_view params = std::string_view(pending_).substr(2, i - 2);
+  const std::string_view params = std::string_view(pending_).substr(at + 2, i - at - 2);
+  const std::size_t end = i + 1;  // just after the final character
 
   if (params.empty() && final == 'M') {
     // The older mouse report: three bytes of button, column and row, each offset by 32.
-    if (pending_.size() < i + 4) return 0;
-    const int code = static_cast<unsigned char>(pending_[i + 1]) - 32;
-    const int col = static_cast<unsigned char>(pending_[i + 2]) - 32;
-    const int row = static_cast<unsigned char>(pending_[i + 3]) - 32;
+    if (pending_.size() < end + 3) return 0;
+    const int code = static_cast<unsigned char>(pending_[end]) - 32;
+    const int col = static_cast<unsigned char>(pending_[end + 1]) - 32;
+    const int row = static_cast<unsigned char>(pending_[end + 2]) - 32;
     if ((code & 3) == 3 && !(code & 64))
       emitMouse(0, col, row, false);
     else
       emitMouse(code, col, row, true);
-    return i + 4;
+    return end + 3 - at;
   }
   if (params.empty() && final == '[') {
     // The Linux console's function keys F1 to F5: ESC [ [ letter.
-    return pending_.size() < i + 2 ? 0 : i + 2;
+    return pending_.size() < end + 1 ? 0 : end + 1 - at;
   }
   if (!params.empty() && params[0] == '<') {
     if (final == 'M' || final == 'm') {
       std::vector<int> n = numbers(params.substr(1));
       if (n.size() == 3) emitMouse(n[0], n[1], n[2], final == 'M');
     }
-    return i + 1;
+    return end - at;
   }
   if (final == 'Z') {
     emitKey(Key::kBackTab);
@@ -167,12 +192,22 @@ std::size_t InputDecoder::decodeCsi() {
   } else if (std::optional<Key> key = keyOfFinal(final)) {
     emitKey(*key);  // modifiers (ESC [ 1 ; 5 A) do not change the key
   }
-  return i + 1;
+  return end - at;
 }
 
-std::size_t InputDecoder::decodePlain(std::size_t start, bool alt) {
-  const unsigned char b = static_cast<unsigned char>(pending_[start]);
-  if (b >= 0x80) return decodeUtf8(start, alt);
+std::size_t InputDecoder::skipSequence(std::size_t at) {
+  std::size_t i = at;
+  while (i < pending_.size() && isParameterByte(pending_[i])) ++i;
+  if (i < pending_.size()) {
+    skippingSequence_ = false;
+    ++i;  // its final character
+  }
+  return i - at;
+}
+
+std::size_t InputDecoder::decodePlain(std::size_t at, bool alt) {
+  const unsigned char b = static_cast<unsigned char>(pending_[at]);
+  if (b >= 0x80) return decodeHigh(at, alt);
   switch (b) {
     case '\t':
       emitKey(Key::kTab, 0, alt);
@@ -195,14 +230,22 @@ std::size_t InputDecoder::decodePlain(std::size_t start, bool alt) {
   return 1;
 }
 
-std::size_t InputDecoder::decodeUtf8(std::size_t start, bool alt) {
-  const cp850::Utf8Sequence sequence = cp850::readUtf8(std::string_view(pending_).substr(start));
+std::size_t InputDecoder::decodeHigh(std::size_t at, bool alt) {
+  if (!charset_.utf8) {
+    const char32_t c = charset_.highBytes[static_cast<unsigned char>(pending_[at]) - 0x80];
+    if (c != 0) emitCharacter(c, alt);
+    return 1;
+  }
+  const cp850::Utf8Sequence sequence = cp850::readUtf8(std::string_view(pending_).substr(at));
   if (sequence.truncated) return 0;  // the rest of the character may still come
   // A broken character is dropped, as far as it was read.
-  if (!sequence.character) return sequence.length;
-  std::optional<std::uint8_t> code = cp850::fromUnicode(*sequence.character);
-  if (code && *code >= 0x80) emitKey(Key::kChar, *code, alt);
+  if (sequence.character) emitCharacter(*sequence.character, alt);
   return sequence.length;
+}
+
+void InputDecoder::emitCharacter(char32_t c, bool alt) {
+  std::optional<std::uint8_t> code = cp850::fromUnicode(c);
+  if (code && *code >= 0x80) emitKey(Key::kChar, *code, alt);
 }
 
 void InputDecoder::emitKey(Key key, std::uint8_t ch, bool alt) {

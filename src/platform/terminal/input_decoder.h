@@ -1,15 +1,28 @@
 #pragma once
-// Turns the bytes a terminal sends into the toolkit's input events: UTF-8 text (converted to
-// code page 850; a character the code page lacks is dropped), the control keys, the escape
-// sequences of xterm-like terminals (both the normal and the application-keypad forms), Alt
-// with a letter (sent as ESC and the letter) and xterm SGR mouse reports. Ctrl+L is no input
-// to the form but a request to repaint the terminal, which the back end takes.
+// Turns the bytes a terminal sends into the toolkit's input events: text (UTF-8, or one byte a
+// character in a locale of a single-byte character set; converted to code page 850, a character
+// the code page lacks is dropped), the control keys, the escape sequences of xterm-like
+// terminals (both the normal and the application-keypad forms), Alt with a letter (sent as ESC
+// and the letter) and xterm mouse reports. Ctrl+L is no input to the form but a request to
+// repaint the terminal, which the back end takes.
 //
 // A lone ESC cannot be told from the start of a sequence until a short while has passed with
-// nothing after it; the decoder holds it until `kEscapeDelay` after it came, then reports the
-// Esc key. A sequence still incomplete by then is discarded. Pure: the caller feeds bytes with
-// the time they arrived and asks for events with the time it is now.
+// nothing after it: the decoder holds it until `kEscapeDelay` after it came, then reports the
+// Esc key. A sequence once begun (ESC [, ESC O, a mouse report) or a character begun in UTF-8
+// is held much longer, `kSequenceDelay`, for its end: over a slow link its pieces may come far
+// apart, and its tail must never be taken for typed text. One still unfinished then is
+// dropped, as is one that grows past any sequence a terminal sends.
+//
+// Pure: the caller feeds bytes with the time they arrived and asks for events with the time it
+// is now. Everything fed is decoded at once, as far as it can be decided, so that input which
+// arrived together can be taken together. Any bytes at any times are safe to feed:
+//
+//   InputDecoder decoder;                       // or InputDecoder(InputCharset::singleByte(...))
+//   decoder.feed(bytes, now);
+//   while (std::optional<InputEvent> e = decoder.next(now)) ...;
+//   if (auto due = decoder.deadline()) ...      // ask next() again then, even with no new bytes
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -22,9 +35,26 @@
 namespace fp::terminal {
 
 inline constexpr std::chrono::milliseconds kEscapeDelay{25};
+inline constexpr std::chrono::milliseconds kSequenceDelay{1000};
+// Longer than any sequence a terminal sends (a mouse report far out is some 20 bytes).
+inline constexpr std::size_t kLongestSequence = 64;
+
+// How the terminal sends the characters beyond ASCII: the character set of its locale.
+struct InputCharset {
+  bool utf8 = true;
+  // Without UTF-8: the Unicode character of each byte from 0x80 on, 0 for a byte that is none
+  // (a C1 control, a byte the set leaves unused).
+  std::array<char32_t, 128> highBytes{};
+
+  static InputCharset singleByte(const std::array<char32_t, 128>& highBytes) {
+    return {false, highBytes};
+  }
+};
 
 class InputDecoder {
  public:
+  explicit InputDecoder(InputCharset charset = {}) : charset_(charset) {}
+
   void feed(std::string_view bytes, Clock::time_point now);
 
   // The next complete event, if there is one by `now`.
@@ -33,7 +63,8 @@ class InputDecoder {
   // Forgets every byte and event not yet taken.
   void clear();
 
-  // When a held ESC will become the Esc key, if one is held.
+  // When what is held undecided (an ESC, a sequence or a character begun) will be settled, if
+  // anything is held.
   std::optional<Clock::time_point> deadline() const;
 
   // Whether Ctrl+L came since the last call.
@@ -43,20 +74,25 @@ class InputDecoder {
   // Decodes from the front of pending_ as much as can be decided; once the delay has run out
   // what is left undecided is settled too.
   void decode(bool timedOut);
-  // Each returns how many bytes of pending_ it used, 0 when they are not all there yet.
-  std::size_t decodeEscape();
-  std::size_t decodeCsi();
-  std::size_t decodePlain(std::size_t start, bool alt);
-  std::size_t decodeUtf8(std::size_t start, bool alt);
+  // Each returns how many bytes from `at` it used, 0 when they are not all there yet.
+  std::size_t decodeEscape(std::size_t at);
+  std::size_t decodeCsi(std::size_t at);
+  std::size_t decodePlain(std::size_t at, bool alt);
+  std::size_t decodeHigh(std::size_t at, bool alt);
+  // Past a sequence too long to be one: its parameters up to its final character.
+  std::size_t skipSequence(std::size_t at);
 
   void emitKey(Key key, std::uint8_t ch = 0, bool alt = false);
   void emitMouse(int code, int col, int row, bool press);
+  void emitCharacter(char32_t c, bool alt);
 
-  std::string pending_;
+  InputCharset charset_;
+  std::string pending_;  // the bytes not yet decided
   Clock::time_point pendingSince_{};
   Clock::time_point fedAt_{};  // when the latest bytes came: the time of a mouse event
   std::deque<InputEvent> events_;
   bool repaintRequested_ = false;
+  bool skippingSequence_ = false;
 };
 
 }  // namespace fp::terminal

@@ -2,7 +2,6 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -17,6 +16,8 @@
 
 #include "platform/codepage/cp850.h"
 #include "platform/terminal/colour_map.h"
+#include "platform/terminal/locale_charset.h"
+#include "platform/terminal/narrow_glyphs.h"
 
 namespace fp::terminal {
 namespace {
@@ -72,13 +73,14 @@ bool canShowTheScreen(const char* term, std::string& error) {
   return false;
 }
 
-bool localeIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-constexpr int kNeededRows = screen::kRows;
+// The screen's last row holds only the desktop: 24 rows show everything there is to see.
+constexpr int kNeededRows = screen::kRowsInUse;
 constexpr int kNeededColumns = screen::kColumns;
+
+// The rows of the screen the terminal has room for.
+int rowsShown() {
+  return std::min(screen::kRows, LINES);
+}
 
 }  // namespace
 
@@ -102,9 +104,11 @@ std::unique_ptr<NcursesBackend> NcursesBackend::open(std::string& error) {
 }
 
 bool NcursesBackend::start(std::string& error) {
-  // ncursesw writes the characters in the encoding of the locale; the screen needs UTF-8.
+  // The terminal speaks the character set of the locale, as every program on it does: ncursesw
+  // writes in it, and the keyboard's characters come in it.
   std::setlocale(LC_CTYPE, "");
-  if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  const LocaleCharset charset = localeCharset();
+  decoder_ = InputDecoder(charset.input);
   if (!canShowTheScreen(std::getenv("TERM"), error)) return false;
 
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -125,6 +129,7 @@ bool NcursesBackend::start(std::string& error) {
     return false;
   }
   set_term(curses_);
+  setUpGlyphs(charset);
 
   // Only what the terminal's description has: a terminal without an alternate screen (linux,
   // vt220) must not be switched to one on a continue, nor told to leave one that it never
@@ -162,6 +167,19 @@ NcursesBackend::~NcursesBackend() {
   restore();
 }
 
+void NcursesBackend::setUpGlyphs(const LocaleCharset& charset) {
+  if (charset.utf8) {
+    for (int code = 0; code < 256; ++code)
+      glyphs_[static_cast<std::size_t>(code)] = {
+          static_cast<wchar_t>(cp850::glyph(static_cast<std::uint8_t>(code))), false};
+    return;
+  }
+  const std::array<NarrowGlyph, 256> narrow = narrowGlyphs(charset.has);
+  for (std::size_t code = 0; code < narrow.size(); ++code)
+    glyphs_[code] = {static_cast<wchar_t>(narrow[code].ch),
+                     narrow[code].kind == NarrowGlyph::Kind::kLineDrawing};
+}
+
 void NcursesBackend::setUpColours() {
   depth_ = ColourDepth::kNone;
   if (!has_colors() || start_color() == ERR) return;
@@ -187,8 +205,10 @@ void NcursesBackend::setUpColours() {
 }
 
 void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
-  wchar_t text[2] = {static_cast<wchar_t>(cp850::glyph(cell.ch)), L'\0'};
-  attr_t attrs = A_NORMAL;
+  const Glyph& glyph = glyphs_[cell.ch];
+  wchar_t text[2] = {glyph.ch, L'\0'};
+  // The line-drawing set by its letter: ncurses writes what the terminal has for it.
+  attr_t attrs = glyph.lineDrawing ? A_ALTCHARSET : A_NORMAL;
   short pair = 0;
   switch (depth_) {
     case ColourDepth::kSixteen:
@@ -201,6 +221,7 @@ void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
       // Dark grey (bold black) on black keeps its character in the terminal's own colours.
       if (pair == 0 && cell.fg == screen::kBlack) {
         text[0] = L' ';
+        attrs &= ~A_ALTCHARSET;
         pair = static_cast<short>(7 * 8);
       }
       break;
@@ -229,7 +250,7 @@ void NcursesBackend::paint() {
   if (tooSmall_ || !haveWanted_ || !rescue_.holding) return;
   const bool all = repaintAll_ || !shown_;
   if (all) wclear(stdscr);  // the next refresh clears the terminal, whatever it showed
-  for (int row = 0; row < screen::kRows; ++row)
+  for (int row = 0; row < rowsShown(); ++row)
     for (int col = 0; col < screen::kColumns; ++col) {
       const screen::Cell& cell = wanted_.at(row, col);
       if (all || !(shown_->at(row, col) == cell)) drawCell(row, col, cell);
@@ -241,7 +262,7 @@ void NcursesBackend::paint() {
 }
 
 void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
-  const bool visible = s.cursorVisible && s.cursorRow >= 0 && s.cursorRow < screen::kRows &&
+  const bool visible = s.cursorVisible && s.cursorRow >= 0 && s.cursorRow < rowsShown() &&
                        s.cursorCol >= 0 && s.cursorCol < screen::kColumns;
   if (visible) wmove(stdscr, s.cursorRow, s.cursorCol);
   if (cursorShown_ != (visible ? 1 : 0)) {
@@ -252,14 +273,15 @@ void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
 }
 
 void NcursesBackend::paintNotice() {
-  if (!rescue_.holding) return;
+  if (!rescue_.holding || sizeless_) return;
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
+  // In upper case, as all of the system's own texts are.
   const std::string notice[] = {
-      "This program needs a terminal of at least " + std::to_string(kNeededColumns) + " x " +
+      "THIS PROGRAM NEEDS A TERMINAL OF AT LEAST " + std::to_string(kNeededColumns) + " X " +
           std::to_string(kNeededRows) + ".",
-      "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
-          ": please make it larger.",
+      "THIS ONE IS " + std::to_string(COLS) + " X " + std::to_string(LINES) +
+          ". PLEASE MAKE IT LARGER.",
   };
   const int top = std::max(0, (LINES - 2) / 2);
   for (int i = 0; i < 2; ++i) {
@@ -312,7 +334,15 @@ void NcursesBackend::resumeAfterContinue() {
 
 void NcursesBackend::takeResize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+  // A window of no size shows nothing, not even the notice: nothing is drawn until it has one.
+  sizeless_ = size.ws_row == 0 || size.ws_col == 0;
+  if (sizeless_) {
+    tooSmall_ = true;
+    dropDecoded();
+    shown_.reset();
+    return;
+  }
   resizeterm(size.ws_row, size.ws_col);
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   // What was decoded before the terminal shrank is dropped with what comes while it is small.

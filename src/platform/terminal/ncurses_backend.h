@@ -16,10 +16,15 @@
 // end the program are kept for ending(); so is the end of input (EOF, EIO, a hang-up), which
 // next() meets whether or not a SIGHUP comes.
 //
-// The 80 x 25 screen stands at the top left of a larger terminal; while the terminal is smaller
-// a notice asks for a larger one, and every key and click is dropped, since nothing of the
-// screen can be seen to answer; the screen comes back as it was once it is large enough.
+// The 80 x 25 screen stands at the top left of a larger terminal, and a terminal of 24 rows
+// shows all but its last row, which holds only the desktop; while the terminal is smaller
+// a notice asks for a larger one (a window that reports a size of 0 x 0 gets nothing at all),
+// and every key and click is dropped, since nothing of the screen can be seen to answer; the
+// screen comes back as it was once it is large enough.
 // present() sends only the cells that changed since the previous one; Ctrl+L repaints them all.
+// The terminal is taken to speak the locale's character set, which is left as the environment
+// sets it: in UTF-8 every character goes as it is; in any other, frames come from the
+// terminal's line-drawing set and what the set lacks is replaced (narrow_glyphs.h).
 // Only one can be open at a time.
 
 #include <memory>
@@ -34,6 +39,8 @@
 struct screen;
 
 namespace fp::terminal {
+
+struct LocaleCharset;
 
 class NcursesBackend : public Backend {
  public:
@@ -60,6 +67,7 @@ class NcursesBackend : public Backend {
  private:
   NcursesBackend() = default;
   bool start(std::string& error);
+  void setUpGlyphs(const LocaleCharset& charset);
   void setUpColours();
   void paint();
   void paintNotice();
@@ -79,6 +87,13 @@ class NcursesBackend : public Backend {
   ::screen* curses_ = nullptr;
   bool active_ = false;
   ColourDepth depth_ = ColourDepth::kNone;
+  // What each code page 850 code is written as: its character in the locale, or a letter of the
+  // line-drawing set.
+  struct Glyph {
+    wchar_t ch = L' ';
+    bool lineDrawing = false;
+  };
+  std::array<Glyph, 256> glyphs_{};
   InputDecoder decoder_;
   int wake_[2] = {-1, -1};
   bool inputClosed_ = false;
@@ -88,7 +103,8 @@ class NcursesBackend : public Backend {
   std::optional<screen::ScreenBuffer> shown_;  // what the terminal shows, when it shows a screen
   bool repaintAll_ = false;
   bool tooSmall_ = false;
-  int cursorShown_ = -1;  // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
+  bool sizeless_ = false;  // the window reports a size of 0 x 0: too small for the notice too
+  int cursorShown_ = -1;   // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
 
   SignalRescue rescue_;
 };

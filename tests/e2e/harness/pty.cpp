@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,14 +15,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "e2e/harness/mode_tracker.h"
+#include "platform/codepage/cp850.h"
 
 extern char** environ;
 
@@ -39,6 +44,43 @@ int pcColour(const VTermColor& c, bool foreground) {
     return kDefaultColour;
   if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return kOtherColour;
   return kPcOfAnsi[c.indexed.idx & 7] + (c.indexed.idx & 8);
+}
+
+// What a terminal of `charset` makes of the program's bytes, in the UTF-8 that libvterm reads
+// (it knows the line-drawing set in every mode, but no 8-bit set beyond ASCII): a C1 control as
+// its 7-bit form, a byte that is no character as U+FFFD.
+std::string asUtf8(std::string_view bytes, Charset charset) {
+  if (charset == Charset::kUtf8) return std::string(bytes);
+  std::string out;
+  for (char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b < 0x80) {
+      out += byte;
+    } else if (charset == Charset::kAscii) {
+      cp850::appendUtf8(out, U'\uFFFD');
+    } else if (b < 0xA0) {
+      out += '\x1b';
+      out += static_cast<char>(b - 0x40);
+    } else {
+      cp850::appendUtf8(out, b);
+    }
+  }
+  return out;
+}
+
+// Typed text in the terminal's set; what the set lacks cannot be typed.
+std::string fromUtf8(std::string_view utf8, Charset charset) {
+  if (charset == Charset::kUtf8) return std::string(utf8);
+  const char32_t highest = charset == Charset::kLatin1 ? 0xFF : 0x7F;
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const cp850::Utf8Sequence sequence = cp850::readUtf8(utf8.substr(i));
+    if (!sequence.character || *sequence.character > highest)
+      throw std::invalid_argument("the terminal's character set cannot send this text");
+    out += static_cast<char>(*sequence.character);
+    i += sequence.length;
+  }
+  return out;
 }
 
 std::vector<std::string> childEnvironment(const Options& options) {
@@ -156,7 +198,9 @@ struct Pty::Impl {
   bool altScreen = false;
   int mouseMode = 0;
   std::size_t bytes = 0;
+  std::string output;
   bool outputEnded = false;
+  bool pumping = false;  // inside pump(), which the terminal's answers are written from
   std::optional<ExitStatus> ended;
 
   ~Impl() {
@@ -201,8 +245,11 @@ struct Pty::Impl {
     while (!data.empty()) {
       const ssize_t n = ::write(master, data.data(), data.size());
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        pollfd p{master, POLLOUT, 0};
-        poll(&p, 1, 100);
+        // The terminal's input is full until the program reads it, and it may first have to
+        // write: what it writes is read meanwhile (a long paste would otherwise stall both).
+        // Not from inside pump(), where this is the terminal answering a query.
+        pollfd p{master, static_cast<short>(pumping ? POLLOUT : POLLOUT | POLLIN), 0};
+        if (poll(&p, 1, 100) > 0 && (p.revents & POLLIN) && !pumping) pump(0ms);
         continue;
       }
       if (n <= 0) return;  // the program has gone
@@ -221,7 +268,7 @@ struct Pty::Impl {
   // Reads what the program has written, waiting at most `wait` for the first of it; false when
   // nothing came.
   bool pump(std::chrono::milliseconds wait) {
-    if (outputEnded) {
+    if (outputEnded || pumping) {
       reap();
       if (!ended) {
         poll(nullptr, 0, static_cast<int>(wait.count()));  // nothing to read: only the end
@@ -237,13 +284,17 @@ struct Pty::Impl {
     }
     bool any = false;
     char buffer[8192];
+    pumping = true;
     for (;;) {
       const ssize_t n = ::read(master, buffer, sizeof buffer);
       if (n > 0) {
         any = true;
-        bytes += static_cast<std::size_t>(n);
-        modes.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+        const std::string_view got(buffer, static_cast<std::size_t>(n));
+        bytes += got.size();
+        output += got;
+        modes.feed(got);
+        const std::string text = asUtf8(got, options.charset);
+        vterm_input_write(vt, text.data(), text.size());
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -251,6 +302,7 @@ struct Pty::Impl {
       outputEnded = true;  // EIO: every copy of the terminal's other end is closed
       break;
     }
+    pumping = false;
     if (any) {
       vterm_screen_flush_damage(vscreen);
       snapshotStale = true;
@@ -482,10 +534,23 @@ void Pty::alt(char letter) {
   send(std::string("\x1b") + letter);
 }
 void Pty::text(std::string_view utf8) {
-  send(utf8);
+  send(fromUtf8(utf8, impl_->options.charset));
 }
 void Pty::send(std::string_view bytes) {
   impl_->write(bytes);
+}
+
+void Pty::sendInPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds pause) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) {
+      // The pause is the input itself; what the program writes meanwhile is read.
+      const Clock::time_point until = Clock::now() + pause;
+      for (auto left = pause; left.count() > 0;
+           left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()))
+        if (!impl_->pump(left)) std::this_thread::sleep_for(std::min(left, 1ms));
+    }
+    send(pieces[i]);
+  }
 }
 
 bool Pty::press(int row, int col, int button) {
@@ -515,9 +580,74 @@ void Pty::resize(int rows, int cols) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
-  vterm_set_size(impl_->vt, rows, cols);
-  impl_->snapshotStale = true;
+  // A window of no size keeps showing what it showed (libvterm has no screen of no size).
+  if (rows > 0 && cols > 0) {
+    vterm_set_size(impl_->vt, rows, cols);
+    impl_->snapshotStale = true;
+  }
   ioctl(impl_->master, TIOCSWINSZ, &size);
+}
+
+bool Pty::waitIdle(std::optional<std::chrono::milliseconds> timeout) {
+  const auto inputQueued = [&] {
+    const int other = ::open(ptsname(impl_->master), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (other < 0) return true;
+    int queued = 0;
+    const bool known = ioctl(other, FIONREAD, &queued) == 0;
+    close(other);
+    return !known || queued > 0;
+  };
+  // Asleep in poll(2), as the program waits for input (its state and the call it is in).
+  const auto waitingInPoll = [&] {
+    const std::string proc = "/proc/" + std::to_string(impl_->program);
+    std::ifstream statFile(proc + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S') return false;
+    std::ifstream syscallFile(proc + "/syscall");
+    long number = -1;
+    if (!(syscallFile >> number)) return false;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+  };
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  // Twice in a row, a little apart: a signal just sent, or input just written, wakes it first.
+  for (int calm = 0; calm < 2;) {
+    const bool wrote = impl_->pump(0ms);
+    pollfd p{impl_->master, POLLIN, 0};
+    const bool more = poll(&p, 1, 0) > 0;
+    calm = !wrote && !more && !inputQueued() && waitingInPoll() ? calm + 1 : 0;
+    if (calm == 2) break;
+    if (Clock::now() >= until || !running()) return false;
+    impl_->pump(1ms);
+  }
+  return true;
+}
+
+bool Pty::sendAndWaitTaken(std::string_view bytes,
+                           std::optional<std::chrono::milliseconds> timeout) {
+  // The kernel's count of the bytes the program has read (rchar): what reaches the terminal's
+  // input queue is not yet all there is, for the bytes pass a buffer of the kernel's first.
+  const auto bytesReadByProgram = [&]() -> std::optional<std::uint64_t> {
+    std::ifstream io("/proc/" + std::to_string(impl_->program) + "/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+      if (name == "rchar:") return value;
+    return std::nullopt;
+  };
+  const std::optional<std::uint64_t> before = bytesReadByProgram();
+  if (!before) throw std::runtime_error("cannot read /proc/PID/io of the program");
+  send(bytes);
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  for (;;) {
+    const std::optional<std::uint64_t> now = bytesReadByProgram();
+    if (now && *now >= *before + bytes.size()) return true;
+    if (!now || Clock::now() >= until || !running()) return false;
+    impl_->pump(1ms);
+  }
 }
 
 void Pty::writeFromOutside(std::string_view bytes) {
@@ -599,6 +729,10 @@ bool Pty::running() {
 
 std::size_t Pty::bytesRead() const {
   return impl_->bytes;
+}
+
+const std::string& Pty::output() const {
+  return impl_->output;
 }
 
 std::string Pty::dump() {

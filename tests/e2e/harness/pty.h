@@ -28,6 +28,9 @@
 // has asked for mouse reports (as a real terminal would), in SGR form when it asked for that.
 // The child gets TERM=xterm-256color, LANG and LC_ALL C.UTF-8, no LINES or COLUMNS, no core
 // dumps, and every signal at its default action; Options::env adds or replaces variables.
+// Options::charset makes the terminal one of another character set (Latin-1, or ASCII as in
+// the C locale): what the program writes is read in that set, what is typed is sent in it. In
+// every set the terminal knows the DEC line-drawing set (ESC ( 0, SO and SI), as xterm does.
 //
 // With Options::jobControl the program runs as a shell's job does: in a process group of its
 // own, in the terminal's foreground, under a small stand-in for the shell that ends the way the
@@ -81,6 +84,14 @@ struct ExitStatus {
   friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
 };
 
+// The character set of the terminal's locale: how the terminal reads what the program writes,
+// and how it sends what is typed.
+enum class Charset {
+  kUtf8,
+  kLatin1,  // ISO 8859-1: one byte a character; 0x80 to 0x9F are the C1 controls
+  kAscii,   // as in the C locale: a byte from 0x80 on is no character
+};
+
 struct Options {
   std::filesystem::path cwd;  // empty: the harness's own
   std::vector<std::string> args;
@@ -95,6 +106,8 @@ struct Options {
   std::vector<int> ignoredSignals;    // ignored when the program starts, as nohup leaves SIGHUP
   std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
   std::chrono::milliseconds timeout = 5s;  // the deadline of every wait not given one
+  // With another set, give the program a locale of that set through `env` too.
+  Charset charset = Charset::kUtf8;
 };
 
 // For a test that sends the program a fault signal (SIGSEGV, SIGBUS, SIGFPE) and expects it to
@@ -130,6 +143,8 @@ class Pty {
   void alt(char letter);  // ESC and the letter, as typed
   void text(std::string_view utf8);
   void send(std::string_view bytes);  // raw bytes
+  // Raw bytes in pieces with a pause between them, as a slow link delivers one sequence.
+  void sendInPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds pause);
 
   // Mouse, at a screen cell counted from 0; button 0 left, 1 middle, 2 right. Each returns
   // false, sending nothing, when the program has not asked for mouse reports.
@@ -141,8 +156,18 @@ class Pty {
   bool wheelUp(int row, int col);
   bool wheelDown(int row, int col);
 
-  // Changes the terminal's size; the program gets SIGWINCH.
+  // Changes the terminal's size; the program gets SIGWINCH. A size of 0 x 0 (as some emulators
+  // report while a window is folded away) leaves the screen read here as it was.
   void resize(int rows, int cols);
+  // Waits until the program is idle: it has read all input sent to it, this harness has read
+  // all it wrote, and it sleeps waiting for more input. The screen is then what the program
+  // last presented, and nothing sent so far is still on its way.
+  bool waitIdle(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  // Sends raw bytes and waits until the program has read them: a point where it has taken the
+  // input, for when it answers nothing on the screen. It counts every byte the program reads
+  // (/proc/PID/io), so it holds only while the program reads nothing but the terminal.
+  bool sendAndWaitTaken(std::string_view bytes,
+                        std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   // Writes to the terminal as another program would (a message from `wall`), behind the
   // program's back.
   void writeFromOutside(std::string_view bytes);
@@ -165,8 +190,10 @@ class Pty {
       std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   bool running();
 
-  // Bytes the program has written to the terminal since it started.
+  // Bytes the program has written to the terminal since it started: how many, and all of them
+  // as they were written.
   std::size_t bytesRead() const;
+  const std::string& output() const;
 
   // The screen (with colours) and the program's state, for a failure message.
   std::string dump();

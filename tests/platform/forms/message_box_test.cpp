@@ -34,7 +34,7 @@ TEST(MessageBoxLayout, AreaAndBoxGeometry) {
       {"title plus 2", "HI", Buttons::kOk, "A LONG TITLE OF TEXT", 22, 1},
       {"title wins over OK and Cancel", "HI", Buttons::kOkCancel, "TWENTY-THREE CHARACTERS", 25, 1},
       {"at most 76, wider line wraps", wide, Buttons::kOk, "", 76, 2},
-      {"at most 18 rows", tall, Buttons::kOk, "", 10, 18},
+      {"at most 17 rows: the box never reaches the last row", tall, Buttons::kOk, "", 10, 17},
       {"CR LF and LF CR end one line each", "A\r\nB\n\rC\nD", Buttons::kOk, "", 10, 4},
   };
   for (const auto& c : cases) {

@@ -481,11 +481,12 @@ TEST(ModalMessageBox, AClosedBoxIsOffTheScreenBeforeTheWorkItsAnswerStarts) {
   EXPECT_FALSE(h.user.screenAtBox(1).cursorVisible);
 }
 
-TEST(Presenting, OneUpdatePerInputAndNoneBetweenDrawingSteps) {
+TEST(Presenting, OneUpdatePerBatchOfInputAndNoneBetweenDrawingSteps) {
   ToolkitHarness h;
   Form& form = h.show(kForm);
   auto& t1 = form.get<TextBox>("t1");
-  // The presents counted as each input is handled: between two inputs, one update.
+  // The presents counted as each input is handled: between two inputs that came apart, one
+  // update; between inputs that came together, none.
   std::vector<int> atInput;
   bool inHandler = false;
   t1.on(Event::kChange, [&] {
@@ -506,8 +507,11 @@ TEST(Presenting, OneUpdatePerInputAndNoneBetweenDrawingSteps) {
                 fp::terminal::KeyEvent{Key::kBackTab, 0, false}});  // b1, then back to t1
   ASSERT_EQ(atInput.size(), 4u);
   EXPECT_EQ(atInput[1] - atInput[0], 1);
-  EXPECT_EQ(atInput[3] - atInput[2], 1) << "the handler's steps were presented as one";
+  EXPECT_EQ(atInput[3] - atInput[2], 0) << "the batch is not presented until it is handled";
+  EXPECT_EQ(h.backend.presentCount(), atInput[3] + 1)
+      << "the handler's steps and the rest of the batch were presented as one";
   EXPECT_EQ(h.backend.screen().at(0, 0).ch, ' ');
+  EXPECT_TRUE(t1.hasFocus());
 }
 
 TEST(Drawing, FormCaptionsAndCursor) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,18 @@ MouseEvent mouse(Kind kind, int button, int row, int col) {
   return MouseEvent{kind, button, row, col, t0};
 }
 
+// What is left to take by `now`.
+std::vector<InputEvent> decodeRest(InputDecoder& d, Clock::time_point now) {
+  std::vector<InputEvent> out;
+  while (std::optional<InputEvent> e = d.next(now)) out.push_back(*e);
+  return out;
+}
+
 // Everything the decoder makes of some bytes fed at t0, once the escape delay is over.
 std::vector<InputEvent> decodeAll(std::string_view bytes) {
   InputDecoder d;
   d.feed(bytes, t0);
-  std::vector<InputEvent> out;
-  while (std::optional<InputEvent> e = d.next(t0 + kEscapeDelay)) out.push_back(*e);
-  return out;
+  return decodeRest(d, t0 + kEscapeDelay);
 }
 
 struct Case {
@@ -65,6 +71,7 @@ TEST(InputDecoder, ReadsKeysTextAndMouseReports) {
        {chr('W', true), chr('H', true), chr('5', true)}},
       {"\x1b\xc3\xa9", {chr(0x90, true)}},  // Alt+é: É
       {"\x1b\x1b", {key(Key::kEscape), key(Key::kEscape)}},
+      {"\x1bO\x1b[A", {key(Key::kUp)}},  // ESC O cut short by the next sequence
       // UTF-8 into code page 850; what the code page lacks, or is no character, is dropped.
       {"\xc3\xa9\xe2\x96\x91", {chr(0x82), chr(176)}},
       {"\xe2\x82\xac"
@@ -114,12 +121,78 @@ TEST(InputDecoder, JoinsSequencesAndCharactersSplitAcrossReads) {
   EXPECT_EQ(d.next(t0 + 3ms), InputEvent(chr(0x82)));
 }
 
-TEST(InputDecoder, DropsASequenceLeftUnfinished) {
+// Over a slow link the pieces of one sequence come far apart: only a lone ESC is settled after
+// the short delay; anything begun waits for its end up to a second, and its tail is never text.
+TEST(InputDecoder, ASequenceBegunWaitsForItsEndLongerThanALoneEscape) {
+  const struct {
+    const char* name;
+    std::string first, rest;
+    InputEvent event;
+  } cases[] = {
+      {"a cursor key", "\x1b[", "A", key(Key::kUp)},
+      {"a cursor key in application mode", "\x1bO", "D", key(Key::kLeft)},
+      {"a key with a number", "\x1b[2", "1~", key(Key::kF10)},
+      {"a mouse report cut in its numbers", "\x1b[<0;10;", "10M",
+       MouseEvent{Kind::kPress, 0, 9, 9, t0 + 100ms}},
+      {"an older mouse report", "\x1b[M ", "!!", MouseEvent{Kind::kPress, 0, 0, 0, t0 + 100ms}},
+      {"a character in UTF-8", "\xc3", "\xa9", chr(0x82)},
+      {"Alt with a character in UTF-8", "\x1b\xc3", "\xa9", chr(0x90, true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder d;
+    d.feed(c.first, t0);
+    EXPECT_EQ(d.deadline(), t0 + kSequenceDelay);
+    EXPECT_EQ(d.next(t0 + kEscapeDelay), std::nullopt);
+    EXPECT_EQ(d.next(t0 + 99ms), std::nullopt);
+    d.feed(c.rest, t0 + 100ms);
+    EXPECT_EQ(d.next(t0 + 100ms), c.event);
+    EXPECT_EQ(d.next(t0 + 100ms), std::nullopt) << "nothing of it typed as text";
+    EXPECT_EQ(d.deadline(), std::nullopt);
+  }
+}
+
+TEST(InputDecoder, DropsASequenceLeftUnfinishedOnlyOnceItsDelayIsOver) {
   InputDecoder d;
   d.feed("\x1b[1;", t0);
-  EXPECT_EQ(d.next(t0 + kEscapeDelay), std::nullopt);
-  d.feed("x", t0 + 30ms);
-  EXPECT_EQ(d.next(t0 + 30ms), InputEvent(chr('x')));
+  EXPECT_EQ(d.next(t0 + kSequenceDelay - 1ms), std::nullopt);
+  EXPECT_EQ(d.deadline(), t0 + kSequenceDelay);
+  EXPECT_EQ(d.next(t0 + kSequenceDelay), std::nullopt);
+  EXPECT_EQ(d.deadline(), std::nullopt) << "dropped";
+  d.feed("5Ax", t0 + kSequenceDelay + 1ms);
+  EXPECT_EQ(decodeRest(d, t0 + 2s), (std::vector<InputEvent>{chr('5'), chr('A'), chr('x')}));
+
+  // The delay counts from the sequence's own first byte, not from the input before it.
+  d.feed("ab\x1b[", t0 + 3s);
+  d.feed("<", t0 + 3s + 800ms);
+  EXPECT_EQ(d.next(t0 + 3s + 999ms), InputEvent(chr('a')));
+  EXPECT_EQ(d.next(t0 + 3s + 999ms), InputEvent(chr('b')));
+  EXPECT_EQ(d.next(t0 + 3s + 999ms), std::nullopt);
+  EXPECT_EQ(d.deadline(), t0 + 3s + kSequenceDelay);
+}
+
+TEST(InputDecoder, ASequenceLongerThanAnyTerminalSendsIsDroppedToItsEnd) {
+  const std::string digits(200, '1');
+  InputDecoder d;
+  d.feed("\x1b[" + digits.substr(0, 150), t0);
+  d.feed(digits.substr(150) + "Ab", t0 + 10ms);
+  EXPECT_EQ(decodeRest(d, t0 + 10ms), std::vector<InputEvent>{chr('b')});
+
+  // Unfinished, it is forgotten once nothing of it has come for a sequence's delay.
+  d.feed("\x1b[" + digits, t0 + 1s);
+  d.feed("1", t0 + 3s);
+  EXPECT_EQ(decodeRest(d, t0 + 3s), std::vector<InputEvent>{chr('1')});
+}
+
+TEST(InputDecoder, ReadsTheBytesOfASingleByteCharacterSet) {
+  // Latin-1 as a terminal in such a locale sends it: one byte a character, the C1 controls
+  // none.
+  std::array<char32_t, 128> latin1{};
+  for (int b = 0xA0; b <= 0xFF; ++b) latin1[b - 0x80] = static_cast<char32_t>(b);
+  InputDecoder d(InputCharset::singleByte(latin1));
+  d.feed("\xe9\x9b\x85\xc9z\x1b\xe9\x1b[A", t0);
+  EXPECT_EQ(decodeRest(d, t0), (std::vector<InputEvent>{chr(0x82), chr(0x90), chr('z'),
+                                                        chr(0x90, true), key(Key::kUp)}));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(BackendDemo, DeliversMouseReports) {
 
 TEST_F(BackendDemo, ShowsANoticeAndDropsInputWhileTheTerminalIsTooSmall) {
   demo.resize(20, 60);
-  ASSERT_TRUE(demo.waitForText("at least 80 x 25")) << demo.dump();
+  ASSERT_TRUE(demo.waitForText("AT LEAST 80 X 24")) << demo.dump();
   EXPECT_FALSE(demo.screen().contains("BACKEND DEMO")) << demo.dump();
 
   // Nothing of the screen can be seen, so nothing typed or clicked may reach it. Ctrl+L after
@@ -145,7 +145,7 @@ TEST_F(BackendDemo, ShowsANoticeAndDropsInputWhileTheTerminalIsTooSmall) {
   const Screen& s = demo.screen();
   EXPECT_EQ(s.at(0, 79).ch, U'0');
   EXPECT_TRUE(rowStarts(s, 20, "RESIZE")) << demo.dump();
-  EXPECT_FALSE(s.contains("at least")) << demo.dump();
+  EXPECT_FALSE(s.contains("AT LEAST")) << demo.dump();
   EXPECT_EQ((std::tuple{s.cursorRow, s.cursorCol, s.cursorVisible}), (std::tuple{22, 5, true}));
   EXPECT_EQ(s.at(2 + 1, 4).bg, 1) << demo.dump();
   EXPECT_EQ(s.at(0, 90).ch, U' ');
