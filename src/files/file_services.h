@@ -30,6 +30,13 @@ struct PositionedWrite {
   std::string_view bytes;
 };
 
+// A stretch of a file: `length` bytes from the 1-based `position` on.
+struct FileRange {
+  std::int64_t position;
+  std::int64_t length;
+  bool operator==(const FileRange&) const = default;
+};
+
 // A file known by what it is, not by its name: the directory it was found in (held open), its
 // host name there, and its identity at that moment. The wipe keeps one for the file it renamed
 // and for a leftover buffer file, so that it overwrites and deletes that file or nothing.
@@ -68,6 +75,10 @@ class FileServices {
                 PositionRange range = PositionRange::signed32);
 
   std::int64_t length(int number);
+  // Where the first `size` bytes of the file open under `number` hold data on its disk,
+  // written or only allocated, in ascending order: what lies between is a hole, with nothing
+  // to overwrite. The whole where the disk cannot tell (file_data_ranges.cpp).
+  std::vector<FileRange> dataRanges(int number, std::int64_t size);
   // Makes written data durable, then closes; the number is free afterwards whatever happened.
   // A number that is not open: nothing.
   void close(int number);

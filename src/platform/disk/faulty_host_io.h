@@ -35,6 +35,7 @@ enum class HostOperation {
   removeFile,
   fileFacts,
   syncDirectory,
+  dataRanges,
   count_
 };
 
@@ -73,6 +74,7 @@ class FaultyHostIo final : public HostIo {
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
+  Answer<std::vector<DataRange>> dataRanges(Fd file, std::int64_t size) override;
   // The requests before the first injected fault, and a shortened one, go on to the real
   // batched path in one call, so that the tests run the program's own write path.
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,

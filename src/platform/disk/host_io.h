@@ -79,6 +79,13 @@ struct FileFacts {
   bool noCopyOnWrite = false;    // the No_COW attribute, read where the file system honours it
 };
 
+// A stretch of a file in host offsets (0-based): the bytes from `offset` on, `length` of them.
+struct DataRange {
+  std::int64_t offset;
+  std::int64_t length;
+  bool operator==(const DataRange&) const = default;
+};
+
 // readExclusive: reading, but refused as sharing when another program holds a lock of any kind
 // on the file or runs it; what a file about to be destroyed is checked for before anything
 // happens to it.
@@ -129,6 +136,12 @@ class HostIo {
   virtual Refusal createFile(Fd directory, const char* name) = 0;
 
   virtual Answer<std::int64_t> length(Fd file) = 0;
+
+  // Where the first `size` bytes of an open file lie on its disk: the stretches that the file
+  // system holds blocks for, written or only allocated (unwritten, preallocated), in ascending
+  // order, apart from each other and within [0, size). What lies between them is a hole, which
+  // holds nothing. A file system that cannot tell answers the whole [0, size).
+  virtual Answer<std::vector<DataRange>> dataRanges(Fd file, std::int64_t size) = 0;
 
   // Writes the requests in order, straight to the host, each result in `results` (as long as
   // `requests`), stopping after the first refusal or short write: nothing is written behind

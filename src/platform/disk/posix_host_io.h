@@ -23,6 +23,8 @@ class PosixHostIo final : public HostIo {
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
+  Answer<std::vector<DataRange>> dataRanges(Fd file,
+                                            std::int64_t size) override;  // posix_data_ranges.cpp
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                          std::span<WriteResult> results) override;
   Refusal sync(Fd file) override;
