@@ -22,8 +22,7 @@ WarningNotes warningNotes(const std::optional<NamedFile>& file) {
   if (!file) return notes;
   if (!file->spelledAsOnHost) notes.hostPath = shownHostPath(file->hostPath);
   notes.otherNames = file->facts.links > 1 ? file->facts.links - 1 : 0;
-  notes.oldCopiesMayStay =
-      disk::oldCopiesMayStay(file->facts.fileSystem, file->facts.noCopyOnWrite);
+  notes.oldCopiesMayStay = disk::oldCopiesMayStay(file->facts);
   return notes;
 }
 

@@ -69,14 +69,22 @@ struct EntryStat {
   FileIdentity identity;
 };
 
-// What the host knows of a regular file that the DOS view cannot show: how many names it has
-// and what kind of file system holds it (file_system_kinds.h says what that means for its
-// old content).
+// What the host knows of a regular file that the DOS view cannot show: how many names it has,
+// what kind of file system holds it and whether that file system keeps its content elsewhere
+// too (file_system_kinds.h says what that means for its old content). The last three are read
+// only where the file system has them; one that cannot be read counts as the answer that makes
+// the warning the more careful.
 struct FileFacts {
   FileIdentity identity;
   std::uint64_t links = 1;       // hard links, this name included
   std::uint32_t fileSystem = 0;  // the file system's magic number (statfs f_type)
-  bool noCopyOnWrite = false;    // the No_COW attribute, read where the file system honours it
+  bool noCopyOnWrite = false;    // the No_COW attribute
+  // Its data is written to the journal before it is written in place: ext3/ext4 mounted with
+  // data=journal, or the file's journal-data attribute.
+  bool journalsData = false;
+  // Another file shares some of its blocks (a reflink copy, a snapshot): an overwrite gives
+  // the file new blocks and leaves the shared ones to the other.
+  bool sharesExtents = false;
 };
 
 // A stretch of a file in host offsets (0-based): the bytes from `offset` on, `length` of them.
