@@ -45,7 +45,8 @@ Answer<bool> forEachExtent(Fd file, std::int64_t size,
       const fiemap_extent& extent = extents[i];
       const FileExtent found{static_cast<std::int64_t>(extent.fe_logical),
                              static_cast<std::int64_t>(extent.fe_length),
-                             (extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0};
+                             (extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0,
+                             (extent.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0};
       if (!each(found)) return {Refusal::none, true};
       if ((extent.fe_flags & FIEMAP_EXTENT_LAST) != 0) return {Refusal::none, true};
     }

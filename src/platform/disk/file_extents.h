@@ -13,7 +13,8 @@ namespace fp::disk {
 struct FileExtent {
   std::int64_t offset;  // 0-based, in the file
   std::int64_t length;
-  bool shared;  // another file holds the same blocks
+  bool shared;   // another file holds the same blocks
+  bool inlined;  // the data lies in the file system's metadata, in no block of its own
 };
 
 // Hands `each` the extents of [0, size) of the open file in ascending order, written,

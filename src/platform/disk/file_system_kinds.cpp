@@ -19,19 +19,20 @@ struct FileSystemKind {
 };
 
 constexpr FactsToRead kNothing{};
-constexpr FactsToRead kJournal{.journalsData = true};
-constexpr FactsToRead kShared{.sharesExtents = true};
-constexpr FactsToRead kNoCowAndShared{.noCopyOnWrite = true, .sharesExtents = true};
+constexpr FactsToRead kExt{.journalsData = true, .inlineData = true};
+constexpr FactsToRead kXfs{.sharesExtents = true};
+constexpr FactsToRead kOcfs2{.sharesExtents = true, .inlineData = true};
+constexpr FactsToRead kBtrfs{.noCopyOnWrite = true, .sharesExtents = true, .inlineData = true};
 
 // The magic numbers are the kernel's (linux/magic.h and the file systems' own headers). A kind
 // not listed overwrites in place and has none of the facts.
 constexpr FileSystemKind kKinds[] = {
     // In place, but with a journal that may hold the data, or blocks that files may share.
-    {0xEF53, "ext2/ext3/ext4", OldCopies::inPlace, kJournal},
-    {0x58465342, "xfs", OldCopies::inPlace, kShared},
-    {0x7461636F, "ocfs2", OldCopies::inPlace, kShared},
+    {0xEF53, "ext2/ext3/ext4", OldCopies::inPlace, kExt},
+    {0x58465342, "xfs", OldCopies::inPlace, kXfs},
+    {0x7461636F, "ocfs2", OldCopies::inPlace, kOcfs2},
     // Copy-on-write.
-    {0x9123683E, "btrfs", OldCopies::stayUnlessNoCow, kNoCowAndShared},
+    {0x9123683E, "btrfs", OldCopies::stayUnlessNoCow, kBtrfs},
     {0x2FC12FC1, "zfs", OldCopies::mayStay, kNothing},
     {0xCA451A4E, "bcachefs", OldCopies::mayStay, kNothing},
     // Log-structured.
@@ -71,7 +72,7 @@ FactsToRead factsToRead(std::uint32_t magic) {
 }
 
 bool oldCopiesMayStay(const FileFacts& facts) {
-  if (facts.journalsData || facts.sharesExtents) return true;
+  if (facts.journalsData || facts.sharesExtents || facts.inlineData) return true;
   const FileSystemKind* kind = fileSystemKind(facts.fileSystem);
   if (kind == nullptr) return false;
   switch (kind->oldCopies) {

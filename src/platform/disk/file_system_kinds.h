@@ -4,7 +4,8 @@
 // write the new bytes elsewhere, an overlay leaves the lower layer's copy whole, and a network
 // or user-space file system does whatever its server or daemon does. Every other kind (ext4,
 // xfs, vfat, tmpfs and the like) overwrites in place, unless the file's own facts say that a
-// copy lies elsewhere: a journal that holds its data, or blocks it shares with another file.
+// copy lies elsewhere: a journal that holds its data, blocks it shares with another file, or
+// data inline in metadata that is journalled or copied on write.
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ struct FactsToRead {
   bool noCopyOnWrite = false;  // the No_COW attribute decides whether it copies on write
   bool journalsData = false;   // its data may go through the journal (ext3, ext4)
   bool sharesExtents = false;  // files may share blocks (reflink copies, snapshots)
+  bool inlineData = false;     // small files may lie inline in journalled or copied metadata
 };
 FactsToRead factsToRead(std::uint32_t magic);
 

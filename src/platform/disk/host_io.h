@@ -85,6 +85,9 @@ struct FileFacts {
   // Another file shares some of its blocks (a reflink copy, a snapshot): an overwrite gives
   // the file new blocks and leaves the shared ones to the other.
   bool sharesExtents = false;
+  // Some of its data lies inline in the file system's metadata, which ext4 journals and btrfs
+  // copies on write, whatever the file's own attributes.
+  bool inlineData = false;
 };
 
 // A stretch of a file in host offsets (0-based): the bytes from `offset` on, `length` of them.

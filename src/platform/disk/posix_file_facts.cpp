@@ -1,6 +1,6 @@
 // PosixHostIo's answer to what a file is beyond its name: its links, its file system, and
 // whether that file system keeps its content somewhere besides where an overwrite in place
-// reaches (its No_COW and journal-data attributes, a journal mount, shared blocks).
+// reaches (its No_COW and journal-data attributes, a journal mount, shared or inline blocks).
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -55,9 +55,10 @@ Fd openSameForReading(Fd directory, const char* name, const struct stat& file) {
   return kNoFd;
 }
 
-// Reads the facts that the file system has, through the file opened for reading. A fact that
+// Reads the facts that the file system has, through the file opened for reading: its
+// attributes, then its map of blocks unless old copies may stay whatever it says. A fact that
 // cannot be read is the careful answer: without No_COW, with its data journalled, with blocks
-// shared.
+// shared or inline.
 void readOwnFacts(Fd directory, const char* name, const struct stat& file, FactsToRead read,
                   FileFacts& facts) {
   const Fd fd = openSameForReading(directory, name, file);
@@ -66,17 +67,21 @@ void readOwnFacts(Fd directory, const char* name, const struct stat& file, Facts
                           ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
   facts.noCopyOnWrite = read.noCopyOnWrite && attributes && (flags & FS_NOCOW_FL) != 0;
   if (read.journalsData) facts.journalsData = !attributes || (flags & FS_JOURNAL_DATA_FL) != 0;
-  if (read.sharesExtents) {
+  if ((read.sharesExtents || read.inlineData) && !oldCopiesMayStay(facts)) {
     bool shared = fd == kNoFd;
+    bool inlined = fd == kNoFd;
     if (fd != kNoFd) {
       auto mapped =
           forEachExtent(fd, static_cast<std::int64_t>(file.st_size), [&](const FileExtent& extent) {
-            shared = extent.shared;
-            return !shared;
+            shared = shared || extent.shared;
+            inlined = inlined || extent.inlined;
+            return !shared && !inlined;
           });
       shared = shared || !mapped.ok();
+      inlined = inlined || !mapped.ok();
     }
-    facts.sharesExtents = shared;
+    facts.sharesExtents = read.sharesExtents && shared;
+    facts.inlineData = read.inlineData && inlined;
   }
   if (fd != kNoFd) ::close(fd);
 }
@@ -108,7 +113,7 @@ Answer<FileFacts> PosixHostIo::fileFacts(Fd directory, const char* name) {
     facts.journalsData = true;
     read.journalsData = false;  // the mount says it for every file
   }
-  if (read.noCopyOnWrite || read.journalsData || read.sharesExtents)
+  if (read.noCopyOnWrite || read.journalsData || read.sharesExtents || read.inlineData)
     readOwnFacts(directory, name, st, read, facts);
   return {Refusal::none, facts};
 }
