@@ -152,7 +152,7 @@ TEST(SparseWipe, ARetryAsksTheDiskAgainWhereTheDataLies) {
   EXPECT_EQ(readAt(witness, 2 * kMiB + 4096, 4096), std::string(4096, '\0'));
 }
 
-// The drives of the tests that run as root: 400 MiB each, on a loop image or a tmpfs.
+// The drives of the tests that mount one: 400 MiB each, on a loop image or a tmpfs.
 struct Drive {
   const char* name;
   const char* mkfs;  // the image's path follows it; none for a tmpfs
@@ -189,10 +189,14 @@ std::string onDrive(WipeForm& w, const Drive& drive,
 void onEachDrive(std::vector<Drive> drives,
                  const std::function<std::string(WipeForm& w, const Drive& drive,
                                                  const fs::path& image)>& check) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop images and mounts need root";
   int ran = 0;
   std::string skipped;
   for (const Drive& drive : drives) {
+    // A tmpfs can be mounted in a user namespace of this user's own; a loop image needs root.
+    if (drive.mkfs != nullptr && ::geteuid() != 0) {
+      skipped += std::string(drive.name) + ": loop images need root; ";
+      continue;
+    }
     WipeForm w({{disk::DriveKind::removable, ""}});
     const std::string result =
         onDrive(w, drive, [&](const fs::path& image) { return check(w, drive, image); });
