@@ -89,13 +89,21 @@ std::vector<std::pair<std::int64_t, std::string>> threeStretches() {
           {kTail, std::string(kSize - kTail, 'c')}};
 }
 
-TEST(SparseWipe, ThePlanIsClippedToTheDataAndTheHolesStayHoles) {
+// C:\A.IMG of three stretches, and a witness link that keeps it after the wipe.
+class SparseWipe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = noHolesHere(w.drives().root('C')); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(writeSparse(target, kSize, threeStretches()));
+    fs::create_hard_link(target, witness);
+  }
+
   WipeForm w;
-  if (auto why = noHolesHere(w.drives().root('C')); !why.empty()) GTEST_SKIP() << why;
   const fs::path target = w.drives().root('C') / "a.img";
-  ASSERT_TRUE(writeSparse(target, kSize, threeStretches()));
   const fs::path witness = w.drives().root('C') / "witness";
-  fs::create_hard_link(target, witness);
+};
+
+TEST_F(SparseWipe, ThePlanIsClippedToTheDataAndTheHolesStayHoles) {
   const std::int64_t allocated = allocatedBytes(target);
   w.start();
   const std::string warning = w.warning("C:\\A.IMG");
@@ -126,13 +134,7 @@ TEST(SparseWipe, ThePlanIsClippedToTheDataAndTheHolesStayHoles) {
   EXPECT_EQ(allocatedBytes(witness), allocated) << "no block was added";
 }
 
-TEST(SparseWipe, ARetryAsksTheDiskAgainWhereTheDataLies) {
-  WipeForm w;
-  if (auto why = noHolesHere(w.drives().root('C')); !why.empty()) GTEST_SKIP() << why;
-  const fs::path target = w.drives().root('C') / "a.img";
-  ASSERT_TRUE(writeSparse(target, kSize, threeStretches()));
-  const fs::path witness = w.drives().root('C') / "witness";
-  fs::create_hard_link(target, witness);
+TEST_F(SparseWipe, ARetryAsksTheDiskAgainWhereTheDataLies) {
   // The disk cannot tell at first; while its message is open, another program writes into a
   // hole of the buffer file.
   const std::string notReady = "DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK";
