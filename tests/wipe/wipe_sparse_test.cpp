@@ -134,6 +134,20 @@ TEST_F(SparseWipe, ThePlanIsClippedToTheDataAndTheHolesStayHoles) {
   EXPECT_EQ(allocatedBytes(witness), allocated) << "no block was added";
 }
 
+// Nothing but a hole, large enough for the progress box to stay while the overwrite is made
+// durable: no write at all, and the removal.
+TEST_F(SparseWipe, AFileThatIsAllHoleIsRemovedWithoutAWrite) {
+  ASSERT_TRUE(writeSparse(target, kGiB, {}));
+  w.start();
+  const std::string warning = w.warning("C:\\A.IMG");
+  w.faults().clearRecord();
+  w.pressWipe("C:\\A.IMG", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(w.shown(), (std::vector<std::string>{warning, "C:\\A.IMG HAS BEEN REMOVED"}));
+  EXPECT_TRUE(w.faults().writes().empty());
+  EXPECT_EQ(fs::file_size(witness), static_cast<std::uintmax_t>(kGiB));
+  EXPECT_EQ(allocatedBytes(witness), 0);
+}
+
 TEST_F(SparseWipe, ARetryAsksTheDiskAgainWhereTheDataLies) {
   // The disk cannot tell at first; while its message is open, another program writes into a
   // hole of the buffer file.
