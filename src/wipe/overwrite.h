@@ -26,7 +26,8 @@ struct SpaceBytes {
 
 // Writes handed to the file services per call, so that a file of several GiB never needs its
 // whole plan in memory; about 4 MB of blocks. A multiple of the host's vectored-write length
-// (1024 writes), so that every vectored write of blocks begins and ends on a page boundary.
+// (1024 writes), so that in a file without holes every vectored write of blocks begins and ends
+// on a page boundary.
 inline constexpr std::size_t kWritesPerChunk = 4096;
 
 // How far the overwrite has come, told after each chunk of writes: the bytes overwritten so far
