@@ -1,12 +1,17 @@
-// Times the wipe on the real disk, through the wipe's own steps over the file services and
-// the host door (from the existence check through the rename, the overwrite by the write plan
-// and the durable close to the deletion and its directory sync), beside one pwrite per planned
-// write, dd and shred, on identical files in the same state. A warm file has its pages cached;
-// a cold one has had them evicted. Each figure is the median of three rounds. Last, the overwrite
-// of a 1999-byte file (its 1999 single-byte writes through the file services, before the sync), the
-// median of many runs.
+// Times the wipe on the real disk, through the wipe's own steps over the file services and the
+// host door (from the existence check through the rename, the overwrite by the write plan and
+// the durable close to the deletion and its directory sync), beside `dd bs=1M
+// conv=notrunc,fsync`, the same followed by `rm`, and `shred -n 0 -z -u`, on identical files in
+// the same state, in the same run. A warm file has its pages cached; a cold one is read from
+// the disk after the page cache was dropped, which takes root (cold runs are skipped without
+// it). Each figure is the median of its rounds, the rounds of the methods taken in turn. After
+// each table: whether the aims hold (files up to 1 MiB at most as long as dd; 1 GiB within
+// 1.3 times dd and under half of shred) and where the wipe's time went, per kind of host call.
+// Last, the overwrite of a 1999-byte file (its 1999 single-byte writes through the file
+// services, before the sync).
 //
-//   wipe_overwrite_bench [MiB ...]     sizes to time; 1, 64 and 1024 by default
+//   wipe_overwrite_bench [size ...]   sizes such as 4K, 1M, 64M, 1G; 4K 1M 64M 1G 4G by default
+//   FILEPURGE_BENCH_QUICK=1           4 KiB and 1 MiB, one round each
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -31,17 +36,18 @@
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
+#include "timed_host_io.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_run.h"
-#include "wipe/write_plan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kMiB = 1 << 20;
-constexpr int kRounds = 3;
+constexpr std::uint64_t kKiB = 1024;
+constexpr std::uint64_t kMiB = kKiB * kKiB;
+constexpr std::uint64_t kGiB = kKiB * kMiB;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "wipe_overwrite_bench: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -77,19 +83,51 @@ fs::path benchDirectory() {
   return dir;
 }
 
-void evictPages(const fs::path& file) {
-  const int fd = open(file.c_str(), O_RDONLY);
-  if (fd < 0) fail("open " + file.string());
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  close(fd);
+std::string sizeName(std::uint64_t bytes) {
+  if (bytes >= kGiB && bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
 }
 
-// A fresh file of `size` bytes, durable on the disk; warm: read once, cold: pages evicted.
+// "4K", "64M", "1G" or a number of bytes.
+std::uint64_t parseSize(const char* text) {
+  char* end = nullptr;
+  const std::uint64_t n = std::strtoull(text, &end, 10);
+  switch (*end) {
+    case 'K':
+      return n * kKiB;
+    case 'M':
+      return n * kMiB;
+    case 'G':
+      return n * kGiB;
+    default:
+      return n;
+  }
+}
+
+// Small files take a few milliseconds, within the noise of a shared machine: more rounds.
+int roundsFor(std::uint64_t bytes, bool quick) {
+  if (quick) return 1;
+  if (bytes <= kMiB) return 15;
+  if (bytes <= 64 * kMiB) return 5;
+  return 3;
+}
+
+bool dropPageCache() {
+  FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w");
+  if (drop == nullptr) return false;
+  const bool written = std::fputs("1\n", drop) >= 0;
+  return std::fclose(drop) == 0 && written;
+}
+
+// A fresh file of `size` bytes, durable on the disk; warm: read once, cold: the page cache
+// dropped.
 void prepare(const fs::path& file, std::uint64_t size, bool warm) {
   fs::remove(file);
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) fail("create " + file.string());
-  const std::string chunk(kMiB, 'x');
+  static const std::string chunk(kMiB, 'x');
   for (std::uint64_t done = 0; done < size; done += kMiB) {
     if (write(fd, chunk.data(), std::min<std::uint64_t>(kMiB, size - done)) < 0) fail("write");
   }
@@ -104,14 +142,7 @@ void prepare(const fs::path& file, std::uint64_t size, bool warm) {
     return;
   }
   sync();
-  evictPages(file);
-  // As root the whole page cache goes as well, where the host allows it.
-  if (geteuid() == 0) {
-    if (FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w")) {
-      std::fputs("1\n", drop);
-      std::fclose(drop);
-    }
-  }
+  if (!dropPageCache()) fail("drop the page cache");
 }
 
 double median(std::vector<double> values) {
@@ -125,29 +156,13 @@ double secondsOf(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void overwriteWithPwriteLoop(const fs::path& file) {
-  const int fd = open(file.c_str(), O_RDWR);
-  struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0) fail("open " + file.string());
-  static const std::string block(fp::wipe::kSpaceBlockLength, ' ');
-  const fp::wipe::WritePlan plan(static_cast<std::uint64_t>(st.st_size));
-  for (std::uint64_t i = 0; i < plan.writeCount(); ++i) {
-    const fp::wipe::PlannedWrite w = plan[i];
-    if (pwrite(fd, block.data(), w.length, static_cast<off_t>(w.position - 1)) != w.length) {
-      fail("pwrite");
-    }
-  }
-  if (fdatasync(fd) != 0 || close(fd) != 0) fail("fdatasync");
-}
-
 // The drive C: over the bench directory, as its current directory too.
 struct BenchDisk {
-  explicit BenchDisk(const fs::path& dir)
+  BenchDisk(const fs::path& dir, fp::disk::HostIo& io)
       : source({{dir.string(), fp::disk::DriveKind::fixed, ""}}, dir.string()),
         drives(source, io),
         dos(drives, io),
         files(dos) {}
-  fp::disk::PosixHostIo io;
   fp::disk::FixedDriveSource source;
   fp::disk::DriveTable drives;
   fp::disk::DosDisk dos;
@@ -155,8 +170,8 @@ struct BenchDisk {
 };
 
 // The wipe's own steps on TARGET.BIN, all but its message boxes.
-void wipeWithFileServices(const fs::path& file) {
-  BenchDisk disk(file.parent_path());
+void wipeWithFileServices(const fs::path& file, fp::disk::HostIo& io) {
+  BenchDisk disk(file.parent_path(), io);
   const fp::wipe::SpaceBytes spaces;
   try {
     fp::Pin pin = fp::KnownFiles(disk.files).pin("C:\\TARGET.BIN", fp::wipe::kBufferFileName);
@@ -169,16 +184,17 @@ void wipeWithFileServices(const fs::path& file) {
 }
 
 // The median time of the overwrite of a 1999-byte file, open as file number 3, before its sync.
-double smallOverwriteSeconds(const fs::path& dir) {
+double smallOverwriteSeconds(const fs::path& dir, int runs) {
   const fs::path file = dir / "SMALL.BIN";
   prepare(file, 1999, true);
-  BenchDisk disk(dir);
+  fp::disk::PosixHostIo io;
+  BenchDisk disk(dir, io);
   const fp::wipe::SpaceBytes spaces;
-  std::vector<double> runs;
+  std::vector<double> times;
   try {
     disk.files.openForReadingAndWriting(3, "C:\\SMALL.BIN");
-    for (int i = 0; i < 1001; ++i) {
-      runs.push_back(secondsOf(
+    for (int i = 0; i < runs; ++i) {
+      times.push_back(secondsOf(
           [&] { fp::wipe::overwriteWithSpaces(disk.files, 3, disk.files.length(3), spaces); }));
     }
     disk.files.close(3);
@@ -187,7 +203,7 @@ double smallOverwriteSeconds(const fs::path& dir) {
     fail("the overwrite met condition " + std::to_string(condition.number));
   }
   fs::remove(file);
-  return median(runs);
+  return median(times);
 }
 
 void runProgram(std::vector<std::string> args) {
@@ -210,10 +226,11 @@ void runProgram(std::vector<std::string> args) {
   }
 }
 
-// dd writing zeros over the file in place, durably.
+// dd writing zeros over the file in place, durably: 1 MiB blocks, the last one as long as the
+// rest of the file.
 void ddZeros(const fs::path& file, std::uint64_t size) {
-  runProgram({"dd", "if=/dev/zero", "of=" + file.string(), "bs=1M",
-              "count=" + std::to_string(size / kMiB), "conv=notrunc,fsync"});
+  runProgram({"dd", "if=/dev/zero", "of=" + file.string(), "bs=1M", "count=" + std::to_string(size),
+              "iflag=count_bytes", "conv=notrunc,fsync"});
 }
 
 struct Method {
@@ -221,29 +238,57 @@ struct Method {
   std::function<void(const fs::path&, std::uint64_t size)> run;
 };
 
+// Whether the aims hold for a size: files up to 1 MiB at most as long as dd, 1 GiB within 1.3
+// times dd and under half of shred.
+void printAims(std::uint64_t size, double wipe, double dd, double shred) {
+  if (size <= kMiB) {
+    std::printf("  aim, at most 1.00x dd: %s\n", wipe <= dd ? "met" : "missed");
+  } else if (size == kGiB) {
+    std::printf("  aim, within 1.30x dd and under 0.50x shred: %s\n",
+                wipe <= 1.3 * dd && wipe < 0.5 * shred ? "met" : "missed");
+  }
+}
+
+// Where the wipe's time went, per round: each kind of host call, its calls and its seconds.
+void printSpent(const fp::bench::TimedHostIo& timed, int rounds) {
+  std::printf("  the wipe's time per round:");
+  for (const auto& [kind, spent] : timed.spent()) {
+    std::printf(" %s %.4f s (%zu),", kind.c_str(), spent.seconds / rounds, spent.calls / rounds);
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::uint64_t> sizesMiB = {1, 64, 1024};
+  const char* quickSetting = std::getenv("FILEPURGE_BENCH_QUICK");
+  const bool quick = quickSetting != nullptr && std::string(quickSetting) == "1";
+  std::vector<std::uint64_t> sizes = {4 * kKiB, kMiB, 64 * kMiB, kGiB, 4 * kGiB};
+  if (quick) sizes = {4 * kKiB, kMiB};
   if (argc > 1) {
-    sizesMiB.clear();
-    for (int i = 1; i < argc; ++i) sizesMiB.push_back(std::strtoull(argv[i], nullptr, 10));
+    sizes.clear();
+    for (int i = 1; i < argc; ++i) sizes.push_back(parseSize(argv[i]));
   }
   const fs::path dir = benchDirectory();
   const fs::path file = dir / "TARGET.BIN";
-  std::printf("directory %s on %s; %s\n", dir.c_str(), fileSystemName(dir),
-              geteuid() == 0 ? "cold runs also drop the page cache" : "cold runs evict the file");
+  const bool cold = geteuid() == 0 && dropPageCache();
+  std::printf("directory %s on %s; %s%s\n", dir.c_str(), fileSystemName(dir),
+              cold ? "cold runs drop the page cache (/proc/sys/vm/drop_caches) first"
+                   : "cold runs skipped: dropping the page cache takes root",
+              quick ? "; quick: one round" : "");
 
+  fp::disk::PosixHostIo io;
   std::vector<Method> methods;
-  methods.push_back(
-      {"filepurge wipe", [](const fs::path& f, std::uint64_t) { wipeWithFileServices(f); }});
-  methods.push_back(
-      {"pwrite per write", [](const fs::path& f, std::uint64_t) { overwriteWithPwriteLoop(f); }});
+  const std::size_t wipeAt = methods.size();
+  fp::bench::TimedHostIo* timed = nullptr;
+  methods.push_back({"filepurge wipe",
+                     [&](const fs::path& f, std::uint64_t) { wipeWithFileServices(f, *timed); }});
   // The two references every figure is compared with.
   const std::size_t ddAt = methods.size();
   methods.push_back({"dd bs=1M fsync", ddZeros});
   // dd deletes nothing, while the wipe and shred do; with the deletion the host may have work
-  // of its own to do (a file system mounted with discard trims the freed blocks).
+  // of its own to do (dropping the file's cached pages; a file system mounted with discard
+  // trims the freed blocks).
   methods.push_back({"dd, then rm", [](const fs::path& f, std::uint64_t size) {
                        ddZeros(f, size);
                        runProgram({"rm", f.string()});
@@ -253,31 +298,38 @@ int main(int argc, char** argv) {
                        runProgram({"shred", "-n", "0", "-z", "-u", f.string()});
                      }});
 
-  for (const std::uint64_t mib : sizesMiB) {
+  for (const std::uint64_t size : sizes) {
+    const int rounds = roundsFor(size, quick);
     for (const bool warm : {true, false}) {
-      std::printf("\n%llu MiB, %s\n", static_cast<unsigned long long>(mib), warm ? "warm" : "cold");
+      if (!warm && !cold) continue;
+      std::printf("\n%s, %s, median of %d\n", sizeName(size).c_str(), warm ? "warm" : "cold",
+                  rounds);
+      fp::bench::TimedHostIo timedIo(io);
+      timed = &timedIo;
       // Rounds of every method in turn, so that a passing load on the machine spreads over
       // all of them; each figure is a method's median.
-      std::vector<std::vector<double>> rounds(methods.size());
-      for (int round = 0; round < kRounds; ++round) {
+      std::vector<std::vector<double>> times(methods.size());
+      for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < methods.size(); ++i) {
-          prepare(file, mib * kMiB, warm);
-          rounds[i].push_back(secondsOf([&] { methods[i].run(file, mib * kMiB); }));
+          prepare(file, size, warm);
+          times[i].push_back(secondsOf([&] { methods[i].run(file, size); }));
         }
       }
       std::vector<double> seconds;
-      for (auto& times : rounds) seconds.push_back(median(times));
+      for (auto& t : times) seconds.push_back(median(t));
       const double dd = seconds[ddAt];
       const double shred = seconds[shredAt];
       for (std::size_t i = 0; i < methods.size(); ++i) {
-        std::printf("  %-18s %8.3f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", methods[i].name,
-                    seconds[i], static_cast<double>(mib) / seconds[i], seconds[i] / dd,
+        std::printf("  %-18s %9.4f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", methods[i].name,
+                    seconds[i], static_cast<double>(size) / kMiB / seconds[i], seconds[i] / dd,
                     seconds[i] / shred);
       }
+      printAims(size, seconds[wipeAt], dd, shred);
+      printSpent(timedIo, rounds);
     }
   }
   std::printf("\n1999-byte file, its overwrite before the sync: %.1f us (median)\n",
-              smallOverwriteSeconds(dir) * 1e6);
+              smallOverwriteSeconds(dir, quick ? 101 : 1001) * 1e6);
   fs::remove_all(dir);
   return 0;
 }

@@ -30,6 +30,13 @@ struct PositionedWrite {
   std::string_view bytes;
 };
 
+// A stretch of a file: `length` bytes from the 1-based `position` on.
+struct FileRange {
+  std::int64_t position;
+  std::int64_t length;
+  bool operator==(const FileRange&) const = default;
+};
+
 class FileServices {
  public:
   // `closer`: where closeLater() hands descriptors; without one they are closed at once.
@@ -56,6 +63,10 @@ class FileServices {
                 PositionRange range = PositionRange::signed32);
 
   std::int64_t length(int number);
+  // Where the first `size` bytes of the file open under `number` hold data on its disk,
+  // written or only allocated, in ascending order: what lies between is a hole, with nothing
+  // to overwrite. The whole where the disk cannot tell (file_data_ranges.cpp).
+  std::vector<FileRange> dataRanges(int number, std::int64_t size);
   // Makes written data durable, then closes; the number is free afterwards whatever happened.
   // A number that is not open: nothing.
   void close(int number);

@@ -23,7 +23,7 @@ WarningNotes warningNotes(const Pin& pin) {
   const PinnedTarget& file = *pin.target;
   if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath);
   notes.otherNames = file.facts.links > 1 ? file.facts.links - 1 : 0;
-  notes.oldCopiesMayStay = disk::oldCopiesMayStay(file.facts.fileSystem, file.facts.noCopyOnWrite);
+  notes.oldCopiesMayStay = disk::oldCopiesMayStay(file.facts);
   // The target itself under the buffer name is no leftover: it is what goes.
   if (file.beside && !file.beside->isTarget) {
     notes.leftover = file.beside->writable() ? LeftoverNote::goesToo : LeftoverNote::stopsTheWipe;

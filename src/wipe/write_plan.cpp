@@ -15,4 +15,11 @@ PlannedWrite WritePlan::operator[](std::uint64_t index) const {
   return {kSpaceBlockLength * blockCount_ + (index - blockCount_) + 1, 1};
 }
 
+std::uint64_t WritePlan::indexAt(std::uint64_t position) const {
+  assert(position >= 1);
+  const std::uint64_t blocked = kSpaceBlockLength * blockCount_;
+  if (position <= blocked) return (position - 1) / kSpaceBlockLength;
+  return blockCount_ + (position - blocked - 1);
+}
+
 }  // namespace fp::wipe

@@ -33,6 +33,8 @@ class WritePlan {
 
   // The write at `index` (0 to writeCount() - 1) in the order in which it is to be made.
   PlannedWrite operator[](std::uint64_t index) const;
+  // The index of the write that covers the 1-based `position` (1 to the size).
+  std::uint64_t indexAt(std::uint64_t position) const;
 
  private:
   std::uint64_t blockCount_;

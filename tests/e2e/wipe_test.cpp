@@ -93,7 +93,12 @@ TEST_F(WipeTest, AltWAndEnterInOneWriteLeaveTheWarningOpenAndUnanswered) {
 TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) {
   constexpr std::uintmax_t kSize = 512u << 20;
   const auto target = write("big.dat", "");
-  fs::resize_file(target, kSize);  // sparse: the overwrite gives it every block
+  {
+    // Data in every block: the holes of a sparse file would be left alone.
+    std::ofstream out(target, std::ios::binary);
+    const std::string chunk(1 << 20, 'x');
+    for (std::uintmax_t done = 0; done < kSize; done += chunk.size()) out << chunk;
+  }
   const auto witness = dir_ / "witness.lnk";
   fs::create_hard_link(target, witness);
 

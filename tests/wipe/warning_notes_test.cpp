@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "files/known_files.h"
 #include "platform/disk/loop_devices.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
 #include "warning_lines.h"
+#include "wipe/wipe_names.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 
@@ -153,42 +155,77 @@ class WarningOnDisks : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "loop images and mounts need root";
   }
 
-  // Mounts a disk on D:'s root with `mountDisk`, writes D:\A.TXT on it (its No_COW attribute
-  // set first when asked) and answers the warning's third line, or "skip: ..." / what failed.
-  std::string thirdLineOn(const std::function<std::string(const std::string& root)>& mountDisk,
-                          bool noCow = false) {
+  using OnDisk = std::function<std::string(const std::string& root)>;
+
+  // More than btrfs keeps inline in its metadata.
+  static constexpr std::size_t kNotInline = 8192;
+
+  // D:\A.TXT as it is written: of `size` bytes, its No_COW attribute set first when asked, and
+  // `afterWrite` run on the disk once it is written.
+  struct FileOnDisk {
+    bool noCow = false;
+    std::size_t size = kNotInline;
+    OnDisk afterWrite;
+  };
+
+  // Mounts a disk on D:'s root with `mountDisk`, writes D:\A.TXT on it and answers the
+  // warning's third line, or "skip: ..." / what failed.
+  std::string thirdLineOn(const OnDisk& mountDisk, bool noCow = false) {
+    const std::string found = factsAndThirdLineOn(mountDisk, FileOnDisk{noCow, kNotInline, {}});
+    return found.starts_with("[") ? found.substr(found.find('\n') + 1) : found;
+  }
+
+  // The same, with the facts of the file that tell of old copies before the line:
+  // "[journalsData sharesExtents inlineData]\n<line>".
+  std::string factsAndThirdLineOn(const OnDisk& mountDisk, const FileOnDisk& onDisk) {
     return testing::inPrivateMounts([&]() -> std::string {
       const std::string root = w_.drives().root('D').string();
       if (auto failed = mountDisk(root); !failed.empty()) return failed;
       const std::string file = root + "/A.TXT";
       const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd < 0) return "cannot create the file";
-      if (noCow) {
+      if (onDisk.noCow) {
         int flags = 0;
         if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return "cannot read the attributes";
         flags |= FS_NOCOW_FL;
         if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) return "cannot set No_COW";
       }
-      (void)!::write(fd, "old content", 11);
+      std::string content;
+      while (content.size() < onDisk.size) content += "old content ";
+      content.resize(onDisk.size);
+      (void)!::write(fd, content.data(), content.size());
       ::close(fd);
+      if (onDisk.afterWrite) {
+        if (auto failed = onDisk.afterWrite(root); !failed.empty()) return failed;
+      }
       w_.drives().table().refresh();
       w_.start();
+      const Pin pin = KnownFiles(w_.files()).pin("D:\\A.TXT", kBufferFileName);
+      if (!pin.target) return "the file cannot be found";
+      const PinnedTarget* named = &*pin.target;
+      std::string facts = "[";
+      if (named->facts.journalsData) facts += "journalsData ";
+      if (named->facts.sharesExtents) facts += "sharesExtents ";
+      if (named->facts.inlineData) facts += "inlineData ";
+      if (facts.size() > 1) facts.pop_back();
       const auto lines = warningFor(w_, "D:\\A.TXT");
-      return lines.size() == 5 ? lines[2] : "lines: " + std::to_string(lines.size());
+      return facts + "]\n" +
+             (lines.size() == 5 ? lines[2] : "lines: " + std::to_string(lines.size()));
     });
   }
 
-  std::string loopImage(const std::string& mkfs, const std::string& size, const std::string& root) {
-    const std::string image = (images_.path() / "disk.img").string();
+  std::string loopImage(const std::string& mkfs, const std::string& size, const std::string& root,
+                        const std::string& options = "") {
     const std::string tool = mkfs.substr(0, mkfs.find(' '));
     if (!testing::haveCommand(tool)) return "skip: " + tool + " is not installed";
-    if (!testing::makeImage(image, size, mkfs)) return "cannot make the image with " + tool;
-    if (!testing::mountImage(image, root))
+    if (!testing::makeImage(image(), size, mkfs)) return "cannot make the image with " + tool;
+    if (!testing::mountImage(image(), root, options))
       return "skip: no loop device or file system support here for " + tool;
     return "";
   }
+  std::string image() const { return (images_.path() / "disk.img").string(); }
 
-  void expectThirdLine(const std::string& result, const char* line) {
+  void expectThirdLine(const std::string& result, const std::string& line) {
     if (result.starts_with("skip:")) GTEST_SKIP() << result;
     EXPECT_EQ(result, line);
   }
@@ -235,6 +272,76 @@ TEST_F(WarningOnDisks, AnOverlayKeepsTheLowerLayersCopy) {
                     return "";
                   }),
                   kOldCopies);
+}
+
+// ext3/ext4 with its data journalled keeps every line written in the journal, whether the
+// mount journals all data or the file's own attribute asks for it.
+TEST_F(WarningOnDisks, Ext4MountedDataJournalMayKeepOldCopies) {
+  expectThirdLine(factsAndThirdLineOn(
+                      [&](const std::string& root) {
+                        return loopImage("mkfs.ext4 -q -F", "16M", root, "data=journal");
+                      },
+                      FileOnDisk{}),
+                  "[journalsData]\n" + std::string(kOldCopies));
+}
+
+TEST_F(WarningOnDisks, AnExt4FileWithTheJournalDataAttributeMayKeepOldCopies) {
+  if (!testing::haveCommand("debugfs")) GTEST_SKIP() << "debugfs is not installed";
+  expectThirdLine(
+      factsAndThirdLineOn(
+          [&](const std::string& root) { return loopImage("mkfs.ext4 -q -F", "16M", root); },
+          FileOnDisk{false, kNotInline,
+                     [&](const std::string& root) -> std::string {
+                       // Setting the attribute on a mounted disk takes CAP_SYS_RESOURCE, which a
+                       // container may lack: the image's own tool sets it on the unmounted disk.
+                       if (::umount(root.c_str()) != 0) return "cannot unmount";
+                       if (!testing::runQuietly(
+                               "debugfs -w -R 'set_inode_field /A.TXT flags 0x84000' " + image()))
+                         return "debugfs cannot set the attribute";
+                       if (!testing::mountImage(image(), root))
+                         return "cannot mount the image again";
+                       return "";
+                     }}),
+      "[journalsData]\n" + std::string(kOldCopies));
+}
+
+// Blocks that a reflink copy shares stay with the copy when the file is overwritten.
+TEST_F(WarningOnDisks, AnXfsFileKeepsThePromiseAndAReflinkCopyOfItBreaksIt) {
+  const OnDisk xfs = [&](const std::string& root) {
+    return loopImage("mkfs.xfs -q -f -m reflink=1", "320M", root);
+  };
+  const std::string alone = factsAndThirdLineOn(xfs, FileOnDisk{});
+  if (alone.starts_with("skip:")) GTEST_SKIP() << alone;
+  EXPECT_EQ(alone, "[]\n" + std::string(kPromise));
+  const OnDisk reflinkCopy = [](const std::string& root) -> std::string {
+    if (!testing::runQuietly("cp --reflink=always " + root + "/A.TXT " + root + "/B.TXT"))
+      return "skip: no reflink copy here";
+    return "";
+  };
+  expectThirdLine(factsAndThirdLineOn(xfs, FileOnDisk{false, kNotInline, reflinkCopy}),
+                  "[sharesExtents]\n" + std::string(kOldCopies));
+}
+
+// btrfs copies its metadata on write: a snapshot keeps the blocks of a No_COW file, and a file
+// small enough to lie inline in the metadata is never overwritten in place.
+TEST_F(WarningOnDisks, ABtrfsNoCowFileWithASnapshotOrInlineMayKeepOldCopies) {
+  const OnDisk btrfs = [&](const std::string& root) {
+    return loopImage("mkfs.btrfs -q -f", "128M", root);
+  };
+  const OnDisk snapshot = [](const std::string& root) -> std::string {
+    ::sync();
+    if (!testing::runQuietly("btrfs subvolume snapshot " + root + " " + root + "/snapshot"))
+      return "skip: no btrfs snapshot here";
+    return "";
+  };
+  expectThirdLine(factsAndThirdLineOn(btrfs, FileOnDisk{true, kNotInline, snapshot}),
+                  "[sharesExtents]\n" + std::string(kOldCopies));
+  const OnDisk synced = [](const std::string&) -> std::string {
+    ::sync();
+    return "";
+  };
+  expectThirdLine(factsAndThirdLineOn(btrfs, FileOnDisk{true, 11, synced}),
+                  "[inlineData]\n" + std::string(kOldCopies));
 }
 
 }  // namespace

@@ -234,8 +234,8 @@ TEST(WipeIdentity, AnImmutableFileIsAnAccessErrorAndStaysUntouchedUnderItsOwnNam
   EXPECT_FALSE(fs::exists(s.buffer()));
 }
 
-// On a real full disk: a sparse target needs room for its overwrite, which a small tmpfs does
-// not have, so the DISK FULL message stays open while another program swaps the name.
+// On a full disk (the host's answer: an overwrite in place of what the disk holds needs no new
+// room on a tmpfs), the DISK FULL message stays open while another program swaps the name.
 TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
   WipeForm w({{disk::DriveKind::removable, ""}});
@@ -245,16 +245,12 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
     fs::create_directory(root / "d");
     fs::create_directory(root / "else");
     const auto outside = w.drives().write('D', "else/out.txt", "the outside file");
-    const auto target = root / "d" / "a.txt";
-    {
-      const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT, 0644);
-      (void)!::ftruncate(fd, 1 << 20);
-      ::close(fd);
-    }
+    w.drives().write('D', "d/a.txt", std::string(64 << 10, 's'));
+    w.faults().failCall(disk::HostOperation::write, 1, disk::Refusal::diskFull);
     w.drives().table().refresh();
     w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
       if (!box.text.starts_with("DISK FULL")) return;
-      fs::remove(root / "d" / "SCRIVOLD.BFR");  // frees the room again, too
+      fs::remove(root / "d" / "SCRIVOLD.BFR");
       fs::create_hard_link(outside, root / "d" / "SCRIVOLD.BFR");
     });
     w.start();

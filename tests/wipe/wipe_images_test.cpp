@@ -2,15 +2,10 @@
 // without a journal) and xfs images mounted through a loop device, as root in a private mount
 // namespace, not one line of the file's content, nor of a buffer file an earlier wipe left.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +13,7 @@
 #include "platform/disk/loop_devices.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
+#include "raw_image.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 
@@ -26,53 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Answer;
+using testing::findOnImage;
+using testing::markedContent;
 using testing::WipeForm;
+using testing::writeDurably;
 
 constexpr const char* kTargetMark = "FPSECRET-TARGET-";
 constexpr const char* kLeftoverMark = "FPSECRET-LEFTOVER-";
-
-// Numbered lines, each with its mark, up to `size` bytes.
-std::string markedContent(const char* mark, std::size_t size) {
-  std::string text;
-  char line[64];
-  for (int i = 0; text.size() < size; ++i) {
-    std::snprintf(line, sizeof line, "%s%06d\n", mark, i);
-    text += line;
-  }
-  text.resize(size);
-  return text;
-}
-
-bool writeDurably(const fs::path& file, const std::string& content) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  const bool ok =
-      ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
-      ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
-// Where on the raw image the mark is found: the offsets, at most a few.
-std::vector<std::size_t> findOnImage(const fs::path& image, const char* mark) {
-  std::vector<std::size_t> found;
-  const int fd = ::open(image.c_str(), O_RDONLY);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return {0};
-  const auto size = static_cast<std::size_t>(st.st_size);
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (map == MAP_FAILED) return {0};
-  const char* bytes = static_cast<const char*>(map);
-  const std::size_t length = std::strlen(mark);
-  for (std::size_t at = 0; at < size && found.size() < 3;) {
-    const void* hit = ::memmem(bytes + at, size - at, mark, length);
-    if (hit == nullptr) break;
-    found.push_back(static_cast<std::size_t>(static_cast<const char*>(hit) - bytes));
-    at = found.back() + 1;
-  }
-  ::munmap(map, size);
-  return found;
-}
 
 struct FileSystem {
   const char* name;

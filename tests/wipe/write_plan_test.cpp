@@ -47,6 +47,22 @@ TEST(WritePlan, TheLargestThirtyTwoBitSizeByItsArithmetic) {
   EXPECT_EQ(plan[plan.writeCount() - 1], (PlannedWrite{2'147'483'647, 1}));
 }
 
+// Where an overwrite of only part of the file begins: the write that covers a position.
+TEST(WritePlan, EachPositionLiesInTheWriteThatCoversIt) {
+  const WritePlan small(1999);
+  EXPECT_EQ(small.indexAt(1), 0u);
+  EXPECT_EQ(small.indexAt(1999), 1998u);
+  const WritePlan large(12'345);
+  const struct {
+    std::uint64_t position, index;
+  } cases[] = {{1, 0}, {1000, 0}, {1001, 1}, {4097, 4}, {12'000, 11}, {12'001, 12}, {12'345, 356}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(large.indexAt(c.position), c.index) << c.position;
+    const PlannedWrite w = large[c.index];
+    EXPECT_TRUE(w.position <= c.position && c.position < w.position + w.length) << c.position;
+  }
+}
+
 // Walks the whole plan of a file beyond 2^31 bytes: every write follows the previous one
 // without gap or overlap, and the last ends at the file's last byte.
 TEST(WritePlan, AFileBeyondThirtyTwoBitsIsCoveredExactlyOnce) {

@@ -104,6 +104,12 @@ Answer<std::int64_t> FaultyHostIo::length(Fd file) {
   return inner_.length(file);
 }
 
+Answer<std::vector<DataRange>> FaultyHostIo::dataRanges(Fd file, std::int64_t size) {
+  if (auto r = next(HostOperation::dataRanges); r != Refusal::none)
+    return refused<std::vector<DataRange>>(r);
+  return inner_.dataRanges(file, size);
+}
+
 std::size_t FaultyHostIo::writeBatch(Fd file, std::span<const WriteRequest> requests,
                                      std::span<WriteResult> results) {
   int& count = counts_[index(HostOperation::write)];

@@ -37,6 +37,7 @@ enum class HostOperation {
   syncDirectory,
   holdFile,
   linkCount,
+  dataRanges,
   count_
 };
 
@@ -77,6 +78,7 @@ class FaultyHostIo final : public HostIo {
   Answer<Fd> holdFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
   Answer<std::uint64_t> linkCount(Fd file) override;
+  Answer<std::vector<DataRange>> dataRanges(Fd file, std::int64_t size) override;
   // The requests before the first injected fault, and a shortened one, go on to the real
   // batched path in one call, so that the tests run the program's own write path.
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,

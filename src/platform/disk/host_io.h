@@ -87,14 +87,32 @@ struct EntryStat {
   bool mountPoint = false;
 };
 
-// What the host knows of a regular file that the DOS view cannot show: how many names it has
-// and what kind of file system holds it (file_system_kinds.h says what that means for its
-// old content).
+// What the host knows of a regular file that the DOS view cannot show: how many names it has,
+// what kind of file system holds it and whether that file system keeps its content elsewhere
+// too (file_system_kinds.h says what that means for its old content). The last three are read
+// only where the file system has them; one that cannot be read counts as the answer that makes
+// the warning the more careful.
 struct FileFacts {
   FileIdentity identity;
   std::uint64_t links = 1;       // hard links, this name included
   std::uint32_t fileSystem = 0;  // the file system's magic number (statfs f_type)
-  bool noCopyOnWrite = false;    // the No_COW attribute, read where the file system honours it
+  bool noCopyOnWrite = false;    // the No_COW attribute
+  // Its data is written to the journal before it is written in place: ext3/ext4 mounted with
+  // data=journal, or the file's journal-data attribute.
+  bool journalsData = false;
+  // Another file shares some of its blocks (a reflink copy, a snapshot): an overwrite gives
+  // the file new blocks and leaves the shared ones to the other.
+  bool sharesExtents = false;
+  // Some of its data lies inline in the file system's metadata, which ext4 journals and btrfs
+  // copies on write, whatever the file's own attributes.
+  bool inlineData = false;
+};
+
+// A stretch of a file in host offsets (0-based): the bytes from `offset` on, `length` of them.
+struct DataRange {
+  std::int64_t offset;
+  std::int64_t length;
+  bool operator==(const DataRange&) const = default;
 };
 
 // readExclusive: reading, but refused as sharing when another program holds a lock of any kind
@@ -154,6 +172,12 @@ class HostIo {
   virtual Answer<std::int64_t> length(Fd file) = 0;
   // How many names the file open on the descriptor has now (0 once its last one has gone).
   virtual Answer<std::uint64_t> linkCount(Fd file) = 0;
+
+  // Where the first `size` bytes of an open file lie on its disk: the stretches that the file
+  // system holds blocks for, written or only allocated (unwritten, preallocated), in ascending
+  // order, apart from each other and within [0, size). What lies between them is a hole, which
+  // holds nothing. A file system that cannot tell answers the whole [0, size).
+  virtual Answer<std::vector<DataRange>> dataRanges(Fd file, std::int64_t size) = 0;
 
   // Writes the requests in order, straight to the host, each result in `results` (as long as
   // `requests`), stopping after the first refusal or short write: nothing is written behind

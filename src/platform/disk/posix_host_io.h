@@ -25,6 +25,8 @@ class PosixHostIo final : public HostIo {
   Answer<Fd> holdFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
   Answer<std::uint64_t> linkCount(Fd file) override;
+  Answer<std::vector<DataRange>> dataRanges(Fd file,
+                                            std::int64_t size) override;  // posix_data_ranges.cpp
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                          std::span<WriteResult> results) override;
   Refusal sync(Fd file) override;
@@ -40,6 +42,8 @@ class PosixHostIo final : public HostIo {
   // One run of consecutive writes: the requests that follow each other without a gap, up to
   // the host's limit of elements per vectored write. Answers how many were carried out.
   std::size_t writeRun(Fd file, std::span<const WriteRequest> run, std::span<WriteResult> results);
+  // From this many bytes on, a run's writeback to the disk starts as soon as it is written.
+  static constexpr std::size_t kWritebackFrom = 256 * 1024;
   std::vector<iovec> vectors_;
 };
 

@@ -50,6 +50,9 @@ class SlowCloses final : public HostIo {
   Answer<Fd> holdFile(Fd, const char*) override { return refused<Fd>(Refusal::other); }
   Answer<std::int64_t> length(Fd) override { return refused<std::int64_t>(Refusal::other); }
   Answer<std::uint64_t> linkCount(Fd) override { return refused<std::uint64_t>(Refusal::other); }
+  Answer<std::vector<DataRange>> dataRanges(Fd, std::int64_t) override {
+    return refused<std::vector<DataRange>>(Refusal::other);
+  }
   std::size_t writeBatch(Fd, std::span<const WriteRequest>, std::span<WriteResult>) override {
     return 0;
   }

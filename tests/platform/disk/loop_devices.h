@@ -39,9 +39,12 @@ inline bool makeImage(const std::string& image, const std::string& size, const s
          runQuietly("truncate -s " + size + " " + image) && runQuietly(mkfs + " " + image);
 }
 
-// Mounts an image through a loop device of its own, which goes when the mount does.
-inline bool mountImage(const std::string& image, const std::string& point) {
-  return runQuietly("mount -o loop " + image + " " + point);
+// Mounts an image through a loop device of its own, which goes when the mount does; `options`
+// are mount(8)'s further options ("data=journal").
+inline bool mountImage(const std::string& image, const std::string& point,
+                       const std::string& options = "") {
+  return runQuietly("mount -o loop" + (options.empty() ? "" : "," + options) + " " + image + " " +
+                    point);
 }
 
 // Loop devices attached for one test, detached at its end.
