@@ -4,7 +4,7 @@
 // that the lists and the file operations build on them. One object for the whole run, because
 // the short names it hands out must stay the same until the program ends.
 
-#include "files/disk_list_services.h"
+#include "app/disk_list_source.h"
 #include "files/file_services.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
@@ -19,7 +19,7 @@ struct HostDisk {
   disk::MountDriveSource source{facts};
   disk::DriveTable drives{source, io};
   disk::DosDisk dos{drives, io};
-  DiskListServices lists{dos};
+  DiskListSource lists{dos};
   FileServices files{dos};
 };
 

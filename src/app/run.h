@@ -4,12 +4,12 @@
 // is given back first in every case.
 
 #include "files/file_services.h"
-#include "files/list_services.h"
+#include "platform/forms/list_source.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::app {
 
-int runFilepurge(terminal::Backend& backend, ListServices& listServices,
+int runFilepurge(terminal::Backend& backend, forms::ListSource& listSource,
                  FileServices& fileServices);
 
 }  // namespace fp::app

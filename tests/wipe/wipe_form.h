@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/disk_list_source.h"
 #include "app/form1_fixture.h"
-#include "files/disk_list_services.h"
 #include "files/file_services.h"
 #include "platform/disk/temp_drives.h"
 #include "wipe/wipe_names.h"
@@ -86,7 +86,7 @@ class WipeForm {
 
  private:
   disk::testing::TempDrives drives_;
-  DiskListServices lists_{drives_.disk()};
+  app::DiskListSource lists_{drives_.disk()};
   FileServices files_{drives_.disk()};
   Form1Fixture form_{lists_, files_};
   std::size_t pressedAt_ = 0;
