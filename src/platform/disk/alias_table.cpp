@@ -261,6 +261,11 @@ void AliasTable::update(HostListing listing) {
   // A table that knows no name yet (a directory's first listing) has nothing to look up: every
   // name is new, and the listing's block of names becomes the table's.
   const bool first = entries_.empty();
+  if (first) hostNames_ = std::move(listing.names);
+  const std::string& names = first ? hostNames_ : listing.names;
+  const auto nameOf = [&](const HostListing::Entry& item) {
+    return std::string_view(names.data() + item.offset, item.length);
+  };
   scanned_ = true;
   for (Entry& entry : entries_) entry.present = false;
   otherNames_.clear();
@@ -268,7 +273,7 @@ void AliasTable::update(HostListing listing) {
   std::vector<FreshName> fresh;
   for (std::size_t i = 0; i < listing.entries.size(); ++i) {
     const auto& item = listing.entries[i];
-    const std::string_view name = listing.name(item);
+    const std::string_view name = nameOf(item);
     if (item.kind == EntryKind::other) {
       otherNames_.append(name);
       otherNames_.push_back('\0');
@@ -283,25 +288,16 @@ void AliasTable::update(HostListing listing) {
     }
     fresh.push_back({0, static_cast<std::uint32_t>(i), FreshName::kAlias, false});
   }
-  const auto nameOf = [&](const FreshName& f) { return listing.name(listing.entries[f.item]); };
+  const auto hostOf = [&](const FreshName& f) { return nameOf(listing.entries[f.item]); };
   // New names take their numbers in byte order of host name; a name listed twice is one name.
-  sortByBytes(fresh, 0, nameOf);
+  sortByBytes(fresh, 0, hostOf);
   std::erase_if(fresh, [](const FreshName& f) { return f.again; });
 
-  if (first) {
-    hostNames_ = std::move(listing.names);
-    listing.names.clear();
-  }
-  const auto hostOf = [&](const FreshName& f) {
-    const auto& item = listing.entries[f.item];
-    return first ? std::string_view(hostNames_.data() + item.offset, item.length) : nameOf(f);
-  };
   const auto addFresh = [&](const FreshName& f, std::string_view shortText) {
     const auto& item = listing.entries[f.item];
     append(hostOf(f), item.kind, shortText, first ? item.offset : kAppendName);
   };
-
-  entries_.reserve(entries_.size() + fresh.size());
+  if (first) entries_.reserve(fresh.size());
   byHost_.reserve(entries_.size() + fresh.size(),
                   [this](std::uint32_t n) { return hostName(entries_[n]); });
   byShort_.reserve(entries_.size() + fresh.size(),

@@ -16,8 +16,7 @@ DirectoryList::DirectoryList(Form& form, const ControlDescription& description, 
       caption_(description.caption) {}
 
 void DirectoryList::formLoaded() {
-  std::string path = source_.currentDirectory(source_.currentDrive());
-  if (!caption_.empty()) path = source_.formListPath(cleanListValue(caption_), path);
+  std::string path = startingListPath(source_, caption_);
   auto filled = fill(path);
   take(std::move(path), std::move(filled));
 }

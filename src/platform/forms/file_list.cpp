@@ -16,14 +16,13 @@ FileList::FileList(Form& form, const ControlDescription& description, Control* c
       pattern_(cleanListValue(description.pattern)) {}
 
 void FileList::formLoaded() {
-  std::string path = source_.currentDirectory(source_.currentDrive());
-  if (!caption_.empty()) path = source_.formListPath(cleanListValue(caption_), path);
-  auto files = read(path, pattern_);
+  std::string path = startingListPath(source_, caption_);
+  auto files = filesOf(path, pattern_);
   path_ = std::move(path);
   files_.setItems(std::move(files), -1, rowsShown());
 }
 
-std::vector<std::string> FileList::read(const std::string& path, const std::string& pattern) {
+std::vector<std::string> FileList::filesOf(const std::string& path, const std::string& pattern) {
   return toolkit().listReader().read(path)->files(pattern);
 }
 
@@ -31,7 +30,7 @@ void FileList::setPath(std::string_view value) {
   const std::string cleaned = cleanListPath(value);
   std::string formed = source_.formListPath(cleaned, path_);
   if (formed == path_) return;
-  auto files = read(formed, pattern_);
+  auto files = filesOf(formed, pattern_);
   path_ = std::move(formed);
   files_.setItems(std::move(files), -1, rowsShown());
 }
@@ -39,7 +38,7 @@ void FileList::setPath(std::string_view value) {
 void FileList::setPattern(std::string_view value) {
   std::string cleaned = cleanListValue(value);
   if (cleaned == pattern_) return;
-  auto files = read(path_, cleaned);
+  auto files = filesOf(path_, cleaned);
   pattern_ = std::move(cleaned);
   files_.setItems(std::move(files), -1, rowsShown());
 }
@@ -49,7 +48,7 @@ std::string FileList::itemPath(int index) const {
 }
 
 void FileList::refresh() {
-  auto files = read(path_, pattern_);
+  auto files = filesOf(path_, pattern_);
   const std::string current = files_.item(files_.index());
   const auto found = std::find(files.begin(), files.end(), current);
   const int index =

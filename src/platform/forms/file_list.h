@@ -55,7 +55,7 @@ class FileList : public Control {
 
  private:
   int rowsShown() const;
-  std::vector<std::string> read(const std::string& path, const std::string& pattern);
+  std::vector<std::string> filesOf(const std::string& path, const std::string& pattern);
 
   ListSource& source_;
   std::string caption_;

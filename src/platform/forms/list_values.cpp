@@ -3,6 +3,7 @@
 #include "conditions/condition.h"
 #include "conditions/condition_numbers.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/forms/list_source.h"
 
 namespace fp::forms {
 namespace {
@@ -35,6 +36,12 @@ std::string cleanListPath(std::string_view value) {
   std::string out = cleanedListText(value);
   if (out.empty() || out.size() > kListValueLimit) raise(conditions::kPathNotFound);
   return out;
+}
+
+std::string startingListPath(ListSource& source, std::string_view caption) {
+  std::string path = source.currentDirectory(source.currentDrive());
+  if (!caption.empty()) path = source.formListPath(cleanListValue(caption), path);
+  return path;
 }
 
 }  // namespace fp::forms

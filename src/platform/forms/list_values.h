@@ -9,6 +9,8 @@
 
 namespace fp::forms {
 
+class ListSource;
+
 // The longest value a list takes, which is the longest directory path the system writes.
 inline constexpr std::size_t kListValueLimit = 128;
 
@@ -19,5 +21,9 @@ std::string cleanListValue(std::string_view value);
 // cutting a path names another directory (the cut of a deep ABCDEFGH.IJK is its sibling
 // ABCDEFGH).
 std::string cleanListPath(std::string_view value);
+
+// The path a directory or file list starts on: the current directory of the current drive, or
+// the list's caption as a path from there.
+std::string startingListPath(ListSource& source, std::string_view caption);
 
 }  // namespace fp::forms
