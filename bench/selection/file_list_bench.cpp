@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,8 +99,15 @@ fs::path makeDirectories(const std::vector<int>& sizes) {
   return base;
 }
 
-// `ls` with these arguments and environment settings, its output thrown away, in milliseconds.
-double timeLs(std::vector<std::string> args, std::vector<std::string> env) {
+// A run's time on the clock and on the processor (user and system), in milliseconds: on a busy
+// machine the second says more, since the clock also counts the waits for a processor.
+struct Took {
+  double wall = 0;
+  double cpu = 0;
+};
+
+// `ls` with these arguments and environment settings, its output thrown away.
+Took timeLs(std::vector<std::string> args, std::vector<std::string> env) {
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (!entry.starts_with("LC_ALL=") && !entry.starts_with("LANG=")) env.push_back(entry);
@@ -118,10 +126,21 @@ double timeLs(std::vector<std::string> args, std::vector<std::string> env) {
   if (posix_spawnp(&pid, "ls", &actions, nullptr, argv.data(), envp.data()) != 0)
     fail("cannot run ls");
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double ms = msSince(start);
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  Took took{msSince(start), 0};
   posix_spawn_file_actions_destroy(&actions);
-  return ms;
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  took.cpu = ms(usage.ru_utime) + ms(usage.ru_stime);
+  return took;
+}
+
+// The processor time a process has had so far, in milliseconds.
+double cpuMs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  stat >> ns;
+  return ns / 1e6;
 }
 
 long peakKib(pid_t pid) {
@@ -177,7 +196,7 @@ StartRun timeStart(const Settings& settings, const fs::path& cwd) {
 }
 
 struct OpenRun {
-  double toFile1 = 0;
+  Took toFile1;
   double bytesPerEntry = 0;
   double end = 0;
 };
@@ -205,10 +224,11 @@ OpenRun timeOpen(const Settings& settings, const fs::path& base, const std::stri
       }))
     fail(name + " not highlighted", &app);
   const long before = peakKib(app.pid());
+  const double cpuBefore = cpuMs(app.pid());
   const auto pressed = Clock::now();
   app.key(Key::kEnter);
   if (!app.waitFor(file1Drawn)) fail("File1 was not drawn", &app);
-  run.toFile1 = msSince(pressed);
+  run.toFile1 = {msSince(pressed), cpuMs(app.pid()) - cpuBefore};
   run.bytesPerEntry = (peakKib(app.pid()) - before) * 1024.0 / files;
 
   // Tab from Dir1 to File1, which shows that it holds the focus with the caret on its first row.
@@ -292,7 +312,8 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < settings.sizes.size(); ++k) {
     const int files = settings.sizes[k];
     const std::string dir = listDir(k).string();
-    std::vector<double> lsF, lsC, lsUtf8, open, bytes, end;
+    std::vector<Took> lsF, lsC, lsUtf8, open;
+    std::vector<double> bytes, end;
     for (int i = 0; i < settings.runs; ++i) {
       lsF.push_back(timeLs({"-f", dir}, {}));
       lsC.push_back(timeLs({dir}, {"LC_ALL=C"}));
@@ -302,18 +323,31 @@ int main(int argc, char** argv) {
       bytes.push_back(run.bytesPerEntry);
       end.push_back(run.end);
     }
-    std::printf("Enter on a directory of %d files until File1 shows it\n", files);
-    std::printf("  ls -f (reading alone)                  %9.1f ms\n", median(lsF));
-    std::printf("  LC_ALL=C ls (reading, sorting by bytes)%9.1f ms  <- the reference\n",
-                median(lsC));
-    std::printf("  ls in C.UTF-8 (sorting by collation)   %9.1f ms\n", median(lsUtf8));
-    std::printf(
-        "  filepurge                              %9.1f ms  (%.2fx LC_ALL=C ls, %.2fx ls -f;"
-        " aim 1.0x)\n",
-        median(open), median(open) / median(lsC), median(open) / median(lsF));
-    std::printf("  peak memory per entry                  %9.1f bytes (aim under 200)\n",
+    const auto wall = [](const std::vector<Took>& v) {
+      std::vector<double> out;
+      for (const Took& t : v) out.push_back(t.wall);
+      return median(out);
+    };
+    const auto cpu = [](const std::vector<Took>& v) {
+      std::vector<double> out;
+      for (const Took& t : v) out.push_back(t.cpu);
+      return median(out);
+    };
+    std::printf("Enter on a directory of %d files until File1 shows it   (clock, processor)\n",
+                files);
+    std::printf("  ls -f (reading alone)                   %9.1f ms %9.1f ms\n", wall(lsF),
+                cpu(lsF));
+    std::printf("  LC_ALL=C ls (reading, sorting by bytes) %9.1f ms %9.1f ms  <- the reference\n",
+                wall(lsC), cpu(lsC));
+    std::printf("  ls in C.UTF-8 (sorting by collation)    %9.1f ms %9.1f ms\n", wall(lsUtf8),
+                cpu(lsUtf8));
+    std::printf("  filepurge                               %9.1f ms %9.1f ms\n", wall(open),
+                cpu(open));
+    std::printf("  filepurge / LC_ALL=C ls                 %9.2fx   %9.2fx     (aim 1.0x)\n",
+                wall(open) / wall(lsC), cpu(open) / cpu(lsC));
+    std::printf("  peak memory per entry                   %9.1f bytes (aim under 200)\n",
                 median(bytes));
-    std::printf("  End in File1 to the last file picked   %9.2f ms (aim 5 ms)\n\n", median(end));
+    std::printf("  End in File1 to the last file picked    %9.2f ms (aim 5 ms)\n\n", median(end));
   }
 
   std::error_code ignored;
