@@ -189,8 +189,16 @@ void AliasTable::append(std::string_view host, EntryKind kind, std::string_view 
 
 std::string AliasTable::nextAlias(std::string_view host) {
   const AliasBasis basis = aliasBasis(host);
+  // Names in byte order come by basis: the widths whose numbers the last basis had used up
+  // stay used up (numbers are never given back), so its next name starts at its last width.
+  if (!(basis == lastBasis_)) {
+    lastBasis_ = basis;
+    lastWidth_ = 1;
+  }
   std::uint64_t first = 1;
-  for (std::size_t width = 1; width <= 10; ++width, first *= 10) {
+  for (std::size_t width = 1; width < lastWidth_; ++width) first *= 10;
+  for (std::size_t width = lastWidth_; width <= 10; ++width, first *= 10) {
+    lastWidth_ = width;
     const std::uint64_t last = std::min<std::uint64_t>(first * 10 - 1, UINT32_MAX);
     // The bases whose aliases of this width are the same strings: those that agree up to the
     // cut that makes room for the tail.

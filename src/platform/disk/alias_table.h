@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/disk/host_io.h"
+#include "platform/disk/short_name.h"
 
 namespace fp::disk {
 
@@ -122,6 +123,9 @@ class AliasTable {
   // counting on from it finds the lowest free number in one look-up where nothing else took it,
   // however many bases share the group.
   std::unordered_map<std::uint64_t, std::uint32_t> nextNumber_;
+  // The basis of the last alias given and the width of its number.
+  AliasBasis lastBasis_;
+  std::size_t lastWidth_ = 1;
   // The names of the last listing's links, FIFOs, sockets and devices, each followed by a NUL.
   std::string otherNames_;
   bool scanned_ = false;
