@@ -228,13 +228,21 @@ std::uint64_t bytesAt(std::string_view name, std::size_t offset) {
   return key;
 }
 
-// A new name of a listing, on its way to its short name.
+// A new name of a listing, on its way to its short name; small, and with where its name lies,
+// so that a sort of a million of them stays in the cache and reaches the name itself at once.
 struct FreshName {
-  std::uint64_t key;   // eight of its bytes, for the sort
-  std::uint32_t item;  // in the listing
-  enum Shows : std::uint8_t { kAlias, kItselfInUpperCase, kItselfUpperCased } shows;
-  bool again;  // the listing holds the name before
+  std::uint64_t key;     // eight of its bytes, for the sort
+  std::uint32_t offset;  // of its name in the listing's block of names
+  std::uint16_t length;
+  EntryKind kind;
+  enum Shows : std::uint8_t {
+    kAlias,
+    kItselfInUpperCase,
+    kItselfUpperCased,
+    kListedBefore,  // the listing holds the name twice: this one is not a name of its own
+  } shows;
 };
+static_assert(sizeof(FreshName) == 16);
 
 // Sorts names in the byte order of their names eight bytes at a time: by a number that holds
 // their first eight bytes, then each run that agrees on them by the next eight, and so on, so
@@ -256,7 +264,7 @@ void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& n
       if (goesOn) {
         sortByBytes(same, offset + 8, nameOf);
       } else {
-        for (FreshName& f : same.subspan(1)) f.again = true;
+        for (FreshName& f : same.subspan(1)) f.shows = FreshName::kListedBefore;
       }
     }
     run = end;
@@ -279,8 +287,7 @@ void AliasTable::update(HostListing listing) {
   otherNames_.clear();
 
   std::vector<FreshName> fresh;
-  for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-    const auto& item = listing.entries[i];
+  for (const auto& item : listing.entries) {
     const std::string_view name = nameOf(item);
     if (item.kind == EntryKind::other) {
       otherNames_.append(name);
@@ -294,16 +301,17 @@ void AliasTable::update(HostListing listing) {
         continue;
       }
     }
-    fresh.push_back({0, static_cast<std::uint32_t>(i), FreshName::kAlias, false});
+    fresh.push_back({0, item.offset, item.length, item.kind, FreshName::kAlias});
   }
-  const auto hostOf = [&](const FreshName& f) { return nameOf(listing.entries[f.item]); };
+  const auto hostOf = [&](const FreshName& f) {
+    return std::string_view(names.data() + f.offset, f.length);
+  };
   // New names take their numbers in byte order of host name; a name listed twice is one name.
   sortByBytes(fresh, 0, hostOf);
-  std::erase_if(fresh, [](const FreshName& f) { return f.again; });
+  std::erase_if(fresh, [](const FreshName& f) { return f.shows == FreshName::kListedBefore; });
 
   const auto addFresh = [&](const FreshName& f, std::string_view shortText) {
-    const auto& item = listing.entries[f.item];
-    append(hostOf(f), item.kind, shortText, first ? item.offset : kAppendName);
+    append(hostOf(f), f.kind, shortText, first ? f.offset : kAppendName);
   };
   if (first) entries_.reserve(fresh.size());
   byHost_.reserve(entries_.size() + fresh.size(),
