@@ -1,7 +1,9 @@
 // Lists a directory of 100,000 files with long names the way the file list does (enumeration,
-// entry kinds, short names and aliases, pattern, sort) and times it beside `ls` and
-// `ls -f | sort` on the same directory. Prints time per entry, the ratios and the memory that
-// the listing keeps per entry (its alias table and the names it answers).
+// entry kinds, short names and aliases, pattern, sort) and times it beside `LC_ALL=C ls` (which
+// reads and sorts by bytes, as the list does) and `ls -f` (which only reads) on the same
+// directory. Prints time per entry, the ratios and the memory that the listing keeps per entry
+// (its alias table and the names it answers). FILEPURGE_BENCH_QUICK=1 in the environment makes
+// it 10,000 files and one round.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "long_names.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
@@ -23,8 +26,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kEntries = 100'000;
-constexpr int kRounds = 7;
+
+bool quick() {
+  const char* value = std::getenv("FILEPURGE_BENCH_QUICK");
+  return value != nullptr && std::string(value) == "1";
+}
+
+const int kEntries = quick() ? 10'000 : 100'000;
+const int kRounds = quick() ? 1 : 7;
 
 double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -41,13 +50,6 @@ double bestOf(Run&& run) {
   return best;
 }
 
-std::string longName(int n) {
-  static const char* const kWords[] = {"Quarterly", "report", "Holiday", "photos",  "Budget",
-                                       "draft",     "Letter", "to",      "Invoice", "notes"};
-  return std::string(kWords[n % 10]) + " " + kWords[(n / 10) % 10] + " " + kWords[(n / 100) % 10] +
-         " number " + std::to_string(n) + " final.txt";
-}
-
 }  // namespace
 
 int main() {
@@ -58,7 +60,7 @@ int main() {
   std::filesystem::create_directory(dir);
   std::size_t nameBytes = 0;
   for (int n = 0; n < kEntries; ++n) {
-    const std::string name = longName(n);
+    const std::string name = fp::bench::longName(n);
     nameBytes += name.size();
     const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) return 1;
@@ -97,9 +99,9 @@ int main() {
     std::string typed;
     bool fits;
   } lookUps[] = {
-      {"alias shown", names[kEntries / 2], true},
-      {"host name, exact", longName(kEntries / 2), false},
-      {"host name, other case", fp::upperCase(longName(kEntries / 2)), false},
+      {"alias shown", names[names.size() / 2], true},
+      {"host name, exact", fp::bench::longName(kEntries / 2), false},
+      {"host name, other case", fp::upperCase(fp::bench::longName(kEntries / 2)), false},
       {"not there (8.3)", "SCRIVOLD.BFR", true},
   };
   double lookUpSeconds[std::size(lookUps)] = {};
@@ -110,22 +112,23 @@ int main() {
   }
 
   const std::string quoted = "'" + dir.string() + "'";
-  const double ls = bestOf([&] { (void)!std::system(("ls " + quoted + " > /dev/null").c_str()); });
-  const double lsSort =
-      bestOf([&] { (void)!std::system(("ls -f " + quoted + " | sort > /dev/null").c_str()); });
+  const double ls =
+      bestOf([&] { (void)!std::system(("LC_ALL=C ls " + quoted + " > /dev/null").c_str()); });
+  const double lsF =
+      bestOf([&] { (void)!std::system(("ls -f " + quoted + " > /dev/null").c_str()); });
 
   auto perEntry = [](double s) { return s * 1e6 / kEntries; };
   std::printf("entries: %d listed, %zu bytes of host names on average\n", static_cast<int>(listed),
               nameBytes / kEntries);
-  std::printf("first listing (short names given):  %.3f us/entry  %.2fx ls  %.2fx ls -f|sort\n",
-              perEntry(first), first / ls, first / lsSort);
-  std::printf("listing again:                      %.3f us/entry  %.2fx ls  %.2fx ls -f|sort\n",
-              perEntry(again), again / ls, again / lsSort);
-  std::printf("ls:                                 %.3f us/entry\n", perEntry(ls));
-  std::printf("ls -f | sort:                       %.3f us/entry\n", perEntry(lsSort));
+  std::printf("first listing (short names given):  %.3f us/entry  %.2fx LC_ALL=C ls  %.2fx ls -f\n",
+              perEntry(first), first / ls, first / lsF);
+  std::printf("listing again:                      %.3f us/entry  %.2fx LC_ALL=C ls  %.2fx ls -f\n",
+              perEntry(again), again / ls, again / lsF);
+  std::printf("LC_ALL=C ls:                        %.3f us/entry\n", perEntry(ls));
+  std::printf("ls -f:                              %.3f us/entry\n", perEntry(lsF));
   std::printf("memory kept:                        %.1f bytes/entry (aim: under 200)\n",
               static_cast<double>(after - before) / kEntries);
-  std::printf("aim: within 1.5x of ls\n");
+  std::printf("aim: within 1.0x of LC_ALL=C ls\n");
   for (std::size_t i = 0; i < std::size(lookUps); ++i)
     std::printf("typed name, %-22s %.3f ms\n", lookUps[i].what, lookUpSeconds[i] * 1e3);
 

@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
+#include "app/disk_list_source.h"
 #include "conditions/condition.h"
-#include "files/disk_list_services.h"
 #include "files/file_services.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/disk/dos_disk.h"
@@ -74,7 +74,7 @@ Result wipe(const fs::path& dir, bool progress) {
   fp::disk::DriveTable drives(source, io);
   fp::disk::DosDisk dos(drives, io);
   fp::FileServices files(dos);
-  fp::DiskListServices lists(dos);
+  fp::app::DiskListSource lists(dos);
   std::string why;
   auto terminal = fp::terminal::NcursesBackend::open(why);
   if (!terminal) {

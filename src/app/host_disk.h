@@ -4,7 +4,7 @@
 // that the lists and the file operations build on them. One object for the whole run, because
 // the short names it hands out must stay the same until the program ends.
 
-#include "files/disk_list_services.h"
+#include "app/disk_list_source.h"
 #include "files/file_services.h"
 #include "platform/disk/background_closer.h"
 #include "platform/disk/dos_disk.h"
@@ -23,7 +23,7 @@ struct HostDisk {
   // The last descriptor of a wiped file is closed here, away from the screen; the program
   // waits for it before it ends (closer.waitForAll(), and at the latest when this goes).
   disk::BackgroundCloser closer{io};
-  DiskListServices lists{dos};
+  DiskListSource lists{dos};
   FileServices files{dos, &closer};
 };
 

@@ -6,11 +6,11 @@
 
 namespace fp::app {
 
-int runFilepurge(terminal::Backend& backend, ListServices& listServices,
+int runFilepurge(terminal::Backend& backend, forms::ListSource& listSource,
                  FileServices& fileServices, disk::BackgroundCloser* closer) {
   return runProgram(
       [&] {
-        forms::Toolkit toolkit(backend, listServices);
+        forms::Toolkit toolkit(backend, listSource);
         Filepurge filepurge(toolkit, fileServices);
         filepurge.start();
         filepurge.run();

@@ -6,13 +6,13 @@
 // ends once `closer` has closed every file it was given (a wiped file's blocks being freed).
 
 #include "files/file_services.h"
-#include "files/list_services.h"
 #include "platform/disk/background_closer.h"
+#include "platform/forms/list_source.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::app {
 
-int runFilepurge(terminal::Backend& backend, ListServices& listServices,
+int runFilepurge(terminal::Backend& backend, forms::ListSource& listSource,
                  FileServices& fileServices, disk::BackgroundCloser* closer = nullptr);
 
 }  // namespace fp::app

@@ -4,6 +4,7 @@
 #include "conditions/condition_numbers.h"
 #include "files/file_names.h"
 #include "files/refusal_conditions.h"
+#include "platform/disk/dos_path.h"
 #include "platform/disk/name_pattern.h"
 
 namespace fp {
@@ -42,18 +43,20 @@ disk::DosDirectory DiskListServices::openListed(std::string_view path) {
   return std::move(directory.value);
 }
 
-std::vector<std::string> DiskListServices::subdirectories(std::string_view path) {
-  auto directory = openListed(path);
-  auto names = disk_.subdirectories(directory);
-  raiseFor(names.refusal, kDriveReadRefusals, kListReadOtherwise);
-  return std::move(names.value);
+std::string DiskListServices::joinPath(std::string_view path, std::string_view name) {
+  return disk::joinDosPath(path, name);
 }
 
-std::vector<std::string> DiskListServices::files(std::string_view path, std::string_view pattern) {
+DirectoryContents DiskListServices::read(std::string_view path,
+                                         std::function<void(std::size_t)> progress) {
   auto directory = openListed(path);
-  auto names = disk_.fileNames(directory, disk::NamePattern(pattern));
-  raiseFor(names.refusal, kDriveReadRefusals, kListReadOtherwise);
-  return std::move(names.value);
+  auto entries = disk_.list(directory, std::move(progress));
+  raiseFor(entries.refusal, kDriveReadRefusals, kListReadOtherwise);
+  return DirectoryContents(std::move(entries.value));
+}
+
+std::vector<std::string> DirectoryContents::files(std::string_view pattern) const {
+  return entries_.files(disk::NamePattern(pattern));
 }
 
 }  // namespace fp

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "conditions/failure_handler.h"
-#include "platform/disk/dos_path.h"
 
 namespace fp::selection {
 namespace {
@@ -26,7 +25,7 @@ void runReportingFailures(const Controls& c, Steps&& steps, AfterReport&& afterR
 
 // The operating system's current drive and its current directory, as C:\WORK. The system never
 // changes either, so this is where the program started.
-std::string currentDriveAndDirectory(ListServices& disk) {
+std::string currentDriveAndDirectory(forms::ListSource& disk) {
   return disk.currentDirectory(disk.currentDrive());
 }
 
@@ -41,7 +40,7 @@ void drive1Change(const Controls& c) {
       },
       [&] {
         // Another drive than the one shown raises Drive1's change again, inside this call.
-        c.Drive1.setDrive(currentDriveAndDirectory(c.toolkit.listServices()));
+        c.Drive1.setDrive(currentDriveAndDirectory(c.toolkit.listSource()));
       });
 }
 
@@ -62,7 +61,7 @@ void file1Click(const Controls& c) {
         // The directory that File1 listed the item from. It is Dir1's path except after a
         // failed change of Dir1, when File1 still shows the old directory's files: joining the
         // name to Dir1's path then would name a file the user never picked.
-        c.selwipe.setText(disk::joinDosPath(c.File1.path(), c.File1.item(c.File1.listIndex())));
+        c.selwipe.setText(c.File1.itemPath(c.File1.listIndex()));
       },
       [] {});
 }

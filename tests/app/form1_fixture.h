@@ -11,7 +11,7 @@
 //   EXPECT_EQ(f.user().boxes().back().title, "WARNING!");
 //   EXPECT_EQ(f.ui().selwipe.text(), "C:\\LETTER.TXT");
 //
-// Or over a disk of your own (a ListServices over temporary directories), with the file
+// Or over a disk of your own (a ListSource over temporary directories), with the file
 // services of that disk for the wipe (without them the wipe finds no drive):
 //   Form1Fixture f(myDisk);
 //   Form1Fixture f(myDisk, myFiles);
@@ -58,9 +58,9 @@ class Form1Fixture {
         files_(ownFiles_->files) {
     ownDisk_->addDrive("C:", "C:\\");
   }
-  explicit Form1Fixture(ListServices& disk)
+  explicit Form1Fixture(forms::ListSource& disk)
       : disk_(disk), ownFiles_(std::make_unique<DrivelessFiles>()), files_(ownFiles_->files) {}
-  Form1Fixture(ListServices& disk, FileServices& files) : disk_(disk), files_(files) {}
+  Form1Fixture(forms::ListSource& disk, FileServices& files) : disk_(disk), files_(files) {}
 
   // Shows Form1: the load handler runs, the caution box gets `caution`, the form appears.
   void start(Answer caution = Answer::kOk,
@@ -120,7 +120,7 @@ class Form1Fixture {
   };
 
   std::unique_ptr<FakeListServices> ownDisk_;
-  ListServices& disk_;
+  forms::ListSource& disk_;
   std::unique_ptr<DrivelessFiles> ownFiles_;
   FileServices& files_;
   BoxWatchingBackend backend_;

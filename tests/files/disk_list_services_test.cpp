@@ -30,10 +30,13 @@ TEST(DiskListServices, AnswersTheListControlsFromTheDisk) {
   EXPECT_EQ(lists.currentDirectory('C'), "C:\\WORK");
   EXPECT_EQ(lists.currentDirectory('D'), "D:\\");
   EXPECT_EQ(conditionOf([&] { lists.currentDirectory('F'); }), 68);
-  EXPECT_EQ(lists.files("C:\\WORK", "*.*"), (Names{"A.DOC", "B.TXT"}));
-  EXPECT_EQ(lists.files("C:\\WORK", "*.TXT"), (Names{"B.TXT"}));
-  EXPECT_EQ(lists.subdirectories("C:\\WORK"), (Names{"OLD", "SUBDIR~1"}));
-  EXPECT_EQ(lists.formListPath(cleanListValue("c: [system]"), "D:\\"), "C:\\WORK");
+  EXPECT_EQ(lists.read("C:\\WORK").files("*.*"), (Names{"A.DOC", "B.TXT"}));
+  EXPECT_EQ(lists.read("C:\\WORK").files("*.TXT"), (Names{"B.TXT"}));
+  EXPECT_EQ(lists.read("C:\\WORK").subdirectories(), (Names{"OLD", "SUBDIR~1"}));
+  std::size_t told = 0;
+  (void)lists.read("C:\\WORK", [&](std::size_t entries) { told = entries; });
+  EXPECT_EQ(told, 5u) << "the entries read, for a progress box";
+  EXPECT_EQ(lists.formListPath("C:", "D:\\"), "C:\\WORK");
 }
 
 TEST(DiskListServices, ReadingAGoneOrFailingDriveRaisesItsCondition) {
@@ -42,14 +45,13 @@ TEST(DiskListServices, ReadingAGoneOrFailingDriveRaisesItsCondition) {
   DiskListServices lists(drives.disk());
   ASSERT_EQ(lists.formListPath("C:\\GONE", "C:\\"), "C:\\GONE");
   std::filesystem::remove(drives.root('C') / "gone");
-  EXPECT_EQ(conditionOf([&] { lists.files("C:\\GONE", "*.*"); }), 76);
+  EXPECT_EQ(conditionOf([&] { lists.read("C:\\GONE"); }), 76);
   drives.takeOutMedium('D');
-  EXPECT_EQ(conditionOf([&] { lists.files("D:\\", "*.*"); }), 71);
-  EXPECT_EQ(conditionOf([&] { lists.subdirectories("D:\\"); }), 71);
+  EXPECT_EQ(conditionOf([&] { lists.read("D:\\"); }), 71);
   drives.faults().failCall(HostOperation::readDirectory, 1, Refusal::unknownMedium);
-  EXPECT_EQ(conditionOf([&] { lists.files("C:\\", "*.*"); }), 72);
+  EXPECT_EQ(conditionOf([&] { lists.read("C:\\"); }), 72);
   drives.faults().failCall(HostOperation::readDirectory, 1, Refusal::deviceError);
-  EXPECT_EQ(conditionOf([&] { lists.subdirectories("C:\\"); }), 57);
+  EXPECT_EQ(conditionOf([&] { lists.read("C:\\"); }), 57);
 }
 
 }  // namespace

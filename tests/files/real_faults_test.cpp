@@ -96,10 +96,11 @@ TEST(RealFaults, ARemovableDriveWhoseMediumIsUnmountedIsNotReady) {
     DiskListServices lists(drives.disk());
     FileServices files(drives.disk());
     Expect expect;
-    expect.equal(static_cast<long>(lists.files("D:\\", "*.*").size()), 1, "files on the medium");
+    expect.equal(static_cast<long>(lists.read("D:\\").files("*.*").size()), 1,
+                 "files on the medium");
     if (::umount(root.c_str()) != 0) return std::string("cannot unmount");
     // The mount point stays as an empty directory of the file system underneath.
-    expect.equal(conditionOf([&] { lists.files("D:\\", "*.*"); }), 71, "listing");
+    expect.equal(conditionOf([&] { lists.read("D:\\"); }), 71, "listing");
     expect.equal(conditionOf([&] { files.openForReading(1, "D:\\A.TXT"); }), 71, "reading");
     expect.equal(conditionOf([&] { files.openForReadingAndWriting(1, "D:\\A.TXT"); }), 71,
                  "writing");

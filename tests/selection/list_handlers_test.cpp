@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -20,21 +21,82 @@ void expectReport(const forms::MessageBoxShown& box, const std::string& text) {
   EXPECT_EQ(box.buttons, forms::Buttons::kOk);
 }
 
-// The in-memory disk, with a file listing or the current directory made to fail on demand.
+// The in-memory disk, with a path that a list forms or the current directory made to fail on
+// demand.
 class FailingDisk : public FakeListServices {
  public:
-  ConditionNumber failNextListing = 0;
+  // The condition that the path formed after `pathsBeforeFailure` more raises.
+  ConditionNumber failPath = 0;
+  int pathsBeforeFailure = 0;
   ConditionNumber failCurrentDirectory = 0;
 
-  std::vector<std::string> files(std::string_view path, std::string_view pattern) override {
-    if (const auto number = std::exchange(failNextListing, 0)) raise(number);
-    return FakeListServices::files(path, pattern);
+  std::string formListPath(std::string_view cleaned, std::string_view listPath) override {
+    if (failPath != 0 && pathsBeforeFailure-- == 0) raise(std::exchange(failPath, 0));
+    return FakeListServices::formListPath(cleaned, listPath);
   }
   std::string currentDirectory(char letter) override {
     if (failCurrentDirectory) raise(failCurrentDirectory);
     return FakeListServices::currentDirectory(letter);
   }
 };
+
+// The in-memory disk, each reading of which takes 400 ms by the toolkit's clock, telling how
+// many entries it has read every 100 ms.
+class SlowDisk : public FakeListServices {
+ public:
+  terminal::Clock::time_point now{};
+  std::unique_ptr<forms::DirectoryListing> read(std::string_view path,
+                                                const forms::ReadingWatch& watch) override {
+    for (int step = 1; step <= 4; ++step) {
+      now += std::chrono::milliseconds(100);
+      watch(step * 25'000);
+    }
+    return FakeListServices::read(path, watch);
+  }
+};
+
+bool showsText(const screen::ScreenBuffer& screen, std::string_view text) {
+  for (int row = 0; row < screen::kRows; ++row) {
+    std::string line;
+    for (int col = 0; col < screen::kColumns; ++col)
+      line += static_cast<char>(screen.at(row, col).ch);
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(ListReading, ALongReadingShowsABoxThatGoesBeforeTheListsShowWhatWasRead) {
+  SlowDisk disk;
+  disk.addDrive("C:", "C:\\");
+  disk.addFile("C:\\DOCS\\LETTER.TXT");
+  Form1Fixture f(disk);
+  f.toolkit().setClock([&] { return disk.now; });
+  f.recordScreens();
+  f.start();
+  const auto& screens = f.screensPresented();
+  const auto firstWith = [&](std::string_view text, std::size_t from = 0) {
+    for (std::size_t i = from; i < screens.size(); ++i)
+      if (showsText(screens[i], text)) return i;
+    return screens.size();
+  };
+  // At the start: after the caution box, before the form.
+  const std::size_t startBox = firstWith("READING C:\\");
+  ASSERT_LT(startBox, screens.size()) << "no box while the working directory was read";
+  EXPECT_GT(startBox, firstWith("CAUTION!"));
+  EXPECT_TRUE(showsText(screens[startBox], "75000 ENTRIES")) << "the count when it was due";
+  EXPECT_LT(startBox, firstWith("WIPE"));
+  EXPECT_FALSE(showsText(screens.back(), "READING"));
+
+  // Opening a directory: the box, then the lists without it.
+  const std::size_t before = screens.size();
+  openDirectoryAt(f, 1);
+  const std::size_t box = firstWith("READING C:\\DOCS", before);
+  ASSERT_LT(box, screens.size());
+  EXPECT_LT(box, firstWith("LETTER.TXT", before));
+  EXPECT_FALSE(showsText(screens.back(), "READING"));
+  EXPECT_TRUE(showsText(screens.back(), "LETTER.TXT"));
+  EXPECT_EQ(disk.directoryReads(), 2) << "one reading each time, for Dir1 and File1";
+}
 
 TEST(FileClick, PutsTheFullPathOfThePickedFileIntoSelwipe) {
   Form1Fixture f;
@@ -92,7 +154,9 @@ TEST(DirectoryChange, AFailureIsReportedAndFile1KeepsItsListingAndItsFilesPaths)
   disk.addFile("C:\\DOCS\\README.TXT");
   Form1Fixture f(disk);
   f.start();
-  disk.failNextListing = 57;
+  // Dir1 forms its path; File1, told to take it, fails.
+  disk.failPath = 57;
+  disk.pathsBeforeFailure = 1;
   f.user().answer(Answer::kOk);
   openDirectoryAt(f, 1);
   ASSERT_EQ(f.user().boxes().size(), 2u);

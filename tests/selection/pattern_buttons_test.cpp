@@ -48,13 +48,13 @@ TEST_F(PatternButtons, EachButtonShowsOnlyTheNamesOfItsPattern) {
 }
 
 TEST_F(PatternButtons, ThePatternInForceDoesNotReReadTheList) {
-  const int listings = f.disk().fileListings();
+  const int listings = f.disk().directoryReads();
   f.clickOn(f.ui().Option1, 0, 1);
-  EXPECT_EQ(f.disk().fileListings(), listings);
+  EXPECT_EQ(f.disk().directoryReads(), listings);
   f.clickOn(f.ui().Option2, 0, 1);
-  EXPECT_EQ(f.disk().fileListings(), listings + 1);
+  EXPECT_EQ(f.disk().directoryReads(), listings + 1);
   f.clickOn(f.ui().Option2, 0, 1);
-  EXPECT_EQ(f.disk().fileListings(), listings + 1);
+  EXPECT_EQ(f.disk().directoryReads(), listings + 1);
 }
 
 TEST_F(PatternButtons, LeaveTheSelectedOrTypedPathAlone) {

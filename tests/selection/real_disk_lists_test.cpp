@@ -42,6 +42,31 @@ TEST(ListsOnTheDisk, StartAtTheWorkingDirectoryWithAllFiles) {
   EXPECT_EQ(ui.selwipe.text(), "");
 }
 
+// Each reading is one listing of the host directory: none before the caution box, and one for
+// Dir1 and File1 together at the start and when a directory is opened.
+TEST(ListsOnTheDisk, NothingIsReadBeforeTheCautionBoxAndADirectoryOnceForDir1AndFile1) {
+  RealDiskForm r;
+  r.drives.write('C', "a.txt");
+  r.drives.write('C', "docs/letter.txt");
+  const auto reads = [&] { return r.drives.faults().calls(disk::HostOperation::readDirectory); };
+  int readsAtTheBox = -1;
+  r.form.whenBoxShows([&](const forms::MessageBoxShown&) {
+    if (readsAtTheBox < 0) readsAtTheBox = reads();
+  });
+  r.form.start();
+  EXPECT_EQ(readsAtTheBox, 0) << "the caution box comes before anything is listed";
+  EXPECT_EQ(reads(), 1) << "the working directory";
+  EXPECT_EQ(shownDirectories(r.form.ui().Dir1), (Names{"C:\\", " DOCS"}));
+  EXPECT_EQ(shownFiles(r.form.ui().File1), Names{"A.TXT"});
+
+  openDirectoryAt(r.form, 1);
+  EXPECT_EQ(shownFiles(r.form.ui().File1), Names{"LETTER.TXT"});
+  EXPECT_EQ(reads(), 2) << "DOCS";
+  // A pattern, and a refresh, read the directory afresh.
+  r.form.clickOn(r.form.ui().Option2, 0, 1);
+  EXPECT_EQ(reads(), 3);
+}
+
 TEST(ListsOnTheDisk, AnAliasIsPickedAndOpenedByItsShortName) {
   RealDiskForm r;
   r.drives.write('C', "Project files/Quarterly report.txt");

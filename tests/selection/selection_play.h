@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/disk_list_source.h"
 #include "app/form1_fixture.h"
-#include "files/disk_list_services.h"
 #include "platform/disk/temp_drives.h"
 
 namespace fp::testing {
@@ -48,7 +48,7 @@ struct RealDiskForm {
       : drives(std::move(extras), workingDirectory) {}
 
   disk::testing::TempDrives drives;
-  DiskListServices lists{drives.disk()};
+  app::DiskListSource lists{drives.disk()};
   Form1Fixture form{lists};
 };
 

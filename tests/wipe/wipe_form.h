@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/disk_list_source.h"
 #include "app/form1_fixture.h"
-#include "files/disk_list_services.h"
 #include "files/file_services.h"
 #include "files/known_files.h"
 #include "platform/disk/background_closer.h"
@@ -93,7 +93,7 @@ class WipeForm {
   // The descriptor kept across the delete is closed as the program closes it: on a thread of
   // its own, through the real door (the fault-injecting one belongs to the test's thread).
   disk::BackgroundCloser closer_{drives_.realIo()};
-  DiskListServices lists_{drives_.disk()};
+  app::DiskListSource lists_{drives_.disk()};
   FileServices files_{drives_.disk(), &closer_};
   Form1Fixture form_{lists_, files_};
   std::size_t pressedAt_ = 0;

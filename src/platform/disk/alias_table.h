@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/disk/host_io.h"
+#include "platform/disk/short_name.h"
 
 namespace fp::disk {
 
@@ -33,8 +34,9 @@ class AliasTable {
   // Takes a fresh listing of the directory: names seen before are present again or gone, new
   // regular files and directories get their short names. Links, FIFOs and the like get none;
   // the table only remembers their names until the next listing, so that naming one in full
-  // can be refused rather than not found.
-  void update(const HostListing& listing);
+  // can be refused rather than not found. The first listing's block of names becomes the
+  // table's own, which keeps a large directory's names in memory once.
+  void update(HostListing listing);
 
   // Records a host name that the program itself just created or renamed to, with the short name
   // that was asked for (or, when that is empty or taken by another host name, an alias).
@@ -64,6 +66,11 @@ class AliasTable {
     return {entry.shortName, entry.shortLength};
   }
 
+  const Entry& entry(std::uint32_t number) const { return entries_[number]; }
+  // The present regular files and directories, as entry numbers in ascending byte order of
+  // their short names.
+  std::vector<std::uint32_t> presentInShortNameOrder() const;
+
   template <class Visit>
   void forEachPresent(Visit&& visit) const {
     for (const Entry& entry : entries_) {
@@ -72,32 +79,55 @@ class AliasTable {
   }
 
  private:
-  // An open-addressing index of entry numbers, hashed by host name or by short name.
+  // An open-addressing index of entry numbers, hashed by host name or by short name. Adding a
+  // name looks it up in the same probe: a new name costs one look-up per index.
   class Index {
    public:
     template <class KeyOf>
     std::uint32_t find(std::string_view key, KeyOf keyOf) const;
+    // Adds `entry` under `key` unless an entry has that key already: answers that entry, or
+    // kNone once `entry` is in.
     template <class KeyOf>
-    void insert(std::uint32_t entry, std::string_view key, KeyOf keyOf);
+    std::uint32_t findOrAdd(std::uint32_t entry, std::string_view key, KeyOf keyOf);
+    // Makes room for `entries` in all without growing again.
+    template <class KeyOf>
+    void reserve(std::size_t entries, KeyOf keyOf);
 
    private:
-    std::vector<std::uint32_t> slots_;  // entry number + 1; 0 is empty
+    template <class KeyOf>
+    void rehash(std::size_t slots, KeyOf keyOf);
+
+    std::vector<std::uint64_t> slots_;
     std::size_t used_ = 0;
   };
 
-  std::uint32_t add(std::string_view hostName, EntryKind kind, std::string_view shortName);
+  // Takes a short name for the next entry: false when an entry has it already.
+  bool takeShort(std::string_view shortName);
+  // Appends the entry whose short name takeShort has just taken; its host name is appended to
+  // the block of names unless `hostOffset` says where the block holds it already.
+  void append(std::string_view hostName, EntryKind kind, std::string_view shortName,
+              std::uint32_t hostOffset = kAppendName);
   std::string nextAlias(std::string_view hostName);
   std::uint32_t findShortNumber(std::string_view shortName) const;
   std::uint32_t findHostNumber(std::string_view hostName) const;
+  std::string_view keyOfShort(std::uint32_t number) const;
+
+  static constexpr std::uint32_t kAppendName = UINT32_MAX;
 
   std::string hostNames_;  // every host name, each followed by a NUL
   std::vector<Entry> entries_;
   Index byHost_;
   Index byShort_;
-  // The lowest number that may still be free, per alias basis (by a hash of it, which keeps
-  // the table small; bases that share a hash share a count, which only skips numbers): numbers
-  // are never given back, so counting on from the last one given finds the lowest free one.
+  // The lowest number that may still be free, per group of aliases of one width that are the
+  // same strings (bases that agree up to the cut, with their extension), by a hash of the group
+  // (which keeps the table small; groups that share a hash share a count, which only skips
+  // numbers). Aliases are never given back, so every number below a group's count is taken:
+  // counting on from it finds the lowest free number in one look-up where nothing else took it,
+  // however many bases share the group.
   std::unordered_map<std::uint64_t, std::uint32_t> nextNumber_;
+  // The basis of the last alias given and the width of its number.
+  AliasBasis lastBasis_;
+  std::size_t lastWidth_ = 1;
   // The names of the last listing's links, FIFOs, sockets and devices, each followed by a NUL.
   std::string otherNames_;
   bool scanned_ = false;

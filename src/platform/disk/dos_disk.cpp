@@ -59,12 +59,13 @@ Answer<DosDirectory> DosDisk::openDirectory(char drive, std::span<const NamePart
   return current;
 }
 
-Refusal DosDisk::rescan(DosDirectory& directory) {
+Refusal DosDisk::rescan(DosDirectory& directory, std::function<void(std::size_t)> progress) {
   HostListing listing;
+  listing.progress = std::move(progress);
   if (auto refusal = io_.readDirectory(directory.fd.get(), listing); refusal != Refusal::none) {
     return refusal;
   }
-  tableOf(directory.hostPath).update(listing);
+  tableOf(directory.hostPath).update(std::move(listing));
   return Refusal::none;
 }
 
@@ -157,33 +158,58 @@ Answer<std::vector<DosName>> DosDisk::matchingFiles(DosDirectory& directory,
   return {Refusal::none, std::move(names)};
 }
 
-Answer<std::vector<std::string>> DosDisk::fileNames(DosDirectory& directory,
-                                                    const NamePattern& pattern) {
-  if (auto refusal = rescan(directory); refusal != Refusal::none) {
-    return refused<std::vector<std::string>>(refusal);
+Answer<DirectoryEntries> DosDisk::list(DosDirectory& directory,
+                                       std::function<void(std::size_t)> progress) {
+  if (auto refusal = rescan(directory, progress); refusal != Refusal::none) {
+    return refused<DirectoryEntries>(refusal);
   }
   const AliasTable& table = tableOf(directory.hostPath);
+  if (progress) progress(table.size());
+  DirectoryEntries entries;
+  entries.table_ = &table;
+  entries.order_ = table.presentInShortNameOrder();
+  return {Refusal::none, std::move(entries)};
+}
+
+std::vector<std::string> DirectoryEntries::subdirectories() const {
   std::vector<std::string> names;
-  table.forEachPresent([&](const AliasTable::Entry& entry) {
-    if (entry.kind != EntryKind::file || table.hostName(entry).front() == '.') return;
-    if (pattern.matches(AliasTable::shortName(entry)))
+  for (std::uint32_t n : order_) {
+    const AliasTable::Entry& entry = table_->entry(n);
+    if (entry.present && entry.kind == EntryKind::directory)
       names.emplace_back(AliasTable::shortName(entry));
-  });
-  std::sort(names.begin(), names.end());
-  return {Refusal::none, std::move(names)};
+  }
+  return names;
+}
+
+std::vector<std::string> DirectoryEntries::files(const NamePattern& pattern) const {
+  // Counted first, so that a list of a million names is made once at its size.
+  std::vector<bool> listed(order_.size());
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const AliasTable::Entry& entry = table_->entry(order_[i]);
+    listed[i] = entry.present && entry.kind == EntryKind::file &&
+                table_->hostName(entry).front() != '.' &&
+                pattern.matches(AliasTable::shortName(entry));
+    count += listed[i];
+  }
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < order_.size(); ++i)
+    if (listed[i]) names.emplace_back(AliasTable::shortName(table_->entry(order_[i])));
+  return names;
+}
+
+Answer<std::vector<std::string>> DosDisk::fileNames(DosDirectory& directory,
+                                                    const NamePattern& pattern) {
+  auto entries = list(directory);
+  if (!entries.ok()) return refused<std::vector<std::string>>(entries.refusal);
+  return {Refusal::none, entries.value.files(pattern)};
 }
 
 Answer<std::vector<std::string>> DosDisk::subdirectories(DosDirectory& directory) {
-  if (auto refusal = rescan(directory); refusal != Refusal::none) {
-    return refused<std::vector<std::string>>(refusal);
-  }
-  const AliasTable& table = tableOf(directory.hostPath);
-  std::vector<std::string> names;
-  table.forEachPresent([&](const AliasTable::Entry& entry) {
-    if (entry.kind == EntryKind::directory) names.emplace_back(AliasTable::shortName(entry));
-  });
-  std::sort(names.begin(), names.end());
-  return {Refusal::none, std::move(names)};
+  auto entries = list(directory);
+  if (!entries.ok()) return refused<std::vector<std::string>>(entries.refusal);
+  return {Refusal::none, entries.value.subdirectories()};
 }
 
 bool DosDisk::hasCaseTwin(const std::string& directoryHostPath, std::string_view hostName) const {

@@ -11,6 +11,7 @@
 // make of it. A part longer than 8.3 is never cut: the cut may be another file's name. A name
 // the table lacks is looked for again after one fresh listing.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,23 @@ struct DosName {
   EntryKind kind = EntryKind::file;
 };
 
+// What a reading of a directory found: its regular files and its subdirectories, in ascending
+// byte order of short name, read from the directory's alias table (which the disk keeps for the
+// whole run).
+class DirectoryEntries {
+ public:
+  // Every subdirectory, hidden ones too.
+  std::vector<std::string> subdirectories() const;
+  // The regular files whose short names match, hidden ones (host names beginning with a dot)
+  // left out, and those the program has deleted since: what a file list shows.
+  std::vector<std::string> files(const NamePattern& pattern) const;
+
+ private:
+  friend class DosDisk;
+  const AliasTable* table_ = nullptr;
+  std::vector<std::uint32_t> order_;
+};
+
 class DosDisk {
  public:
   DosDisk(DriveTable& drives, HostIo& io) : drives_(drives), io_(io) {}
@@ -77,9 +95,12 @@ class DosDisk {
   // only when asked, in ascending order of short name.
   Answer<std::vector<DosName>> matchingFiles(DosDirectory& directory, const NamePattern& pattern,
                                              bool withHidden);
-  // The same, short names only: what a file list shows.
+  // Reads a directory afresh, once for all that its lists show; `progress` is told from time to
+  // time how many entries have been read.
+  Answer<DirectoryEntries> list(DosDirectory& directory,
+                                std::function<void(std::size_t entries)> progress = {});
+  // A fresh reading's files (as DirectoryEntries::files) and subdirectories.
   Answer<std::vector<std::string>> fileNames(DosDirectory& directory, const NamePattern& pattern);
-  // Every subdirectory, hidden ones too, in ascending order of short name.
   Answer<std::vector<std::string>> subdirectories(DosDirectory& directory);
 
   // Whether another entry beside `hostName`, in the directory at `directoryHostPath` as it was
@@ -95,7 +116,7 @@ class DosDisk {
   AliasTable& tableOf(const std::string& hostPath) { return tables_[hostPath]; }
   // As find, with links and the like answered as entries of kind other.
   Answer<DosName> resolve(DosDirectory& directory, const NamePart& part);
-  Refusal rescan(DosDirectory& directory);
+  Refusal rescan(DosDirectory& directory, std::function<void(std::size_t)> progress = {});
   std::string workingDirectoryAsDosPath();
 
   DriveTable& drives_;

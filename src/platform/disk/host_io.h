@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct HostListing {
   };
   std::string names;
   std::vector<Entry> entries;
+  // Told from time to time, while a long directory is read and its names are given, how many
+  // entries have been read so far: what a progress box shows.
+  std::function<void(std::size_t entries)> progress;
 
   std::string_view name(const Entry& entry) const {
     return {names.data() + entry.offset, entry.length};

@@ -161,6 +161,7 @@ Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
       return refusalFromErrno(errno);
     }
     if (got == 0) return Refusal::none;
+    if (out.progress) out.progress(out.entries.size());
     for (long at = 0; at < got;) {
       const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + at);
       at += d->d_reclen;

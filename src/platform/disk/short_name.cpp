@@ -70,36 +70,27 @@ std::optional<std::string> naturalShortName(std::string_view hostName) {
 }
 
 AliasBasis aliasBasis(std::string_view hostName) {
-  // Decode first, one code page 850 character (or "_") per host character.
-  std::string text;
-  for (std::size_t at = 0; at < hostName.size();) {
-    auto code = nextCharacter(hostName, at);
-    text += code ? static_cast<char>(upperCase(*code)) : '_';
-  }
   // The extension follows the last dot, unless that dot ends the name or only dots and blanks
-  // stand before it (".profile" has no extension: its base is PROFILE).
-  std::size_t dot = text.rfind('.');
-  if (dot != std::string::npos) {
-    const bool last = dot + 1 == text.size();
-    const bool onlyDotsBefore = text.find_first_not_of(". ") >= dot;
-    if (last || onlyDotsBefore) dot = std::string::npos;
-  }
-  auto shortChar = [](char ch) {
-    const auto code = static_cast<std::uint8_t>(ch);
-    return isForbiddenNameChar(code) || isWildcard(code) ? '_' : ch;
+  // stand before it (".profile" has no extension: its base is PROFILE). Dots and blanks are
+  // single bytes that no UTF-8 sequence holds, so the bytes tell where they stand.
+  std::size_t dot = hostName.rfind('.');
+  if (dot != std::string_view::npos &&
+      (dot + 1 == hostName.size() || hostName.find_first_not_of(". ") >= dot))
+    dot = std::string_view::npos;
+  // One code page 850 character (or "_") per host character, upper-cased, blanks and dots
+  // dropped, every character that a DOS name cannot hold as "_"; only as many as the basis
+  // keeps are decoded.
+  const auto take = [&](std::string_view part, std::size_t most, std::string& out) {
+    for (std::size_t at = 0; at < part.size() && out.size() < most;) {
+      const auto code = nextCharacter(part, at);
+      const std::uint8_t upper = code ? upperCase(*code) : '_';
+      if (upper == ' ' || upper == '.') continue;
+      out += isForbiddenNameChar(upper) || isWildcard(upper) ? '_' : static_cast<char>(upper);
+    }
   };
   AliasBasis basis;
-  const std::string_view all = text;
-  for (char ch : all.substr(0, dot)) {
-    if (ch == ' ' || ch == '.') continue;
-    if (basis.base.size() < 8) basis.base += shortChar(ch);
-  }
-  if (dot != std::string::npos) {
-    for (char ch : all.substr(dot + 1)) {
-      if (ch == ' ' || ch == '.') continue;
-      if (basis.extension.size() < 3) basis.extension += shortChar(ch);
-    }
-  }
+  take(hostName.substr(0, dot), 8, basis.base);
+  if (dot != std::string_view::npos) take(hostName.substr(dot + 1), 3, basis.extension);
   if (basis.base.empty()) basis.base = "_";
   return basis;
 }

@@ -104,6 +104,9 @@ class Control {
   virtual std::uint8_t accessKey() const { return 0; }
   virtual void pressAccessKey() {}
 
+  // After the form's load event: where a list reads what it shows first.
+  virtual void formLoaded() {}
+
   // Runs the handler bound to an event, as an invocation of its own.
   void fire(Event event);
 

@@ -4,17 +4,19 @@
 
 #include "conditions/condition.h"
 #include "conditions/failure_handler.h"
-#include "files/list_services.h"
-#include "platform/disk/dos_path.h"
 #include "platform/forms/form.h"
+#include "platform/forms/list_source.h"
+#include "platform/forms/list_values.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
 DirectoryList::DirectoryList(Form& form, const ControlDescription& description, Control* container)
-    : Control(form, description, container), services_(form.toolkit().listServices()) {
-  std::string path = services_.currentDirectory(services_.currentDrive());
-  if (!description.caption.empty())
-    path = services_.formListPath(cleanListValue(description.caption), path);
+    : Control(form, description, container),
+      source_(form.toolkit().listSource()),
+      caption_(description.caption) {}
+
+void DirectoryList::formLoaded() {
+  std::string path = startingListPath(source_, caption_);
   auto filled = fill(path);
   take(std::move(path), std::move(filled));
 }
@@ -38,9 +40,9 @@ DirectoryList::Filled DirectoryList::fill(const std::string& path) const {
     start = end + 1;
   }
   out.current = depth;
-  for (const std::string& name : services_.subdirectories(path)) {
+  for (const std::string& name : toolkit().listReader().read(path)->subdirectories()) {
     out.shown.push_back(std::string(depth + 1, ' ') + name);
-    out.paths.push_back(disk::joinDosPath(path, name));
+    out.paths.push_back(source_.joinPath(path, name));
   }
   return out;
 }
@@ -53,8 +55,10 @@ void DirectoryList::take(std::string path, Filled filled) {
 
 void DirectoryList::setPath(std::string_view value) {
   const std::string cleaned = cleanListPath(value);
-  std::string formed = services_.formListPath(cleaned, path_);
+  std::string formed = source_.formListPath(cleaned, path_);
   if (formed == path_) return;
+  // The file list that the change handler points here reads what this list has just read.
+  ListReader::Together together(toolkit().listReader());
   auto filled = fill(formed);
   take(std::move(formed), std::move(filled));
   fire(Event::kChange);

@@ -2,7 +2,9 @@
 // The directory list: the levels of its path from the root down (the root as C:\, each deeper
 // level indented one blank more), then the subdirectories of the path one step deeper. The
 // arrows, Home, End, PgUp and PgDn move the highlight, a click highlights; Enter or a double
-// click opens the highlighted entry, which is an assignment of its path.
+// click opens the highlighted entry, which is an assignment of its path. It first reads its
+// directory once the form has loaded: the current directory of the current drive (or its
+// caption, as a path relative to that).
 
 #include <string>
 #include <vector>
@@ -10,11 +12,9 @@
 #include "platform/forms/control.h"
 #include "platform/forms/item_list.h"
 
-namespace fp {
-class ListServices;
-}
-
 namespace fp::forms {
+
+class ListSource;
 
 class DirectoryList : public Control {
  public:
@@ -22,10 +22,11 @@ class DirectoryList : public Control {
 
   // A full path: C:\ at a root, C:\DOCS\OLD below it.
   const std::string& path() const { return path_; }
-  // The value is cleaned (cleanListValue), an empty result raises 76; the full path is formed
-  // and checked (ListServices::formListPath, which raises 76, 68 or a critical failure); after a
-  // failure nothing has changed. A path that differs from the current one is stored, the list
-  // filled again and the change event raised before returning; the same path does nothing.
+  // The value is cleaned (cleanListPath, which raises 76 for an empty result); the full path is
+  // formed and checked (ListSource::formListPath, which raises 76, 68 or a critical failure);
+  // after a failure nothing has changed. A path that differs from the current one is stored,
+  // the list filled again and the change event raised before returning, its handler finding
+  // the directory read already (ListReader); the same path does nothing.
   void setPath(std::string_view value);
 
   int listIndex() const { return entries_.index(); }
@@ -38,6 +39,7 @@ class DirectoryList : public Control {
   bool handleKey(const terminal::KeyEvent& key) override;
   void handlePress(CellPosition cell, bool doubleClick) override;
   void handleWheel(int rows) override;
+  void formLoaded() override;
 
  private:
   struct Filled {
@@ -57,7 +59,8 @@ class DirectoryList : public Control {
   // columns as the highlighted entry's name needs to show, never past its own indentation.
   int levelShift() const;
 
-  ListServices& services_;
+  ListSource& source_;
+  std::string caption_;
   std::string path_;
   std::vector<std::string> paths_;
   ItemList entries_;

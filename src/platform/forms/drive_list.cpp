@@ -4,10 +4,10 @@
 
 #include "conditions/condition.h"
 #include "conditions/condition_numbers.h"
-#include "files/list_services.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/drawing.h"
 #include "platform/forms/form.h"
+#include "platform/forms/list_source.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
@@ -25,18 +25,20 @@ int indexOfDrive(const std::vector<std::string>& values, std::uint8_t letter) {
 }  // namespace
 
 DriveList::DriveList(Form& form, const ControlDescription& description, Control* container)
-    : Control(form, description, container), services_(form.toolkit().listServices()) {
-  auto values = services_.driveValues();
-  const int current = indexOfDrive(values, static_cast<std::uint8_t>(services_.currentDrive()));
+    : Control(form, description, container), source_(form.toolkit().listSource()) {}
+
+void DriveList::formLoaded() {
+  auto values = source_.driveValues();
+  const int current = indexOfDrive(values, static_cast<std::uint8_t>(source_.currentDrive()));
   drives_.setItems(std::move(values), current, 1);
 }
 
 void DriveList::setDrive(std::string_view value) {
   if (value.empty()) raise(conditions::kInvalidPropertyValue);
   const std::uint8_t letter = upperCase(static_cast<std::uint8_t>(value[0]));
-  if (!services_.hasDrive(static_cast<char>(letter))) raise(conditions::kDeviceUnavailable);
+  if (!source_.hasDrive(static_cast<char>(letter))) raise(conditions::kDeviceUnavailable);
   if (indexOfDrive({drive()}, letter) == 0) return;
-  auto values = services_.driveValues();
+  auto values = source_.driveValues();
   const int index = indexOfDrive(values, letter);
   if (index < 0) raise(conditions::kDeviceUnavailable);
   drives_.setItems(std::move(values), index, 1);
@@ -55,7 +57,7 @@ screen::Rect DriveList::dropRect() const {
 void DriveList::openList() {
   // The drives the system has now: one mounted since the list was filled is offered; one
   // unmounted since keeps its letter and its place (its pick is a drive not ready).
-  auto values = services_.driveValues();
+  auto values = source_.driveValues();
   const std::string shown = drive();
   const int current =
       shown.empty() ? -1 : indexOfDrive(values, upperCase(static_cast<std::uint8_t>(shown[0])));

@@ -6,18 +6,16 @@
 // Home, End, PgUp and PgDn move, Enter, Space or a click pick a drive, and Esc or Tab close it;
 // Alt with a letter closes it and goes on to press that access key.
 // The open list shows the drives as the system has them when it opens. Picking a drive is an
-// assignment of its drive value (setDrive).
+// assignment of its drive value (setDrive). The drives are first read once the form has loaded.
 
 #include <string>
 
 #include "platform/forms/control.h"
 #include "platform/forms/item_list.h"
 
-namespace fp {
-class ListServices;
-}
-
 namespace fp::forms {
+
+class ListSource;
 
 class DriveList : public Control {
  public:
@@ -44,6 +42,7 @@ class DriveList : public Control {
   bool handleKey(const terminal::KeyEvent& key) override;
   void handlePress(CellPosition cell, bool doubleClick) override;
   void handleWheel(int rows) override;
+  void formLoaded() override;
 
  private:
   void openList();
@@ -51,7 +50,7 @@ class DriveList : public Control {
   screen::Rect dropRect() const;
   int dropRows() const;
 
-  ListServices& services_;
+  ListSource& source_;
   ItemList drives_;  // the drives, the selected one current
   ItemList choice_;  // the open list, the highlighted one current
   bool open_ = false;

@@ -3,26 +3,34 @@
 #include <algorithm>
 
 #include "conditions/condition.h"
-#include "files/list_services.h"
 #include "platform/forms/form.h"
+#include "platform/forms/list_source.h"
+#include "platform/forms/list_values.h"
 #include "platform/forms/toolkit.h"
 
 namespace fp::forms {
 FileList::FileList(Form& form, const ControlDescription& description, Control* container)
     : Control(form, description, container),
-      services_(form.toolkit().listServices()),
-      pattern_(cleanListValue(description.pattern)) {
-  path_ = services_.currentDirectory(services_.currentDrive());
-  if (!description.caption.empty())
-    path_ = services_.formListPath(cleanListValue(description.caption), path_);
-  files_.setItems(services_.files(path_, pattern_), -1, rowsShown());
+      source_(form.toolkit().listSource()),
+      caption_(description.caption),
+      pattern_(cleanListValue(description.pattern)) {}
+
+void FileList::formLoaded() {
+  std::string path = startingListPath(source_, caption_);
+  auto files = filesOf(path, pattern_);
+  path_ = std::move(path);
+  files_.setItems(std::move(files), -1, rowsShown());
+}
+
+std::vector<std::string> FileList::filesOf(const std::string& path, const std::string& pattern) {
+  return toolkit().listReader().read(path)->files(pattern);
 }
 
 void FileList::setPath(std::string_view value) {
   const std::string cleaned = cleanListPath(value);
-  std::string formed = services_.formListPath(cleaned, path_);
+  std::string formed = source_.formListPath(cleaned, path_);
   if (formed == path_) return;
-  auto files = services_.files(formed, pattern_);
+  auto files = filesOf(formed, pattern_);
   path_ = std::move(formed);
   files_.setItems(std::move(files), -1, rowsShown());
 }
@@ -30,13 +38,17 @@ void FileList::setPath(std::string_view value) {
 void FileList::setPattern(std::string_view value) {
   std::string cleaned = cleanListValue(value);
   if (cleaned == pattern_) return;
-  auto files = services_.files(path_, cleaned);
+  auto files = filesOf(path_, cleaned);
   pattern_ = std::move(cleaned);
   files_.setItems(std::move(files), -1, rowsShown());
 }
 
+std::string FileList::itemPath(int index) const {
+  return source_.joinPath(path_, item(index));
+}
+
 void FileList::refresh() {
-  auto files = services_.files(path_, pattern_);
+  auto files = filesOf(path_, pattern_);
   const std::string current = files_.item(files_.index());
   const auto found = std::find(files.begin(), files.end(), current);
   const int index =

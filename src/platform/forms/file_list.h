@@ -1,19 +1,19 @@
 #pragma once
 // The file list: the files of its path that match its pattern, in ascending order of name
-// (ListServices::files leaves out directories, hidden and system files). The arrows, Home, End,
-// PgUp and PgDn, a click and Enter pick a file: it becomes the current item and the click event
-// is raised.
+// (DirectoryListing::files leaves out directories, hidden and system files). The arrows, Home,
+// End, PgUp and PgDn, a click and Enter pick a file: it becomes the current item and the click
+// event is raised. It first reads its directory once the form has loaded, as the directory list
+// does.
 
 #include <string>
+#include <vector>
 
 #include "platform/forms/control.h"
 #include "platform/forms/item_list.h"
 
-namespace fp {
-class ListServices;
-}
-
 namespace fp::forms {
+
+class ListSource;
 
 class FileList : public Control {
  public:
@@ -38,6 +38,9 @@ class FileList : public Control {
   int listIndex() const { return files_.index(); }
   int listCount() const { return files_.count(); }
   std::string item(int index) const { return files_.item(index); }
+  // The full path of the item at an index: the list's path and the item's text, joined as the
+  // system writes paths (the path and its separator for an index without an item).
+  std::string itemPath(int index) const;
   // Makes an item current as the user's pick does, and raises the click event.
   void pick(int index);
 
@@ -48,11 +51,14 @@ class FileList : public Control {
   // With no file picked, the caret on the list's first row shows that the list holds the focus
   // (with one picked, its reversed colours do).
   std::optional<CellPosition> cursor() const override;
+  void formLoaded() override;
 
  private:
   int rowsShown() const;
+  std::vector<std::string> filesOf(const std::string& path, const std::string& pattern);
 
-  ListServices& services_;
+  ListSource& source_;
+  std::string caption_;
   std::string path_;
   std::string pattern_;
   ItemList files_;

@@ -47,6 +47,10 @@ void ProgressBox::setDone(std::int64_t done, std::int64_t total) {
     percent_ = done <= 0 ? 0 : static_cast<int>(done * 100 / total);
 }
 
+void ProgressBox::setCount(std::int64_t count, std::string_view unit) {
+  count_ = std::to_string(std::max<std::int64_t>(count, 0)) + " " + std::string(unit);
+}
+
 void ProgressBox::draw(screen::ScreenBuffer& buf) const {
   const screen::Rect& box = layout_.box;
   buf.fill(box, {' ', kBoxFore, kBoxBack});
@@ -54,6 +58,10 @@ void ProgressBox::draw(screen::ScreenBuffer& buf) const {
   for (std::size_t i = 0; i < layout_.lines.size(); ++i)
     draw::text(buf, box.top + 2 + static_cast<int>(i), box.left + 2, layout_.lines[i],
                layout_.areaWidth, kBoxFore, kBoxBack);
+  if (!count_.empty()) {
+    draw::text(buf, layout_.barRow, box.left + 2, count_, layout_.areaWidth, kBoxFore, kBoxBack);
+    return;
+  }
   const int filled = layout_.barWidth * percent_ / 100;
   for (int i = 0; i < layout_.barWidth; ++i)
     buf.put(layout_.barRow, box.left + 2 + i,

@@ -1,7 +1,8 @@
 #pragma once
 // The box that stands on the screen while a long piece of work runs: a message box without
 // buttons, holding a text (wrapped like a message box's) and, below it, a bar with the share of
-// the work done ("NN%"). Nothing answers it; it goes when the work ends.
+// the work done ("NN%"), or, for work whose size is not known before it ends, how much is done
+// ("12345 ENTRIES"). Nothing answers it; it goes when the work ends.
 
 #include <cstdint>
 #include <string>
@@ -31,11 +32,14 @@ class ProgressBox {
   const ProgressBoxLayout& layout() const { return layout_; }
   // The share done, `done` of `total`, rounded down to a whole percent, in 0 to 100.
   void setDone(std::int64_t done, std::int64_t total);
+  // How much is done, in place of the bar: the count and what it counts.
+  void setCount(std::int64_t count, std::string_view unit);
   void draw(screen::ScreenBuffer& buf) const;
 
  private:
   ProgressBoxLayout layout_;
   int percent_ = 0;
+  std::string count_;  // shown in place of the bar when not empty
 };
 
 }  // namespace fp::forms

@@ -11,21 +11,33 @@ ProgressMeter::~ProgressMeter() {
   if (shown_) toolkit_.closeProgress(box_);
 }
 
-void ProgressMeter::update(std::int64_t done, std::int64_t total) {
-  const terminal::Clock::time_point now = toolkit_.now();
+bool ProgressMeter::due(bool atTheEnd, terminal::Clock::time_point now) const {
   // Once shown, the end is shown whenever it comes: the box may stay while the work is made
   // durable.
-  const bool due = shown_ ? now - lastShown_ >= kProgressPeriod || done >= total
-                          : now - started_ >= kProgressDelay;
-  if (due) show(done, total, now);
+  return shown_ ? now - lastShown_ >= kProgressPeriod || atTheEnd
+                : now - started_ >= kProgressDelay;
+}
+
+void ProgressMeter::update(std::int64_t done, std::int64_t total) {
+  const terminal::Clock::time_point now = toolkit_.now();
+  if (!due(done >= total, now)) return;
+  box_.setDone(done, total);
+  show(now);
+}
+
+void ProgressMeter::count(std::int64_t count, std::string_view unit) {
+  const terminal::Clock::time_point now = toolkit_.now();
+  if (!due(false, now)) return;
+  box_.setCount(count, unit);
+  show(now);
 }
 
 void ProgressMeter::showAllDone() {
-  show(1, 1, toolkit_.now());
+  box_.setDone(1, 1);
+  show(toolkit_.now());
 }
 
-void ProgressMeter::show(std::int64_t done, std::int64_t total, terminal::Clock::time_point now) {
-  box_.setDone(done, total);
+void ProgressMeter::show(terminal::Clock::time_point now) {
   lastShown_ = now;
   shown_ = true;
   toolkit_.showProgress(box_);

@@ -28,13 +28,17 @@ class ProgressMeter {
 
   // `done` of `total` is done; shows or updates the box when it is due (all of it done, at once).
   void update(std::int64_t done, std::int64_t total);
+  // For work whose size is known only at its end: `count` of `unit` are done; shows or updates
+  // the box when it is due.
+  void count(std::int64_t count, std::string_view unit);
   // Shows the work all done at once, however short it was: for a last step that cannot report
   // its progress and may be long (making a large file's writes durable).
   void showAllDone();
   bool shown() const { return shown_; }
 
  private:
-  void show(std::int64_t done, std::int64_t total, terminal::Clock::time_point now);
+  bool due(bool atTheEnd, terminal::Clock::time_point now) const;
+  void show(terminal::Clock::time_point now);
 
   Toolkit& toolkit_;
   ProgressBox box_;

@@ -33,8 +33,8 @@ class Delivering {
 
 }  // namespace
 
-Toolkit::Toolkit(terminal::Backend& backend, ListServices& listServices)
-    : backend_(backend), services_(listServices) {}
+Toolkit::Toolkit(terminal::Backend& backend, ListSource& listSource)
+    : backend_(backend), listSource_(listSource) {}
 
 Toolkit::~Toolkit() = default;
 
@@ -75,6 +75,11 @@ Form& Toolkit::load(const FormDescription& description, const Binder& bindEvents
   forms_.push_back(std::move(form));
   if (bindEvents) bindEvents(loaded);
   loaded.fire(Event::kLoad);
+  if (std::find_if(forms_.begin(), forms_.end(),
+                   [&](const auto& f) { return f.get() == &loaded; }) != forms_.end()) {
+    ListReader::Together together(listReader_);
+    for (const auto& control : loaded.controls()) control->formLoaded();
+  }
   return loaded;
 }
 

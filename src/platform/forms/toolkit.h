@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "conditions/condition.h"
-#include "files/list_services.h"
 #include "platform/forms/appearance.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_description.h"
+#include "platform/forms/list_reader.h"
+#include "platform/forms/list_source.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/progress_box.h"
 #include "platform/terminal/backend.h"
@@ -42,7 +43,8 @@ struct MessageBoxShown {
 
 class Toolkit {
  public:
-  Toolkit(terminal::Backend& backend, ListServices& listServices);
+  // The lists read the drives, directories and files through `listSource`.
+  Toolkit(terminal::Backend& backend, ListSource& listSource);
   ~Toolkit();
   Toolkit(const Toolkit&) = delete;
   Toolkit& operator=(const Toolkit&) = delete;
@@ -52,8 +54,9 @@ class Toolkit {
   // Loads a form: nothing when one of that name is loaded already (it is returned); otherwise the
   // form and its controls are created in the order of their numbers, containers first, without
   // any event; a borderless form has its control box and minimize and maximize buttons switched
-  // off; the count of loaded forms rises; `bindEvents` binds the handlers; and the load event is
-  // raised while the form is still hidden.
+  // off; the count of loaded forms rises; `bindEvents` binds the handlers; the load event is
+  // raised while the form is still hidden; then the lists read what they show, so that a box
+  // the load handler shows comes before anything is listed.
   Form& load(const FormDescription& description, const Binder& bindEvents = {});
   // Shows a form, loading it first when needed. The first show gives the focus to the control
   // with the lowest tab index that is a tab stop and can take it.
@@ -141,7 +144,8 @@ class Toolkit {
 
   // ------------------------------------------------------------------------ for controls
 
-  ListServices& listServices() { return services_; }
+  ListSource& listSource() { return listSource_; }
+  ListReader& listReader() { return listReader_; }
   // Moves the focus (see Control::setFocus).
   void focus(Control& control);
   // After a control was hidden or disabled: moves the focus on when it cannot stay.
@@ -177,7 +181,8 @@ class Toolkit {
   void destroyUnloaded();
 
   terminal::Backend& backend_;
-  ListServices& services_;
+  ListSource& listSource_;
+  ListReader listReader_{*this, listSource_};
   Appearance look_;
   screen::ScreenBuffer screen_;
   std::vector<std::unique_ptr<Form>> forms_;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
+
+#include "platform/codepage/cp850.h"
+#include "platform/disk/short_name.h"
 
 namespace fp::disk {
 namespace {
@@ -154,6 +158,125 @@ TEST(AliasTable, LinksAndSpecialFilesGetNoName) {
   table.update(listingOf({"README.TXT"}, EntryKind::other));
   EXPECT_EQ(table.findShort("README.TXT"), nullptr);
   EXPECT_EQ(table.size(), 0u);
+}
+
+// The naming rules written the plain way, as a check on the table's quick one: each listing's
+// new names in byte order, those that show as themselves first (the ones already in upper case
+// before the others), then each of the rest with the lowest number whose alias no name has ever
+// had, tried one by one.
+class PlainNames {
+ public:
+  void update(std::vector<std::string> listing) {
+    std::sort(listing.begin(), listing.end());
+    listing.erase(std::unique(listing.begin(), listing.end()), listing.end());
+    std::vector<std::string> fresh;
+    for (const auto& host : listing)
+      if (!names_.contains(host)) fresh.push_back(host);
+    for (bool alreadyUpper : {true, false}) {
+      for (const auto& host : fresh) {
+        const auto natural = naturalShortName(host);
+        if (names_.contains(host) || !natural) continue;
+        if ((cp850::toUtf8(*natural) == host) != alreadyUpper || taken_.contains(*natural))
+          continue;
+        give(host, *natural);
+      }
+    }
+    for (const auto& host : fresh) {
+      if (names_.contains(host)) continue;
+      std::uint32_t number = 1;
+      while (taken_.contains(aliasName(aliasBasis(host), number))) ++number;
+      give(host, aliasName(aliasBasis(host), number));
+    }
+  }
+  void claim(const std::string& shortName, const std::string& host) {
+    if (names_.contains(host)) return;
+    if (!taken_.contains(shortName)) return give(host, shortName);
+    std::uint32_t number = 1;
+    while (taken_.contains(aliasName(aliasBasis(host), number))) ++number;
+    give(host, aliasName(aliasBasis(host), number));
+  }
+  const std::map<std::string, std::string>& names() const { return names_; }
+
+ private:
+  void give(const std::string& host, const std::string& shortName) {
+    names_[host] = shortName;
+    taken_.insert(shortName);
+  }
+  std::map<std::string, std::string> names_;
+  std::set<std::string> taken_;
+};
+
+// A directory as people fill them: case twins, long names that share their beginnings (whose
+// aliases meet once the base is cut for a longer number), names that look like aliases, names
+// outside code page 850 or not UTF-8, leading dots, device names.
+std::vector<std::string> generatedDirectory(std::mt19937& random) {
+  static const char* const kStems[] = {"report",
+                                       "Report",
+                                       "REPORT",
+                                       "reportquarter",
+                                       "reportrevised",
+                                       "report Q",
+                                       "REPOR~1",
+                                       "repor~12",
+                                       "Qu",
+                                       "quarterly report",
+                                       "x",
+                                       "X",
+                                       "a b",
+                                       "con",
+                                       "\xE6\x97\xA5\xE6\x9C\xAC",
+                                       "caf\xC3\xA9",
+                                       "\xFF\xFE",
+                                       ".hidden",
+                                       "Long file name",
+                                       "longfi~3",
+                                       "LONGFI~1",
+                                       "f.o.o"};
+  static const char* const kExtensions[] = {".txt", ".TXT", "", ".text", ".tar.gz", ".", ".Txt"};
+  std::vector<std::string> names;
+  const int count = 300 + static_cast<int>(random() % 1500);
+  for (int i = 0; i < count; ++i) {
+    std::string name = kStems[random() % std::size(kStems)];
+    if (random() % 2) name += std::to_string(random() % 300);
+    name += kExtensions[random() % std::size(kExtensions)];
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::map<std::string, std::string> everyName(const AliasTable& table,
+                                             const std::map<std::string, std::string>& hosts) {
+  std::map<std::string, std::string> out;
+  for (const auto& [host, name] : hosts)
+    if (const auto* entry = table.findHost(host))
+      out[host] = std::string(AliasTable::shortName(*entry));
+  return out;
+}
+
+TEST(AliasTable, GivesTheNamesThatThePlainRulesGiveFirstAndOnLaterListings) {
+  std::mt19937 random(19);
+  for (int round = 0; round < 40; ++round) {
+    auto names = generatedDirectory(random);
+    AliasTable table;
+    PlainNames plain;
+    // A first listing (the table knows no name: its quick path), then names that come and go,
+    // with names the program made itself between.
+    const std::vector<std::string> first(names.begin(), names.begin() + names.size() / 2);
+    table.update(listingOf(first));
+    plain.update(first);
+    ASSERT_EQ(everyName(table, plain.names()), plain.names()) << "round " << round;
+    table.claim("SCRIVOLD.BFR", "SCRIVOLD.BFR", EntryKind::file);
+    plain.claim("SCRIVOLD.BFR", "SCRIVOLD.BFR");
+    table.claim("REPOR~13.TXT", "made here", EntryKind::file);
+    plain.claim("REPOR~13.TXT", "made here");
+    std::shuffle(names.begin(), names.end(), random);
+    const std::vector<std::string> later(names.begin() + names.size() / 4, names.end());
+    table.update(listingOf(later));
+    plain.update(later);
+    table.update(listingOf(names));
+    plain.update(names);
+    ASSERT_EQ(everyName(table, plain.names()), plain.names()) << "round " << round;
+  }
 }
 
 }  // namespace

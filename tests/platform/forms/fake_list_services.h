@@ -1,10 +1,11 @@
 #pragma once
 // A disk in memory, as the list controls see it: drives with their values and current
 // directories, directories and files by full path, and drives that fail with a condition. It
-// forms list paths by the list controls' rules and counts the file listings it is asked for.
+// forms list paths by the list controls' rules and counts the directories it is asked to read.
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,11 +13,11 @@
 #include <vector>
 
 #include "conditions/condition.h"
-#include "files/list_services.h"
+#include "platform/forms/list_source.h"
 
 namespace fp::testing {
 
-class FakeListServices : public ListServices {
+class FakeListServices : public forms::ListSource {
  public:
   // A drive by its value ("C:", "D: [DATA]") with its current directory; the root exists.
   void addDrive(std::string value, std::string currentDirectory) {
@@ -45,7 +46,7 @@ class FakeListServices : public ListServices {
   // Every later read of the drive raises the condition (0: reads succeed again).
   void failDrive(char letter, ConditionNumber number) { failures_[letter] = number; }
   void setCurrentDrive(char letter) { current_ = letter; }
-  int fileListings() const { return fileListings_; }
+  int directoryReads() const { return directoryReads_; }
   int driveEnumerations() const { return driveEnumerations_; }
 
   std::vector<std::string> driveValues() override {
@@ -84,8 +85,43 @@ class FakeListServices : public ListServices {
     return path;
   }
 
-  std::vector<std::string> subdirectories(std::string_view path) override {
+  std::string joinPath(std::string_view path, std::string_view name) override {
+    std::string joined(path);
+    if (joined.empty() || joined.back() != '\\') joined += '\\';
+    return joined += name;
+  }
+
+  // What the directory holds now; it stays so whatever is added or removed later.
+  std::unique_ptr<forms::DirectoryListing> read(std::string_view path,
+                                                const forms::ReadingWatch&) override {
+    ++directoryReads_;
     failIfFailing(path[0]);
+    auto listing = std::make_unique<Listing>();
+    listing->subdirectories_ = subdirectories(path);
+    if (const auto it = files_.find(std::string(path)); it != files_.end())
+      listing->files_ = it->second;
+    return listing;
+  }
+
+ private:
+  struct Drive {
+    std::string value;
+    std::string current;
+  };
+
+  struct Listing : forms::DirectoryListing {
+    std::vector<std::string> subdirectories() const override { return subdirectories_; }
+    std::vector<std::string> files(std::string_view pattern) const override {
+      std::vector<std::string> names;
+      for (const std::string& name : files_)
+        if (matchesAny(name, pattern)) names.push_back(name);
+      return names;
+    }
+    std::vector<std::string> subdirectories_;
+    std::set<std::string> files_;
+  };
+
+  std::vector<std::string> subdirectories(std::string_view path) const {
     const std::string prefix = path.back() == '\\' ? std::string(path) : std::string(path) + '\\';
     std::vector<std::string> names;
     for (const std::string& dir : directories_)
@@ -94,23 +130,6 @@ class FakeListServices : public ListServices {
         names.push_back(dir.substr(prefix.size()));
     return names;
   }
-
-  std::vector<std::string> files(std::string_view path, std::string_view pattern) override {
-    ++fileListings_;
-    failIfFailing(path[0]);
-    std::vector<std::string> names;
-    const auto it = files_.find(std::string(path));
-    if (it == files_.end()) return names;
-    for (const std::string& name : it->second)
-      if (matchesAny(name, pattern)) names.push_back(name);
-    return names;
-  }
-
- private:
-  struct Drive {
-    std::string value;
-    std::string current;
-  };
 
   void failIfFailing(char letter) {
     const auto it = failures_.find(letter);
@@ -161,7 +180,7 @@ class FakeListServices : public ListServices {
   std::map<std::string, std::set<std::string>> files_;
   std::map<char, ConditionNumber> failures_;
   char current_ = 'C';
-  int fileListings_ = 0;
+  int directoryReads_ = 0;
   int driveEnumerations_ = 0;
 };
 

@@ -205,21 +205,21 @@ TEST_F(ListTest, OpeningEntriesWithKeysAndDoubleClick) {
 }
 
 TEST_F(ListTest, FilePathPatternAndRefresh) {
-  int listings = h.disk.fileListings();
+  int listings = h.disk.directoryReads();
   files().setPath("..\\DOCS");
   EXPECT_EQ(files().path(), "C:\\DOCS");
   EXPECT_EQ(items(files()), std::vector<std::string>{"README.TXT"});
   EXPECT_EQ(conditionOf([&] { files().setPath("MISSING"); }), 76);
   EXPECT_EQ(files().path(), "C:\\DOCS");
   files().setPath("\\WORK");
-  listings = h.disk.fileListings();
+  listings = h.disk.directoryReads();
 
   files().setPattern("*.txt");
   EXPECT_EQ(files().pattern(), "*.TXT");
   EXPECT_EQ(items(files()), (std::vector<std::string>{"A.TXT", "C.TXT"}));
-  EXPECT_EQ(h.disk.fileListings(), listings + 1);
+  EXPECT_EQ(h.disk.directoryReads(), listings + 1);
   files().setPattern(" *.TXT");  // the same once cleaned: no re-read
-  EXPECT_EQ(h.disk.fileListings(), listings + 1);
+  EXPECT_EQ(h.disk.directoryReads(), listings + 1);
   files().setPattern("*.DOC;*.TXT");
   EXPECT_EQ(items(files()), (std::vector<std::string>{"A.TXT", "B.DOC", "C.TXT"}));
 

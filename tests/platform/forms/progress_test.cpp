@@ -91,6 +91,21 @@ TEST_F(ProgressTest, TheBoxHoldsTheTextABarAndThePercentage) {
   EXPECT_EQ(l.box.top + l.box.height - 1, l.barRow + 2);
 }
 
+TEST_F(ProgressTest, WorkOfUnknownSizeShowsItsCountInPlaceOfTheBar) {
+  ProgressMeter meter(h.toolkit, "READING C:\\BIG");
+  const ProgressBox probe("READING C:\\BIG");
+  now += 100ms;
+  meter.count(4'000, "ENTRIES");
+  EXPECT_FALSE(meter.shown()) << "a short piece of work shows nothing";
+  now += 200ms;
+  meter.count(123'456, "ENTRIES");
+  ASSERT_TRUE(meter.shown());
+  const std::string row = barRow(probe);
+  EXPECT_EQ(row, "123456 ENTRIES" + std::string(row.size() - 14, ' '));
+  EXPECT_EQ(h.user.row(probe.layout().box.top + 2, probe.layout().box.left + 2, 14),
+            "READING C:\\BIG");
+}
+
 TEST_F(ProgressTest, InputMeanwhileIsDropped) {
   ProgressMeter meter(h.toolkit, "C:\\A.TXT");
   h.backend.push(fp::terminal::KeyEvent{fp::terminal::Key::kEnter, 0, false});
