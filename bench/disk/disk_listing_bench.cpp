@@ -1,7 +1,8 @@
 // Lists a directory of 100,000 files with long names the way the file list does (enumeration,
 // entry kinds, short names and aliases, pattern, sort) and times it beside `ls` and
 // `ls -f | sort` on the same directory. Prints time per entry, the ratios and the memory that
-// the listing keeps per entry (its alias table and the names it answers).
+// the listing keeps per entry (its alias table and the names it answers). In the quick mode
+// (FILEPURGE_BENCH_QUICK=1): 2,000 files, one round.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
@@ -23,8 +25,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kEntries = 100'000;
-constexpr int kRounds = 7;
+const int kEntries = fp::bench::sized(100'000, 2'000);
+const int kRounds = fp::bench::sized(7, 1);
 
 double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -109,10 +111,13 @@ int main() {
     lookUpSeconds[i] = bestOf([&] { (void)disk->find(root.value, part); });
   }
 
+  // ls on the bench's own directory, through the shell for its pipe.
   const std::string quoted = "'" + dir.string() + "'";
-  const double ls = bestOf([&] { (void)!std::system(("ls " + quoted + " > /dev/null").c_str()); });
-  const double lsSort =
-      bestOf([&] { (void)!std::system(("ls -f " + quoted + " | sort > /dev/null").c_str()); });
+  const auto shell = [](const std::string& command) {
+    (void)!std::system(command.c_str());  // NOLINT(cert-env33-c)
+  };
+  const double ls = bestOf([&] { shell("ls " + quoted + " > /dev/null"); });
+  const double lsSort = bestOf([&] { shell("ls -f " + quoted + " | sort > /dev/null"); });
 
   auto perEntry = [](double s) { return s * 1e6 / kEntries; };
   std::printf("entries: %d listed, %zu bytes of host names on average\n", static_cast<int>(listed),

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_mode.h"
 #include "conditions/condition.h"
 #include "files/disk_list_services.h"
 #include "files/file_services.h"
@@ -156,8 +157,11 @@ Result runOnPty(const fs::path& dir, bool progress) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  // progress_bench [MIB [RUNS]]: 1024 MiB three times, or 8 MiB once in the quick mode.
+  const std::uint64_t mib =
+      argc > 1 ? std::strtoull(argv[1], nullptr, 10) : fp::bench::sized<std::uint64_t>(1024, 8);
+  const int runs = argc > 2 ? static_cast<int>(std::max(1L, std::strtol(argv[2], nullptr, 10)))
+                            : fp::bench::sized(3, 1);
   const char* tmp = std::getenv("TMPDIR");
   const fs::path base = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::path(FP_BUILD_DIR);
   const fs::path dir = base / ("progress-bench-" + std::to_string(getpid()));

@@ -2,6 +2,8 @@
 
 namespace fp {
 
-void raise(ConditionNumber number) { throw Condition{number}; }
+void raise(ConditionNumber number) {
+  throw Condition{number};
+}
 
 }  // namespace fp

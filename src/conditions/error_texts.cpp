@@ -115,7 +115,9 @@ const char* lookup(ConditionNumber number) {
 
 }  // namespace
 
-std::span<const ErrorText> errorTextTable() { return kTable; }
+std::span<const ErrorText> errorTextTable() {
+  return kTable;
+}
 
 std::string conditionText(int number) {
   if (number == 0) return {};

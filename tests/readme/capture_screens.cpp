@@ -124,7 +124,8 @@ Shot captureHelp(const std::string& program) {
   expect(app.waitFor([&](const Screen& s) {
     if (s.contains("CLOSE HELP")) return false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (s.rowCp850(kPanelTextTop + i).substr(kPanelTextLeft, kPanelTextWidth) != rows[i]) {
+      if (s.rowCp850(kPanelTextTop + static_cast<int>(i)).substr(kPanelTextLeft, kPanelTextWidth) !=
+          rows[i]) {
         return false;
       }
     }
