@@ -40,10 +40,13 @@ test-asan: deps-test
 	@cmake --build --preset asan
 	@ctest --preset asan
 
-# The clang build (warnings as errors) with the fuzz targets, each fuzzer run for a short time.
+# The clang build (warnings as errors, sanitized) of the program and the fuzz targets, each fuzzer
+# run for a short time. The tests and benches are compiled by clang in `make lint`, whose
+# clang-tidy runs clang's front end on every file with the same flags (warnings as errors);
+# `cmake --build --preset clang` builds them all.
 test-clang: deps-clang
 	@cmake --preset clang >/dev/null
-	@cmake --build --preset clang
+	@cmake --build --preset clang --target filepurge fuzz_targets
 	@scripts/fuzz.sh build-clang
 
 # clang-tidy (.clang-tidy) over every source file, and the format check (.clang-format).
