@@ -136,7 +136,12 @@ Result runOnPty(const fs::path& dir, bool progress) {
     if (poll(fds, 2, -1) < 0 && errno != EINTR) fail("poll");
     char buffer[65536];
     if (fds[0].revents & (POLLIN | POLLHUP)) {
-      if (read(master, buffer, sizeof buffer) <= 0 && !(fds[0].revents & POLLIN)) break;
+      if (read(master, buffer, sizeof buffer) <= 0 && !(fds[0].revents & POLLIN)) {
+        // The terminal hung up as the child ended: its result, written first, is in the pipe
+        // (or the pipe is closed empty when it failed), whichever poll reported first.
+        got = read(results[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        break;
+      }
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       got = read(results[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
