@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# Builds the Debian package as a Debian build would: the program alone, compiled and linked with
-# the flags of dpkg-buildflags (with every hardening feature: fortify, stack protector, relro,
-# bind-now), in a build tree of its own, warnings not made errors. Prints the package's path.
-#   scripts/build-deb.sh [BUILD_DIR]        default: build-deb
+# Builds the Debian source and binary packages as a Debian developer would: a clean export of
+# this tree (the files git tracks or would track, or, outside a git work tree, everything but the
+# build trees), unpacked under OUT_DIR, built there by `dpkg-buildpackage -us -uc` with debian/.
+# OUT_DIR then holds the .dsc and its tarball, the .changes, the .buildinfo, the .deb and the
+# -dbgsym .deb; the build's log is OUT_DIR/build.log. Needs no root (Rules-Requires-Root: no).
+# Prints the path of the .changes.
+#   scripts/build-deb.sh [OUT_DIR]        default: build-deb
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$src/build-deb}")
-cd "$src"
+out=$(realpath -m "${1:-$src/build-deb}")
 
-export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+tree=$out/filepurge-$version
 
-# --fresh: the flags of this run, never those cached by an earlier one.
-mkdir -p "$build"
-cmake --preset deb -B "$build" --fresh -DCMAKE_CXX_FLAGS="$cxxflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >"$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" >&2
-rm -f "$build"/filepurge_*.deb
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build" >&2
-ls "$build"/filepurge_*.deb
+rm -rf "$out"
+mkdir -p "$tree"
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$src" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    tar --null -T - -cf -) | tar -xf - -C "$tree"
+else
+  (cd "$src" && tar --exclude='./build' --exclude='./build-*' --exclude=./.git --exclude=./.cache \
+    -cf - .) | tar -xf - -C "$tree"
+fi
+
+# dpkg-buildpackage takes SOURCE_DATE_EPOCH from the changelog's newest entry, so the package's
+# file times are the same in every build of one version.
+(cd "$tree" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 ||
+  { tail -50 "$out/build.log" >&2; echo "dpkg-buildpackage failed; its log: $out/build.log" >&2; exit 1; }
+ls "$out/filepurge_${version}_${arch}.changes"

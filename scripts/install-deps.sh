@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need, when they are missing.
-# As root it uses apt-get; otherwise it names what is missing and stops.
+# Installs the Debian packages that a make target needs, when they are missing. As root it uses
+# apt-get; otherwise it names what is missing, with the command to install it as root, and stops.
+#   scripts/install-deps.sh           building and running the program (make, make run)
+#   scripts/install-deps.sh --test    and the tests, the benchmarks, the Debian package (make test)
+#   scripts/install-deps.sh --deb     and the Debian package's build (make deb)
+#   scripts/install-deps.sh --clang   and the tests', with the clang build, its analysers and
+#                                     fuzzers (make test-clang, make lint)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  dpkg-dev file groff-base man-db lintian
-  libncurses-dev libvterm-dev
-  libgtest-dev libgmock-dev locales
+# Building and running: the compiler, CMake and Ninja, and the two libraries the program links.
+packages=(build-essential cmake ninja-build pkg-config libncurses-dev libblkid-dev)
+# The tests: GoogleTest, libvterm for the end-to-end screens, the file-system tools of the loop
+# images, the locales the terminal tests make, the manual's renderer, and the Debian package's
+# build and lintian.
+test_packages=(
+  libgtest-dev libgmock-dev libvterm-dev locales
   btrfs-progs e2fsprogs util-linux xfsprogs
+  groff-base man-db
+  debhelper dpkg-dev lintian
 )
-[ "${1:-}" = "--bench" ] && packages+=(coreutils time)
+# The Debian package's build: debhelper (dpkg-buildpackage itself is in build-essential).
+deb_packages=(debhelper dpkg-dev)
+# The clang build with its sanitizer runtimes (libFuzzer among them), clang-tidy, clang-format.
+clang_packages=(clang clang-tidy clang-format libclang-rt-14-dev)
+
+for set in "$@"; do
+  case $set in
+    --test) packages+=("${test_packages[@]}") ;;
+    --deb) packages+=("${deb_packages[@]}") ;;
+    --clang) packages+=("${test_packages[@]}" "${clang_packages[@]}") ;;
+    *) echo "usage: $0 [--test] [--deb] [--clang]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,10 +42,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# Each missing package once, in the order named.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
 
 if [ "$(id -u)" -ne 0 ]; then
+  # A minimal Debian has no sudo: the command is for root, however the user becomes root.
   echo "filepurge needs these Debian packages: ${missing[*]}" >&2
-  echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  echo "install them as root: apt-get install --no-install-recommends ${missing[*]}" >&2
+  echo "(for example: su -c 'apt-get install --no-install-recommends ${missing[*]}')" >&2
   exit 1
 fi
 echo "installing: ${missing[*]}"

@@ -2,8 +2,8 @@
 // entry kinds, short names and aliases, pattern, sort) and times it beside `LC_ALL=C ls` (which
 // reads and sorts by bytes, as the list does) and `ls -f` (which only reads) on the same
 // directory. Prints time per entry, the ratios and the memory that the listing keeps per entry
-// (its alias table and the names it answers). FILEPURGE_BENCH_QUICK=1 in the environment makes
-// it 10,000 files and one round.
+// (its alias table and the names it answers). In the quick mode (FILEPURGE_BENCH_QUICK=1): 10,000
+// files, one round.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "long_names.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/disk/dos_disk.h"
@@ -27,13 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool quick() {
-  const char* value = std::getenv("FILEPURGE_BENCH_QUICK");
-  return value != nullptr && std::string(value) == "1";
-}
-
-const int kEntries = quick() ? 10'000 : 100'000;
-const int kRounds = quick() ? 1 : 7;
+const int kEntries = fp::bench::sized(100'000, 10'000);
+const int kRounds = fp::bench::sized(7, 1);
 
 double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -111,11 +107,13 @@ int main() {
     lookUpSeconds[i] = bestOf([&] { (void)disk->find(root.value, part); });
   }
 
+  // ls on the bench's own directory, through the shell for its redirection.
   const std::string quoted = "'" + dir.string() + "'";
-  const double ls =
-      bestOf([&] { (void)!std::system(("LC_ALL=C ls " + quoted + " > /dev/null").c_str()); });
-  const double lsF =
-      bestOf([&] { (void)!std::system(("ls -f " + quoted + " > /dev/null").c_str()); });
+  const auto shell = [](const std::string& command) {
+    (void)!std::system(command.c_str());  // NOLINT(cert-env33-c)
+  };
+  const double ls = bestOf([&] { shell("LC_ALL=C ls " + quoted + " > /dev/null"); });
+  const double lsF = bestOf([&] { shell("ls -f " + quoted + " > /dev/null"); });
 
   auto perEntry = [](double s) { return s * 1e6 / kEntries; };
   std::printf("entries: %d listed, %zu bytes of host names on average\n", static_cast<int>(listed),

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/disk_list_source.h"
+#include "bench_mode.h"
 #include "conditions/condition.h"
 #include "files/file_services.h"
 #include "platform/codepage/upper_case.h"
@@ -139,7 +140,12 @@ Result runOnPty(const fs::path& dir, bool progress) {
     if (poll(fds, 2, -1) < 0 && errno != EINTR) fail("poll");
     char buffer[65536];
     if (fds[0].revents & (POLLIN | POLLHUP)) {
-      if (read(master, buffer, sizeof buffer) <= 0 && !(fds[0].revents & POLLIN)) break;
+      if (read(master, buffer, sizeof buffer) <= 0 && !(fds[0].revents & POLLIN)) {
+        // The terminal hung up as the child ended: its result, written first, is in the pipe
+        // (or the pipe is closed empty when it failed), whichever poll reported first.
+        got = read(results[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        break;
+      }
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       got = read(results[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
@@ -160,8 +166,11 @@ Result runOnPty(const fs::path& dir, bool progress) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  // progress_bench [MIB [RUNS]]: 1024 MiB three times, or 8 MiB once in the quick mode.
+  const std::uint64_t mib =
+      argc > 1 ? std::strtoull(argv[1], nullptr, 10) : fp::bench::sized<std::uint64_t>(1024, 8);
+  const int runs = argc > 2 ? static_cast<int>(std::max(1L, std::strtol(argv[2], nullptr, 10)))
+                            : fp::bench::sized(3, 1);
   const char* tmp = std::getenv("TMPDIR");
   const fs::path base = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::path(FP_BUILD_DIR);
   const fs::path dir = base / ("progress-bench-" + std::to_string(getpid()));

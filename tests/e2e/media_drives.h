@@ -20,7 +20,7 @@ namespace fp::e2e {
 class MediaDrives {
  public:
   std::string prepare(std::initializer_list<const char*> names) {
-    if (const std::string why = takeOwnMounts(); !why.empty()) return why;
+    if (std::string why = takeOwnMounts(); !why.empty()) return why;
     if (const std::string others = otherDriveMounts(); !others.empty())
       return "this machine has drives of its own that take letters: " + others;
     if (!testing::mountTmpfs("/media", "size=1m")) return "no tmpfs over /media";
@@ -56,7 +56,8 @@ class MediaDrives {
       for (const std::string prefix : {"/media/", "/mnt/", "/run/media/"}) {
         // One or two levels down: a drive, or one in a user's folder.
         if (point.starts_with(prefix) &&
-            std::count(point.begin() + prefix.size(), point.end(), '/') <= 1)
+            std::count(point.begin() + static_cast<std::ptrdiff_t>(prefix.size()), point.end(),
+                       '/') <= 1)
           found += point + " ";
       }
     }

@@ -32,7 +32,9 @@ std::string whyNoUnprivilegedRun() {
   std::string check = std::string(kSetpriv);
   for (const auto& arg : kAsNobody) check += " " + arg;
   check += " test -x " FILEPURGE_PROGRAM;
-  if (std::system(check.c_str()) != 0) return "the user nobody cannot run the built program";
+  // A fixed command on the build's own program.
+  if (std::system(check.c_str()) != 0)  // NOLINT(cert-env33-c)
+    return "the user nobody cannot run the built program";
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/disk/private_mounts.h"
@@ -17,7 +18,7 @@ inline std::string takeOwnMounts() {
   if (::geteuid() != 0) return "needs root to mount drives";
   if (std::string why = testing::unshareMounts(); !why.empty()) return why;
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return "mounts cannot be made private here";
+    return testing::whyMountsStayShared(errno);
   return {};
 }
 

@@ -139,7 +139,7 @@ TEST(SelectionOnTheRealProgram, TheMouseAloneReachesAFile) {
 class SecondDrive {
  public:
   std::string prepare() {
-    if (const std::string why = takeOwnMounts(); !why.empty()) return why;
+    if (std::string why = takeOwnMounts(); !why.empty()) return why;
     if (!testing::mountTmpfs("/mnt", "size=1m")) return "no tmpfs over /mnt";
     mnt_ = true;
     fs::create_directory("/mnt/data");

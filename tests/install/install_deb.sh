@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Checks the Debian package that build_deb.sh made: its control fields and dependencies, its
-# files, a program stripped and built with Debian's hardening, the copyright file and the
-# changelog; then installs it with dpkg into a throw-away root of its own (a fresh dpkg database
-# in a temporary directory, never the machine's), and removes it there again. Any user.
+# Checks the Debian packages that build_deb.sh made: the source package and the upload's files;
+# the binary package's control fields and dependencies, its files, a program stripped and built
+# with every hardening feature, the copyright file and the changelog; the debug symbols package;
+# then installs the package with dpkg into a throw-away root of its own (a fresh dpkg database in
+# a temporary directory, never the machine's), and removes it there again. Any user, with an
+# ordinary user's PATH.
 # Usage: install_deb.sh SOURCE_DIR PACKAGE_DIR VERSION
 set -euo pipefail
 src=$1 dir=$2 version=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in dpkg-buildflags dpkg-deb dpkg-query; do
+for tool in dpkg-deb dpkg-query dpkg-architecture readelf; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-debs=("$dir"/build/filepurge_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single filepurge_*.deb in $dir/build"
-deb=${debs[0]}
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+deb=$dir/filepurge_${version}_$arch.deb
+dbgsym=$dir/filepurge-dbgsym_${version}_$arch.deb
+changes=$dir/filepurge_${version}_$arch.changes
+# The upload: the source package (.dsc and its tarball), both binary packages, the .buildinfo,
+# all named in the .changes.
+for f in "$dir/filepurge_$version.dsc" "$dir/filepurge_$version.tar.xz" "$deb" "$dbgsym" \
+         "$dir/filepurge_${version}_$arch.buildinfo" "$changes"; do
+  [ -f "$f" ] || fail "dpkg-buildpackage made no $(basename "$f")"
+  [ "$f" = "$changes" ] || grep -q " $(basename "$f")\$" "$changes" || fail "the .changes does not list $(basename "$f")"
+done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -29,9 +39,8 @@ bin=/usr/bin/filepurge
 man=/usr/share/man/man1/filepurge.1.gz
 doc=/usr/share/doc/filepurge
 expected="$bin
-$doc/changelog.Debian.gz
+$doc/changelog.gz
 $doc/copyright
-/usr/share/lintian/overrides/filepurge
 $man"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)
 [ "$files" = "$expected" ] || fail "the package holds:
@@ -41,9 +50,11 @@ $expected"
 
 dpkg-deb -x "$deb" "$tmp/x"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/:.*//; s/[[:space:]]//g')
+# Where the dynamic loader finds each library, as ldd (on every user's PATH) tells it.
+ldd "$tmp/x$bin" >"$tmp/ldd" || fail "ldd cannot read the program"
 for lib in $(readelf -d "$tmp/x$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
   # Every reader here reads to the end: with pipefail, a writer cut off by SIGPIPE fails the run.
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found { print $NF; found = 1 }')
+  path=$(awk -v l="$lib" '$1 == l && $2 == "=>" && !found { print $3; found = 1 }' "$tmp/ldd")
   [ -n "$path" ] || fail "the binary needs $lib, which this system does not have"
   owner=
   for candidate in "$path" "${path#/usr}" "/usr$path"; do  # /lib and /usr/lib are one on merged-/usr
@@ -66,6 +77,27 @@ done
 readelf -lW "$tmp/x$bin" | grep GNU_RELRO >/dev/null || fail "no read-only relocations (relro)"
 readelf -dW "$tmp/x$bin" | grep -E '\((BIND_NOW|FLAGS_1)\).*(BIND_NOW|NOW)' >/dev/null || fail "not linked with bind-now"
 readelf --dyn-syms -W "$tmp/x$bin" | grep '__[a-z_]*_chk' >/dev/null || fail "no fortified functions"
+# Control-flow protection, marked in the program (hardening-check reads the same note), and
+# stack-clash protection, which leaves a mark only in functions of large frames: every compile
+# and the link had both.
+if [ "$arch" = amd64 ]; then
+  readelf -nW "$tmp/x$bin" | grep 'x86 feature: IBT, SHSTK' >/dev/null || fail "no control-flow protection (IBT, SHSTK)"
+fi
+for flag in -fstack-clash-protection -fcf-protection; do
+  lines=$(grep -cE '/c\+\+ .* -o ' "$dir/build.log") || fail "the build log shows no compile"
+  with=$(grep -E '/c\+\+ .* -o ' "$dir/build.log" | grep -c -- " $flag ") || true
+  [ "$with" -eq "$lines" ] || fail "$((lines - with)) of $lines compiles and links lack $flag"
+done
+if command -v hardening-check >/dev/null; then
+  hardening-check "$tmp/x$bin" >"$tmp/hardening" || fail "hardening-check: $(cat "$tmp/hardening")"
+fi
+
+# The debug symbols: the -dbgsym package holds the program's by its build id.
+build_id=$(readelf -nW "$tmp/x$bin" | sed -n 's/.*Build ID: *\([0-9a-f]*\).*/\1/p')
+[ -n "$build_id" ] || fail "the program has no build id"
+debug_file=./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+dpkg-deb -c "$dbgsym" | grep -F " $debug_file" >/dev/null || fail "the -dbgsym package lacks $debug_file"
+[[ $(dpkg-deb -f "$dbgsym" Depends) == "filepurge (= $version)" ]] || fail "the -dbgsym package does not depend on filepurge (= $version)"
 
 # The copyright file: Debian's machine-readable format, the licence's own words.
 copyright=$tmp/x$doc/copyright
@@ -76,17 +108,21 @@ grep -qx 'Copyright: 2026 The filepurge developers' "$copyright" || fail "the co
 licence=$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | tr -s ' \n' ' ')
 stated=$(sed -n 's/^ //; /^Permission is hereby granted/,$p' "$copyright" | sed 's/^\.$//' | tr -s ' \n' ' ')
 [ "$licence" = "$stated" ] || fail "the copyright file's licence text is not LICENSE's"
-# The changelog, compressed without a name or time stamp, its newest entry this version.
-changelog=$tmp/x$doc/changelog.Debian.gz
-gzip -t "$changelog" || fail "changelog.Debian.gz is not valid gzip"
+# The changelog (a native package's: debian/changelog), its newest entry this version.
+changelog=$tmp/x$doc/changelog.gz
+gzip -t "$changelog" || fail "changelog.gz is not valid gzip"
 [[ $(zcat "$changelog" | head -1) == "filepurge ($version) "* ]] || fail "the changelog's newest entry is not $version"
 
 # Installed and removed in a root of its own, with a dpkg database of its own.
 root=$tmp/root
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
 : >"$root/var/lib/dpkg/status"
+# An ordinary user's PATH lacks ldconfig and start-stop-daemon, which dpkg looks for: this
+# package runs neither (no libraries, no services, no maintainer scripts), so their absence is
+# forced past.
 mydpkg() {
-  HOME=$tmp dpkg --root="$root" --log="$tmp/dpkg.log" --force-not-root --force-depends "$@"
+  HOME=$tmp dpkg --root="$root" --log="$tmp/dpkg.log" --force-not-root --force-depends \
+    --force-bad-path "$@"
 }
 state() { dpkg-query --root="$root" -W -f='${db:Status-Abbrev}' filepurge 2>/dev/null || true; }
 mydpkg -i "$deb" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log" >&2; fail "dpkg -i failed"; }

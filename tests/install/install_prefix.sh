@@ -40,7 +40,12 @@ esac
 export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
 found=$(MANPATH=$prefix/share/man man -w filepurge) || fail "man -w does not find the installed page"
 [ "$found" = "$man" ] || fail "man -w found $found instead of $man"
-lexgrog "$man" | grep 'filepurge - ' >/dev/null || fail "lexgrog reads no NAME entry: $(lexgrog "$man" 2>&1)"
+whatis=$(lexgrog "$man") || fail "lexgrog reads no NAME entry: $(lexgrog "$man" 2>&1)"
+[[ $whatis == *'"filepurge - '* ]] || fail "lexgrog reads no NAME entry: $whatis"
+# apropos finds the page by what a user looks for.
+for word in wipe shred delete; do
+  [[ $whatis == *"$word"* ]] || fail "apropos $word would not find the page: $whatis"
+done
 
 # Rendering: groff with every warning, and man-db's own warnings, must print nothing.
 zcat "$man" | groff -man -wall -ww -z >"$tmp/groff.out" 2>&1 || fail "groff failed: $(cat "$tmp/groff.out")"
@@ -50,7 +55,7 @@ man --warnings -l "$man" >"$tmp/man.txt" 2>"$tmp/man.err" || fail "man -l failed
 [ ! -s "$tmp/man.err" ] || fail "man warnings:
 $(cat "$tmp/man.err")"
 for section in NAME SYNOPSIS DESCRIPTION 'KEYS AND MOUSE' 'DRIVES AND NAMES' FILES 'EXIT STATUS' \
-               CAVEATS 'SEE ALSO'; do
+               CAVEATS BUGS 'SEE ALSO'; do
   grep -qx "$section" "$tmp/man.txt" || fail "the rendered page has no $section section"
 done
 echo "installed and rendered cleanly under $prefix"

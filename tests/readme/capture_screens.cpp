@@ -127,7 +127,8 @@ Shot captureHelp(const std::string& program) {
   expect(app.waitFor([&](const Screen& s) {
     if (s.contains("CLOSE HELP")) return false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (s.rowCp850(kPanelTextTop + i).substr(kPanelTextLeft, kPanelTextWidth) != rows[i]) {
+      if (s.rowCp850(kPanelTextTop + static_cast<int>(i)).substr(kPanelTextLeft, kPanelTextWidth) !=
+          rows[i]) {
         return false;
       }
     }
@@ -212,17 +213,14 @@ bool privateTmp() {
          ::mount("fp-capture", "/tmp", "tmpfs", 0, "mode=1777") == 0;
 }
 
-// Where /tmp is the machine's: one capture at a time, on a lock every user may take (it is
-// opened for reading only, so its mode does not matter once someone has made it).
+// Where /tmp is the machine's: one capture at a time, on a lock that leaves nothing behind: the
+// lock of /tmp itself, which every user may open for reading.
 int lockSharedTmp() {
-  const char* path = "/tmp/filepurge-capture-screens.lock";
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    fd = ::open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) fd = ::open(path, O_RDONLY | O_CLOEXEC);  // made meanwhile by another
-  }
+  const char* path = "/tmp";
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
     std::perror(path);
+    if (fd >= 0) ::close(fd);
     return -1;
   }
   return fd;

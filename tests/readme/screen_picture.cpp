@@ -101,8 +101,8 @@ std::string screenPicture(const Screen& screen, const std::string& title) {
         xs += std::to_string(end * kCellWidth);
         appendEscaped(chars, cell.ch);
       }
-      out += "<text x=\"" + xs + "\" y=\"" + std::to_string(row * kCellHeight + kBaseline) +
-             "\" fill=\"" + std::string(fore) + "\">" + chars + "</text>\n";
+      out += "<text x=\"" + xs + "\" y=\"" + std::to_string(row * kCellHeight + kBaseline);
+      out += "\" fill=\"" + std::string(fore) + "\">" + chars + "</text>\n";
       col = end;
     }
   }

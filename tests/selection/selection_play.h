@@ -43,9 +43,9 @@ inline std::vector<std::string> shownFiles(const forms::FileList& list) {
 
 // Form1 over drives made of temporary directories: C: and the extras from D: on.
 struct RealDiskForm {
-  explicit RealDiskForm(std::vector<disk::testing::TempDrives::Extra> extras = {},
+  explicit RealDiskForm(const std::vector<disk::testing::TempDrives::Extra>& extras = {},
                         const std::string& workingDirectory = "")
-      : drives(std::move(extras), workingDirectory) {}
+      : drives(extras, workingDirectory) {}
 
   disk::testing::TempDrives drives;
   app::DiskListSource lists{drives.disk()};

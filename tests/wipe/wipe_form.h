@@ -30,9 +30,9 @@ namespace fp::testing {
 class WipeForm {
  public:
   // workingDirectory: C:'s current directory under its root (the root when empty).
-  explicit WipeForm(std::vector<disk::testing::TempDrives::Extra> extras = {},
+  explicit WipeForm(const std::vector<disk::testing::TempDrives::Extra>& extras = {},
                     const std::string& workingDirectory = "")
-      : drives_(std::move(extras), workingDirectory) {}
+      : drives_(extras, workingDirectory) {}
 
   // Shows Form1 (the caution box answered OK).
   void start() { form_.start(); }

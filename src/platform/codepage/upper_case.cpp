@@ -53,7 +53,9 @@ constexpr std::array<std::uint8_t, 256> kUpper = [] {
 
 }  // namespace
 
-std::uint8_t upperCase(std::uint8_t code) { return kUpper[code]; }
+std::uint8_t upperCase(std::uint8_t code) {
+  return kUpper[code];
+}
 
 std::string upperCase(std::string_view text) {
   std::string out(text);

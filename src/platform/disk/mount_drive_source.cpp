@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/disk/udev_links.h"
+#include "platform/disk/volume_label.h"
 
 namespace fp::disk {
 namespace {
@@ -89,7 +90,10 @@ bool SysfsDeviceFacts::removable(const std::string& source) {
 std::string SysfsDeviceFacts::label(const std::string& source) {
   struct stat st {};
   if (::stat(source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return {};
-  return udevLinkName("/dev/disk/by-label", st.st_rdev);
+  // udev's link where udev runs; else the file system's own superblock.
+  if (std::string linked = udevLinkName("/dev/disk/by-label", st.st_rdev); !linked.empty())
+    return linked;
+  return probedVolumeLabel(source);
 }
 
 bool SysfsDeviceFacts::isUser(const std::string& name) {

@@ -26,7 +26,8 @@ class DeviceFacts {
   virtual bool isUser(const std::string& name) = 0;
 };
 
-// Reads /sys/class/block, /dev/disk/by-label and the host's user database.
+// Reads /sys/class/block, the labels of /dev/disk/by-label or else of the file systems' own
+// superblocks (libblkid), and the host's user database.
 class SysfsDeviceFacts final : public DeviceFacts {
  public:
   bool removable(const std::string& source) override;

@@ -98,9 +98,10 @@ std::vector<std::string> childEnvironment(const Options& options) {
     if (std::none_of(changes.begin(), changes.end(), [&](auto& c) { return c.first == name; }))
       env.push_back(entry);
   }
-  for (auto& [name, value] : changes) {
-    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name + "="); });
-    if (value) env.push_back(name + "=" + *value);
+  for (const auto& [name, value] : changes) {
+    const std::string assignment = name + "=";  // a lambda may not capture a binding (clang 14)
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(assignment); });
+    if (value) env.push_back(assignment + *value);
   }
   return env;
 }

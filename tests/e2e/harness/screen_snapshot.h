@@ -31,7 +31,8 @@ struct Cell {
 class Screen {
  public:
   Screen() = default;
-  Screen(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+  Screen(int rows, int cols)
+      : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows) * cols) {}
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }

@@ -10,7 +10,8 @@ namespace {
 // The C library's own code page 850 converter: an independent account of the table.
 char32_t iconvToUnicode(unsigned char code) {
   iconv_t cd = iconv_open("UTF-32LE", "CP850");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  // iconv_open's failure is (iconv_t)-1, as its interface defines it.
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr)
   char in[1] = {static_cast<char>(code)};
   char out[8] = {};
   char* inp = in;

@@ -93,7 +93,7 @@ TEST(AliasTable, TheOrderOfTheListingDoesNotMatter) {
       "readme.txt",        "Readme.txt",        "README.TXT", "Long name one.txt",
       "Long name two.txt", "long NAME one.txt", "x",          ".hidden"};
   const auto expected = namesOf(hosts);
-  std::mt19937 random(7);
+  std::mt19937 random(7);  // NOLINT(cert-msc51-cpp): the same orders every run
   for (int round = 0; round < 20; ++round) {
     std::shuffle(hosts.begin(), hosts.end(), random);
     EXPECT_EQ(namesOf(hosts), expected);

@@ -10,15 +10,16 @@
 
 namespace fp::testing {
 
-// Runs a shell command quietly; true when it succeeded.
+// Runs a shell command quietly; true when it succeeded. The commands are the tests' own (mkfs,
+// losetup, mount) on their own temporary paths, so the shell is wanted here.
 inline bool runQuietly(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;  // NOLINT(cert-env33-c)
 }
 
 // What a shell command prints, without its trailing blanks and line ends.
 inline std::string outputOf(const std::string& command) {
   std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {  // NOLINT(cert-env33-c): as runQuietly
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
     ::pclose(pipe);

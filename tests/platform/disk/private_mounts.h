@@ -3,15 +3,18 @@
 // systems without touching the machine's: as root directly, as any other user inside a user
 // namespace of its own in which it keeps its own ids. The check answers an empty text when it
 // passed, else what went wrong; "skip: ..." when the kernel refuses the namespace (a container
-// without CAP_SYS_ADMIN, user namespaces switched off).
+// without CAP_SYS_ADMIN, user namespaces switched off, a chroot whose root is no mount point).
 
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace fp::testing {
@@ -40,6 +43,22 @@ inline std::string unshareMounts() {
   return "";
 }
 
+// Why the mounts of a new mount namespace could not be made private ("/" made MS_PRIVATE, with
+// its errno): most often because the root directory is no mount point, as in a chroot made in a
+// directory (the kernel only propagates from mount points).
+inline std::string whyMountsStayShared(int error) {
+  std::ifstream table("/proc/self/mountinfo");
+  bool rootMounted = !table;  // without the table, nothing is known of it
+  for (std::string id, parent, numbers, root, point;
+       table >> id >> parent >> numbers >> root >> point;
+       table.ignore(std::numeric_limits<std::streamsize>::max(), '\n')) {
+    if (point == "/") rootMounted = true;
+  }
+  const std::string why =
+      "mounts cannot be made private here (" + std::string(std::strerror(error)) + ")";
+  return rootMounted ? why : why + ": the root directory is not a mount point, as in a chroot";
+}
+
 inline std::string inPrivateMounts(const std::function<std::string()>& check) {
   int answer[2];
   if (::pipe(answer) != 0) return "no pipe";
@@ -50,7 +69,7 @@ inline std::string inPrivateMounts(const std::function<std::string()>& check) {
     if (result.empty()) {
       result = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
                    ? check()
-                   : "skip: mounts cannot be made private here";
+                   : "skip: " + whyMountsStayShared(errno);
     }
     (void)!::write(answer[1], result.data(), result.size());
     ::_exit(0);

@@ -30,13 +30,13 @@ class TempDir {
 
   // Writes a file (and its directories) with the given content; answers its path.
   std::filesystem::path write(const std::string& relative, const std::string& content = "") const {
-    const auto file = path_ / relative;
+    auto file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
     return file;
   }
   std::filesystem::path mkdir(const std::string& relative) const {
-    const auto dir = path_ / relative;
+    auto dir = path_ / relative;
     std::filesystem::create_directories(dir);
     return dir;
   }

@@ -30,7 +30,8 @@ class TempDrives {
     std::string label;
   };
 
-  explicit TempDrives(std::vector<Extra> extras = {}, const std::string& workingDirectory = "")
+  explicit TempDrives(const std::vector<Extra>& extras = {},
+                      const std::string& workingDirectory = "")
       : faulty_(posix_) {
     std::vector<DriveSpec> specs;
     specs.push_back({base_.mkdir("C").string(), DriveKind::fixed, ""});

@@ -20,7 +20,7 @@ namespace fp::testing {
 class FakeListServices : public forms::ListSource {
  public:
   // A drive by its value ("C:", "D: [DATA]") with its current directory; the root exists.
-  void addDrive(std::string value, std::string currentDirectory) {
+  void addDrive(std::string value, const std::string& currentDirectory) {
     const char letter = value[0];
     drives_[letter] = {std::move(value), currentDirectory};
     addDirectory(std::string(1, letter) + ":\\");

@@ -96,7 +96,7 @@ class ScriptedUser {
   }
   // Inputs that arrive together, faster than the program takes them (a paste, keys coalesced
   // on their way): all of them wait in the terminal before the first is taken.
-  void burst(std::vector<terminal::InputEvent> inputs) {
+  void burst(const std::vector<terminal::InputEvent>& inputs) {
     for (const auto& input : inputs) backend_.push(input);
     play();
   }

@@ -23,7 +23,7 @@ struct ToolkitHarness {
     return *form;
   }
   // A handler that writes a line to the trace.
-  forms::Handler tracer(std::string line) {
+  forms::Handler tracer(const std::string& line) {
     return [this, line] { trace.push_back(line); };
   }
 
