@@ -89,7 +89,10 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalCannotShowIt) {
     Pty app = startToForm();
     app.text("letter.txt");
     app.alt('w');
+    // The whole box, as the program presented it: the screen read as soon as Cancel shows may
+    // still lack the rows written after it.
     ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
     const Screen warning = app.screen();
     const auto cancel = warning.find("Cancel");
     // OK on the row of Cancel, one character a cell.
@@ -105,15 +108,17 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalCannotShowIt) {
     const std::string answer = c.answer == Answer::kEnter
                                    ? std::string("\r")
                                    : "\x1b[<0;" + report + "M\x1b[<0;" + report + "m";
-    // Ctrl+L after it, which repaints the notice, or nothing in a window of no size.
+    // Ctrl+L after it, which repaints the notice, or nothing in a window of no size. Once the
+    // program sleeps again it has done all it does with them, the repaint read here in full.
     ASSERT_TRUE(app.sendAndWaitTaken(answer + "\x0c")) << app.dump();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
     EXPECT_EQ(app.screen().contains(kNotice), c.rows > 0) << app.dump();
     expectLetterIntact();
 
+    // Read once the program has repainted: a window of no size left the screen here as it was.
     app.resize(25, 80);
-    ASSERT_TRUE(app.waitFor([&](const Screen& s) { return sameCells(s, warning); }))
-        << "the warning, as it was\n"
-        << app.dump();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
+    ASSERT_TRUE(sameCells(app.screen(), warning)) << "the warning, as it was\n" << app.dump();
     expectLetterIntact();
 
     // It still answers once it can be seen.

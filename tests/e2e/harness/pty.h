@@ -163,9 +163,9 @@ class Pty {
   // all it wrote, and it sleeps waiting for more input. The screen is then what the program
   // last presented, and nothing sent so far is still on its way.
   bool waitIdle(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-  // Sends raw bytes and waits until the program has read them: a point where it has taken the
-  // input, for when it answers nothing on the screen. It counts every byte the program reads
-  // (/proc/PID/io), so it holds only while the program reads nothing but the terminal.
+  // Sends raw bytes and waits until the program has read them (nothing waits on its terminal any
+  // more): a point where it has taken the input, for when it answers nothing on the screen. What
+  // it does with them may still be under way; waitIdle() waits for that too.
   bool sendAndWaitTaken(std::string_view bytes,
                         std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   // Writes to the terminal as another program would (a message from `wall`), behind the
