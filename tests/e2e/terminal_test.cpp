@@ -129,6 +129,45 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalCannotShowIt) {
   }
 }
 
+TEST_F(TerminalTest, AnAnswerTypedAtASizeTheProgramNeverSawAnswersNothing) {
+  // The window folded to no size, Enter or a click on OK, and the window back as it was, all
+  // before the program could look (a loaded machine; here it sleeps writing to a terminal that
+  // reads nothing): it finds the size it knew, but the answer came while nothing showed.
+  const struct {
+    const char* name;
+    bool click;
+  } cases[] = {{"Enter", false}, {"a click on OK", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty app = startToForm();
+    app.text("letter.txt");
+    app.alt('w');
+    ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
+    const Screen warning = app.screen();
+    const auto cancel = warning.find("Cancel");
+    const std::size_t okCol = warning.rowCp850(cancel->first).find("OK");
+    ASSERT_NE(okCol, std::string::npos) << app.dump();
+    const std::string report = std::to_string(okCol + 1) + ";" + std::to_string(cancel->first + 1);
+
+    // Ctrl+L repaints the whole screen: with none of it read, a few fill the terminal.
+    ASSERT_TRUE(app.blockOutput("\x0c")) << app.dump();
+    app.resize(0, 0);
+    app.send(c.click ? "\x1b[<0;" + report + "M\x1b[<0;" + report + "m" : std::string("\r"));
+    app.resize(25, 80);
+    app.releaseOutput();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
+    ASSERT_TRUE(sameCells(app.screen(), warning)) << "the warning, as it was\n" << app.dump();
+    expectLetterIntact();
+
+    // What is typed once it is seen again answers it.
+    app.key(Key::kEscape);
+    ASSERT_TRUE(app.waitFor([](const Screen& s) { return !warningOpen(s) && s.contains(".COM"); }))
+        << app.dump();
+    expectLetterIntact();
+  }
+}
+
 TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
   // 80 x 23 from the start: the caution box never showed, so Enter cannot close it, and the
   // path, Alt+W and Enter after it neither fill the path box nor press WIPE.

@@ -209,6 +209,7 @@ struct Pty::Impl {
   std::string output;
   bool outputEnded = false;
   bool pumping = false;  // inside pump(), which the terminal's answers are written from
+  bool outputHeld = false;
   std::optional<ExitStatus> ended;
 
   ~Impl() {
@@ -304,6 +305,12 @@ struct Pty::Impl {
   // Reads what the program has written, waiting at most `wait` for the first of it; false when
   // nothing came.
   bool pump(std::chrono::milliseconds wait) {
+    if (outputHeld) {
+      // Nothing is read: a short pause, so that a wait comes back to its condition soon.
+      poll(nullptr, 0, static_cast<int>(std::min<std::chrono::milliseconds>(wait, 1ms).count()));
+      reap();
+      return false;
+    }
     if (outputEnded || pumping) {
       reap();
       if (!ended) {
@@ -622,6 +629,22 @@ void Pty::resize(int rows, int cols) {
     impl_->snapshotStale = true;
   }
   ioctl(impl_->master, TIOCSWINSZ, &size);
+}
+
+bool Pty::blockOutput(std::string_view bytes, std::optional<std::chrono::milliseconds> timeout) {
+  impl_->outputHeld = true;
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  for (;;) {
+    if (impl_->asleepIn({SYS_write, SYS_writev})) return true;
+    // Done with what it was sent and waiting for input again: more to write.
+    if (!impl_->inputQueued() && impl_->asleepIn({SYS_ppoll, kPoll})) send(bytes);
+    if (Clock::now() >= until || !running()) return false;
+    impl_->pump(1ms);
+  }
+}
+
+void Pty::releaseOutput() {
+  impl_->outputHeld = false;
 }
 
 bool Pty::waitIdle(std::optional<std::chrono::milliseconds> timeout) {
