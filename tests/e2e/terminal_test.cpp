@@ -212,12 +212,13 @@ TEST_F(TerminalTest, ATerminalThatCannotAddressTheCursorIsRefused) {
   app.alt('w');
   app.key(Key::kEnter);
   EXPECT_EQ(app.waitExit(), ExitStatus::code(1)) << app.dump();
-  const Screen& s = app.screen();
-  // One line; the keys typed show only as the terminal's own echo.
-  EXPECT_TRUE(
-      s.contains("filepurge: terminal \"dumb\" cannot place the cursor or clear the screen"))
+  // One line; the keys typed show only as the terminal's own echo, which may come before it
+  // (and push it over the edge of the screen) as well as after.
+  EXPECT_NE(app.output().find(
+                "filepurge: terminal \"dumb\" cannot place the cursor or clear the screen\r\n"),
+            std::string::npos)
       << app.dump();
-  EXPECT_TRUE(s.privateModes.empty()) << "the terminal untouched\n" << app.dump();
+  EXPECT_TRUE(app.screen().privateModes.empty()) << "the terminal untouched\n" << app.dump();
   expectLetterIntact();
 }
 
