@@ -316,7 +316,9 @@ bool NcursesBackend::resizeSignalled() const {
 
 // A resize not taken yet: its signal has come, or the window reports another size than the one
 // taken. A terminal sets the new size before it sends what is typed after it, so input read
-// after a resize always finds it here, even where the signal's handler has not run yet.
+// after a resize to another size finds it here even before the signal's handler has run; one
+// that went there and back is told by the handler, which runs on this thread before the input
+// is seen (no other thread takes the process's signals).
 bool NcursesBackend::resizePending() const {
   if (resizeSignalled()) return true;
   winsize size{};
@@ -347,14 +349,14 @@ void NcursesBackend::resumeAfterContinue() {
 }
 
 void NcursesBackend::takeResize() {
-  // Counted before the size is read: a resize signalled after this is one still to take.
   resizeWaits_ = false;
+  // Counted before the size is read: a resize signalled after this is one still to take.
   resizesTaken_ = rescue_.resizes.load();
   winsize size{};
   const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
   // Input not handed out yet may have been typed at any size the window had since the last one
   // taken: folded to nothing and back before the program could run, it shows as it was, though
-  // nothing could be seen when the key was pressed. It goes with what comes while it is small.
+  // nothing could be seen when the key was pressed. It goes.
   discardPendingInput();
   if (!known) return;
   takenRows_ = size.ws_row;
