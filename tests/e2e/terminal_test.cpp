@@ -65,6 +65,42 @@ class TerminalTest : public ::testing::Test {
     EXPECT_FALSE(fs::exists(dir_.path() / "SCRIVOLD.BFR"));
   }
 
+  // The warning for the letter, and what answers it with OK: Enter, or a click on OK.
+  struct Warning {
+    Screen screen;
+    std::string enter = "\r";
+    std::string click;
+  };
+
+  // The whole box, as the program presented it: the screen read as soon as Cancel shows may
+  // still lack the rows written after it.
+  static void openWarning(Pty& app, Warning& warning) {
+    app.text("letter.txt");
+    app.alt('w');
+    ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
+    warning.screen = app.screen();
+    const auto cancel = warning.screen.find("Cancel");
+    // OK on the row of Cancel, one character a cell; a mouse report counts cells from 1.
+    const std::size_t okCol = warning.screen.rowCp850(cancel->first).find("OK");
+    ASSERT_NE(okCol, std::string::npos) << app.dump();
+    const std::string cell = std::to_string(okCol + 1) + ";" + std::to_string(cancel->first + 1);
+    warning.click = "\x1b[<0;" + cell + "M\x1b[<0;" + cell + "m";
+  }
+
+  // Read once the program has repainted (a window of no size left the screen here as it was):
+  // the warning as it was, and it still answers once it can be seen.
+  void expectTheWarningBack(Pty& app, const Warning& warning) {
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
+    ASSERT_TRUE(sameCells(app.screen(), warning.screen)) << "the warning, as it was\n"
+                                                         << app.dump();
+    expectLetterIntact();
+    app.key(Key::kEscape);
+    ASSERT_TRUE(app.waitFor([](const Screen& s) { return !warningOpen(s) && s.contains(".COM"); }))
+        << app.dump();
+    expectLetterIntact();
+  }
+
   disk::testing::TempDir dir_{"fp-e2e-terminal-"};
   const fs::path letter_ = dir_.write("letter.txt", kLetter);
 };
@@ -73,54 +109,56 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalCannotShowIt) {
   // Too small, the terminal shows the notice; of no size (as a window folded away may report
   // itself), nothing at all, not even the notice. Either way Enter or a click on OK answers
   // nothing, and the warning comes back as it was once it can be seen.
-  enum class Answer { kEnter, kClickOnOk };
   const struct {
     const char* name;
     int rows, cols;
-    Answer answer;
+    bool click;
   } cases[] = {
-      {"too small, Enter", 23, 80, Answer::kEnter},
-      {"too small, a click on OK", 23, 80, Answer::kClickOnOk},
-      {"of no size, Enter", 0, 0, Answer::kEnter},
-      {"of no size, a click on OK", 0, 0, Answer::kClickOnOk},
+      {"too small, Enter", 23, 80, false},
+      {"too small, a click on OK", 23, 80, true},
+      {"of no size, Enter", 0, 0, false},
+      {"of no size, a click on OK", 0, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Pty app = startToForm();
-    app.text("letter.txt");
-    app.alt('w');
-    ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
-    const Screen warning = app.screen();
-    const auto cancel = warning.find("Cancel");
-    // OK on the row of Cancel, one character a cell.
-    const std::size_t okCol = warning.rowCp850(cancel->first).find("OK");
-    ASSERT_NE(okCol, std::string::npos) << app.dump();
+    Warning warning;
+    ASSERT_NO_FATAL_FAILURE(openWarning(app, warning));
 
     app.resize(c.rows, c.cols);
     if (c.rows > 0) {
       ASSERT_TRUE(app.waitForText(kNotice)) << app.dump();
     }
-    // A mouse report counts cells from 1.
-    const std::string report = std::to_string(okCol + 1) + ";" + std::to_string(cancel->first + 1);
-    const std::string answer = c.answer == Answer::kEnter
-                                   ? std::string("\r")
-                                   : "\x1b[<0;" + report + "M\x1b[<0;" + report + "m";
-    // Ctrl+L after it, which repaints the notice, or nothing in a window of no size.
-    ASSERT_TRUE(app.sendAndWaitTaken(answer + "\x0c")) << app.dump();
+    // Ctrl+L after it, which repaints the notice, or nothing in a window of no size. Once the
+    // program sleeps again it has done all it does with them, the repaint read here in full.
+    ASSERT_TRUE(app.sendAndWaitTaken((c.click ? warning.click : warning.enter) + "\x0c"))
+        << app.dump();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
     EXPECT_EQ(app.screen().contains(kNotice), c.rows > 0) << app.dump();
     expectLetterIntact();
 
     app.resize(25, 80);
-    ASSERT_TRUE(app.waitFor([&](const Screen& s) { return sameCells(s, warning); }))
-        << "the warning, as it was\n"
-        << app.dump();
-    expectLetterIntact();
+    expectTheWarningBack(app, warning);
+  }
+}
 
-    // It still answers once it can be seen.
-    app.key(Key::kEscape);
-    ASSERT_TRUE(app.waitFor([](const Screen& s) { return !warningOpen(s) && s.contains(".COM"); }))
-        << app.dump();
-    expectLetterIntact();
+TEST_F(TerminalTest, AnAnswerTypedAtASizeTheProgramNeverSawAnswersNothing) {
+  // The window folded to no size, Enter or a click on OK, and the window back as it was, all
+  // before the program could look (a loaded machine; here it sleeps writing to a terminal that
+  // reads nothing): it finds the size it knew, but the answer came while nothing showed.
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "a click on OK" : "Enter");
+    Pty app = startToForm();
+    Warning warning;
+    ASSERT_NO_FATAL_FAILURE(openWarning(app, warning));
+
+    // Ctrl+L repaints the whole screen: with none of it read, a few fill the terminal.
+    ASSERT_TRUE(app.blockOutput("\x0c")) << app.dump();
+    app.resize(0, 0);
+    app.send(click ? warning.click : warning.enter);
+    app.resize(25, 80);
+    app.releaseOutput();
+    expectTheWarningBack(app, warning);
   }
 }
 
@@ -168,12 +206,13 @@ TEST_F(TerminalTest, ATerminalThatCannotAddressTheCursorIsRefused) {
   app.alt('w');
   app.key(Key::kEnter);
   EXPECT_EQ(app.waitExit(), ExitStatus::code(1)) << app.dump();
-  const Screen& s = app.screen();
-  // One line; the keys typed show only as the terminal's own echo.
-  EXPECT_TRUE(
-      s.contains("filepurge: terminal \"dumb\" cannot place the cursor or clear the screen"))
+  // One line; the keys typed show only as the terminal's own echo, which may come before it
+  // (and push it over the edge of the screen) as well as after.
+  EXPECT_NE(app.output().find(
+                "filepurge: terminal \"dumb\" cannot place the cursor or clear the screen\r\n"),
+            std::string::npos)
       << app.dump();
-  EXPECT_TRUE(s.privateModes.empty()) << "the terminal untouched\n" << app.dump();
+  EXPECT_TRUE(app.screen().privateModes.empty()) << "the terminal untouched\n" << app.dump();
   expectLetterIntact();
 }
 

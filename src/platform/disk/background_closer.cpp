@@ -1,6 +1,31 @@
 #include "platform/disk/background_closer.h"
 
+#include <pthread.h>
+
+#include <csignal>
+
 namespace fp::disk {
+namespace {
+
+// Blocks, for as long as it lives, every signal that another thread can take in the caller's
+// place; the faults a thread makes itself stay with it.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&blocked, fault);
+    pthread_sigmask(SIG_SETMASK, &blocked, &was_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &was_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t was_{};
+};
+
+}  // namespace
 
 BackgroundCloser::~BackgroundCloser() {
   {
@@ -15,7 +40,13 @@ void BackgroundCloser::close(Fd fd) {
   {
     std::lock_guard lock(mutex_);
     waiting_.push_back(fd);
-    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+    if (!thread_.joinable()) {
+      // The thread starts with every signal blocked, so that the process's signals are all
+      // handled on the main thread: a resize whose handler ran here, late, would let input
+      // typed after it be read before the resize is known there.
+      const SignalsBlocked blocked;
+      thread_ = std::thread([this] { work(); });
+    }
   }
   changed_.notify_all();
 }

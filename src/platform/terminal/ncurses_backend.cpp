@@ -153,6 +153,11 @@ bool NcursesBackend::start(std::string& error) {
   rescue_.keepProgramModes();
 
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
+  resizesTaken_ = rescue_.resizes.load();
+  if (winsize size{}; ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    takenRows_ = size.ws_row;
+    takenColumns_ = size.ws_col;
+  }
   curs_set(0);
   cursorShown_ = 0;
   if (tooSmall_) paintNotice();
@@ -305,9 +310,20 @@ void NcursesBackend::repaintNow() {
   }
 }
 
-bool NcursesBackend::wakePending() const {
-  pollfd wake{wake_[0], POLLIN, 0};
-  return poll(&wake, 1, 0) > 0 && (wake.revents & POLLIN);
+bool NcursesBackend::resizeSignalled() const {
+  return rescue_.resizes.load() != resizesTaken_;
+}
+
+// A resize not taken yet: its signal has come, or the window reports another size than the one
+// taken. A terminal sets the new size before it sends what is typed after it, so input read
+// after a resize to another size finds it here even before the signal's handler has run; one
+// that went there and back is told by the handler, which runs on this thread before the input
+// is seen (no other thread takes the process's signals).
+bool NcursesBackend::resizePending() const {
+  if (resizeSignalled()) return true;
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+         (size.ws_row != takenRows_ || size.ws_col != takenColumns_);
 }
 
 // A handler has written to the wake pipe: the terminal was resized, or taken again after a stop.
@@ -316,7 +332,8 @@ void NcursesBackend::takeWake() {
   while (::read(wake_[0], drain, sizeof drain) > 0) {
   }
   resumeAfterContinue();
-  // Also after a stop: a resize while another job held the terminal reached only that job.
+  // Also after a stop: a resize while another job held the terminal reached only that job. What
+  // was typed before the screen was back goes with it.
   takeResize();
 }
 
@@ -329,24 +346,30 @@ void NcursesBackend::resumeAfterContinue() {
   cursorShown_ = 0;
   repaintAll_ = true;
   clearok(curscr, TRUE);
-  dropDecoded();  // read before the screen was back
 }
 
 void NcursesBackend::takeResize() {
+  resizeWaits_ = false;
+  // Counted before the size is read: a resize signalled after this is one still to take.
+  resizesTaken_ = rescue_.resizes.load();
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+  const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+  // Input not handed out yet may have been typed at any size the window had since the last one
+  // taken: folded to nothing and back before the program could run, it shows as it was, though
+  // nothing could be seen when the key was pressed. It goes.
+  discardPendingInput();
+  if (!known) return;
+  takenRows_ = size.ws_row;
+  takenColumns_ = size.ws_col;
   // A window of no size shows nothing, not even the notice: nothing is drawn until it has one.
   sizeless_ = size.ws_row == 0 || size.ws_col == 0;
   if (sizeless_) {
     tooSmall_ = true;
-    dropDecoded();
     shown_.reset();
     return;
   }
   resizeterm(size.ws_row, size.ws_col);
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
-  // What was decoded before the terminal shrank is dropped with what comes while it is small.
-  if (tooSmall_) dropDecoded();
   shown_.reset();
   if (tooSmall_)
     paintNotice();
@@ -376,6 +399,11 @@ std::optional<InputEvent> NcursesBackend::decoded(Clock::time_point now) {
 std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout) {
   const Clock::time_point until = Clock::now() + timeout;
   for (;;) {
+    // A resize signalled comes before the rest of a batch decoded ahead of it, which goes.
+    if (active_ && resizeSignalled()) {
+      takeWake();
+      return ResizeEvent{};
+    }
     Clock::time_point now = Clock::now();
     if (std::optional<InputEvent> event = decoded(now)) return event;
     if (!active_) return std::nullopt;
@@ -390,11 +418,10 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
     const bool input = n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
     // Whether bytes that wait beside a resize or a continue were typed before it or after it
-    // cannot be told: while the screen cannot be seen they are read (and dropped) before the
-    // screen comes back; while it is seen the resize comes first, in case it hides the screen.
-    if (input && (screenUnseen() || !woken)) readInput();
-    // A resize may also have been signalled while the bytes were read, after they were typed.
-    if (woken || (input && wakePending())) {
+    // cannot be told: they are read first and go as it is taken (readInput finds the resize
+    // that the wake byte has not told yet).
+    if (input) readInput();
+    if (woken || resizeWaits_) {
       takeWake();
       return ResizeEvent{};
     }
@@ -407,7 +434,11 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
 void NcursesBackend::readInput() {
   char bytes[4096];
   const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-  if (got > 0) {
+  if (got > 0 && resizePending()) {
+    // Typed after the resize, or before it: they go unread as it is taken, a Ctrl+L among them
+    // too (a window of no size must not be drawn on).
+    resizeWaits_ = true;
+  } else if (got > 0) {
     decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
     if (decoder_.takeRepaintRequest()) repaintNow();
     if (screenUnseen()) dropDecoded();

@@ -81,7 +81,8 @@ class NcursesBackend : public Backend {
   void takeWake();
   void takeResize();
   void resumeAfterContinue();
-  bool wakePending() const;
+  bool resizeSignalled() const;
+  bool resizePending() const;
   static void restoreAtExit();
 
   ::screen* curses_ = nullptr;
@@ -104,7 +105,12 @@ class NcursesBackend : public Backend {
   bool repaintAll_ = false;
   bool tooSmall_ = false;
   bool sizeless_ = false;  // the window reports a size of 0 x 0: too small for the notice too
-  int cursorShown_ = -1;   // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
+  // The resize last taken: the count of resizes signalled by then, and the size read after.
+  unsigned resizesTaken_ = 0;
+  unsigned short takenRows_ = 0;
+  unsigned short takenColumns_ = 0;
+  bool resizeWaits_ = false;  // input was read beside a resize not yet taken
+  int cursorShown_ = -1;      // the cursor visibility last sent: -1 unknown, 0 hidden, 1 shown
 
   SignalRescue rescue_;
 };

@@ -275,7 +275,10 @@ void SignalRescue::onContinueSignal(int) {
 void SignalRescue::onResizeSignal(int) {
   const int savedErrno = errno;
   SignalRescue* rescue = g_rescue.load();
-  if (rescue != nullptr) wake(rescue->wakeWrite_.load(), 'r');
+  if (rescue != nullptr) {
+    rescue->resizes.fetch_add(1);
+    wake(rescue->wakeWrite_.load(), 'r');
+  }
   errno = savedErrno;
 }
 

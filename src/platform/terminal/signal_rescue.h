@@ -63,6 +63,9 @@ class SignalRescue {
   std::atomic<bool> holding = false;
   // Taken again after a stop: the screen must be repainted.
   std::atomic<bool> continued = false;
+  // Counts the resizes signalled: one that the main loop has not taken yet shows as a count it
+  // has not seen, even before it reads the wake byte.
+  std::atomic<unsigned> resizes = 0;
 
  private:
   void giveBack();
@@ -97,6 +100,7 @@ class SignalRescue {
   static_assert(std::atomic<bool>::is_always_lock_free);
   static_assert(std::atomic<int>::is_always_lock_free);
   static_assert(std::atomic<std::size_t>::is_always_lock_free);
+  static_assert(std::atomic<unsigned>::is_always_lock_free);
 };
 
 }  // namespace fp::terminal

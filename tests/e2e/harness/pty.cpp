@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +35,13 @@ namespace fp::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// poll(2) is ppoll on architectures without the old call.
+#ifdef SYS_poll
+constexpr long kPoll = SYS_poll;
+#else
+constexpr long kPoll = SYS_ppoll;
+#endif
 
 // The terminal's ANSI colour order to the PC palette's (red and blue, yellow and cyan swap
 // places); the bright colours 8 to 15 follow the same order.
@@ -202,6 +210,7 @@ struct Pty::Impl {
   std::string output;
   bool outputEnded = false;
   bool pumping = false;  // inside pump(), which the terminal's answers are written from
+  bool outputHeld = false;
   std::optional<ExitStatus> ended;
 
   ~Impl() {
@@ -216,6 +225,34 @@ struct Pty::Impl {
 
   std::chrono::milliseconds deadlineOf(std::optional<std::chrono::milliseconds> t) const {
     return t.value_or(options.timeout);
+  }
+
+  // Whether input sent to the program still waits for it to read it. Bytes written here pass a
+  // buffer of the kernel's before they reach the terminal's input queue, moved on by a worker
+  // that may run late under load; poll(2) on the terminal moves them on first (FIONREAD alone
+  // counts only the queue, and would call input still on its way read).
+  bool inputQueued() const {
+    const int other = ::open(ptsname(master), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (other < 0) return true;
+    pollfd p{other, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    int queued = 0;
+    const bool known = ioctl(other, FIONREAD, &queued) == 0;
+    close(other);
+    return ready < 0 || (ready > 0 && (p.revents & POLLIN)) || !known || queued > 0;
+  }
+
+  // Whether the program sleeps (its state is S) in one of these system calls.
+  bool asleepIn(std::initializer_list<long> calls) const {
+    const std::string proc = "/proc/" + std::to_string(program);
+    std::ifstream statFile(proc + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S') return false;
+    std::ifstream syscallFile(proc + "/syscall");
+    long number = -1;
+    if (!(syscallFile >> number)) return false;
+    return std::find(calls.begin(), calls.end(), number) != calls.end();
   }
 
   static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
@@ -269,6 +306,12 @@ struct Pty::Impl {
   // Reads what the program has written, waiting at most `wait` for the first of it; false when
   // nothing came.
   bool pump(std::chrono::milliseconds wait) {
+    if (outputHeld) {
+      // Nothing is read: a short pause, so that a wait comes back to its condition soon.
+      poll(nullptr, 0, static_cast<int>(std::min<std::chrono::milliseconds>(wait, 1ms).count()));
+      reap();
+      return false;
+    }
     if (outputEnded || pumping) {
       reap();
       if (!ended) {
@@ -589,37 +632,33 @@ void Pty::resize(int rows, int cols) {
   ioctl(impl_->master, TIOCSWINSZ, &size);
 }
 
+bool Pty::blockOutput(std::string_view bytes, std::optional<std::chrono::milliseconds> timeout) {
+  impl_->outputHeld = true;
+  const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
+  for (;;) {
+    if (impl_->asleepIn({SYS_write, SYS_writev})) return true;
+    // Done with what it was sent and waiting for input again: more to write.
+    if (!impl_->inputQueued() && impl_->asleepIn({SYS_ppoll, kPoll})) send(bytes);
+    if (Clock::now() >= until || !running()) return false;
+    impl_->pump(1ms);
+  }
+}
+
+void Pty::releaseOutput() {
+  impl_->outputHeld = false;
+}
+
 bool Pty::waitIdle(std::optional<std::chrono::milliseconds> timeout) {
-  const auto inputQueued = [&] {
-    const int other = ::open(ptsname(impl_->master), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (other < 0) return true;
-    int queued = 0;
-    const bool known = ioctl(other, FIONREAD, &queued) == 0;
-    close(other);
-    return !known || queued > 0;
-  };
-  // Asleep in poll(2), as the program waits for input (its state and the call it is in).
-  const auto waitingInPoll = [&] {
-    const std::string proc = "/proc/" + std::to_string(impl_->program);
-    std::ifstream statFile(proc + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const std::size_t end = stat.rfind(')');
-    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'S') return false;
-    std::ifstream syscallFile(proc + "/syscall");
-    long number = -1;
-    if (!(syscallFile >> number)) return false;
-#ifdef SYS_poll
-    if (number == SYS_poll) return true;
-#endif
-    return number == SYS_ppoll;
-  };
   const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
   // Twice in a row, a little apart: a signal just sent, or input just written, wakes it first.
   for (int calm = 0; calm < 2;) {
     const bool wrote = impl_->pump(0ms);
     pollfd p{impl_->master, POLLIN, 0};
     const bool more = poll(&p, 1, 0) > 0;
-    calm = !wrote && !more && !inputQueued() && waitingInPoll() ? calm + 1 : 0;
+    // Asleep in poll(2), as the program waits for input.
+    calm = !wrote && !more && !impl_->inputQueued() && impl_->asleepIn({SYS_ppoll, kPoll})
+               ? calm + 1
+               : 0;
     if (calm == 2) break;
     if (Clock::now() >= until || !running()) return false;
     impl_->pump(1ms);
@@ -629,26 +668,14 @@ bool Pty::waitIdle(std::optional<std::chrono::milliseconds> timeout) {
 
 bool Pty::sendAndWaitTaken(std::string_view bytes,
                            std::optional<std::chrono::milliseconds> timeout) {
-  // The kernel's count of the bytes the program has read (rchar): what reaches the terminal's
-  // input queue is not yet all there is, for the bytes pass a buffer of the kernel's first.
-  const auto bytesReadByProgram = [&]() -> std::optional<std::uint64_t> {
-    std::ifstream io("/proc/" + std::to_string(impl_->program) + "/io");
-    std::string name;
-    std::uint64_t value = 0;
-    while (io >> name >> value)
-      if (name == "rchar:") return value;
-    return std::nullopt;
-  };
-  const std::optional<std::uint64_t> before = bytesReadByProgram();
-  if (!before) throw std::runtime_error("cannot read /proc/PID/io of the program");
   send(bytes);
   const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
-  for (;;) {
-    const std::optional<std::uint64_t> now = bytesReadByProgram();
-    if (now && *now >= *before + bytes.size()) return true;
-    if (!now || Clock::now() >= until || !running()) return false;
+  // The program is the only reader of its terminal: once nothing waits there, it has read it all.
+  while (impl_->inputQueued()) {
+    if (Clock::now() >= until || !running()) return false;
     impl_->pump(1ms);
   }
+  return true;
 }
 
 void Pty::writeFromOutside(std::string_view bytes) {

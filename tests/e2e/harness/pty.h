@@ -159,13 +159,21 @@ class Pty {
   // Changes the terminal's size; the program gets SIGWINCH. A size of 0 x 0 (as some emulators
   // report while a window is folded away) leaves the screen read here as it was.
   void resize(int rows, int cols);
+  // Stops reading what the program writes, as a terminal that is stuck (a paused link) does,
+  // and sends `bytes` (input that makes it write, such as Ctrl+L for a repaint) each time it
+  // waits for input again, until it sleeps in write(2) on a terminal that takes no more: from
+  // then on it reads no input, and nothing it does is seen, until releaseOutput(). False when
+  // it does not come to that by the deadline. Meanwhile every wait reads nothing.
+  bool blockOutput(std::string_view bytes,
+                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  void releaseOutput();
   // Waits until the program is idle: it has read all input sent to it, this harness has read
   // all it wrote, and it sleeps waiting for more input. The screen is then what the program
   // last presented, and nothing sent so far is still on its way.
   bool waitIdle(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-  // Sends raw bytes and waits until the program has read them: a point where it has taken the
-  // input, for when it answers nothing on the screen. It counts every byte the program reads
-  // (/proc/PID/io), so it holds only while the program reads nothing but the terminal.
+  // Sends raw bytes and waits until the program has read them (nothing waits on its terminal any
+  // more): a point where it has taken the input, for when it answers nothing on the screen. What
+  // it does with them may still be under way; waitIdle() waits for that too.
   bool sendAndWaitTaken(std::string_view bytes,
                         std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   // Writes to the terminal as another program would (a message from `wall`), behind the

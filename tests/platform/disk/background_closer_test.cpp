@@ -1,13 +1,17 @@
 // Descriptors closed away from the caller: every one handed is closed, in order, and
-// waitForAll() returns only once they are, also when the closes take long.
+// waitForAll() returns only once they are, also when the closes take long. The closing thread
+// takes none of the signals sent to the process.
 
 #include "platform/disk/background_closer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -23,7 +27,13 @@ class SlowCloses final : public HostIo {
     std::unique_lock lock(mutex_);
     gateChanged_.wait(lock, [this] { return open_; });
     closed_.push_back(fd);
+    pthread_sigmask(SIG_BLOCK, nullptr, &closingMask_);
     return real_.close(fd);
+  }
+  // The signal mask of the thread that made the last close.
+  sigset_t closingMask() {
+    std::lock_guard lock(mutex_);
+    return closingMask_;
   }
   void openGate() {
     {
@@ -67,6 +77,7 @@ class SlowCloses final : public HostIo {
   std::condition_variable gateChanged_;
   bool open_ = false;
   std::vector<Fd> closed_;
+  sigset_t closingMask_{};
 };
 
 TEST(BackgroundCloser, ClosesEveryDescriptorInOrderAndWaitsForAllOfThem) {
@@ -93,6 +104,28 @@ TEST(BackgroundCloser, ClosesEveryDescriptorInOrderAndWaitsForAllOfThem) {
     closer.close(last);
   }  // the end waits too
   EXPECT_EQ(io.closed(), handed);
+}
+
+TEST(BackgroundCloser, TheClosingThreadLeavesEverySignalToTheOthers) {
+  // A signal sent to the process goes to a thread that does not block it: were it the closer's,
+  // a resize or a stop would be handled there, beside the main loop that reads the terminal.
+  SlowCloses io;
+  io.openGate();
+  sigset_t callerBefore;
+  pthread_sigmask(SIG_BLOCK, nullptr, &callerBefore);
+  BackgroundCloser closer(io);
+  closer.close(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  closer.waitForAll();
+  const sigset_t closing = io.closingMask();
+  for (int sig : {SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGRTMIN})
+    EXPECT_TRUE(sigismember(&closing, sig)) << strsignal(sig);
+  // A fault strikes the thread that made it, blocked or not: it stays at the rescue's handler.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+    EXPECT_FALSE(sigismember(&closing, sig)) << strsignal(sig);
+  sigset_t callerAfter;
+  pthread_sigmask(SIG_BLOCK, nullptr, &callerAfter);
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_EQ(sigismember(&callerAfter, sig), sigismember(&callerBefore, sig)) << sig;
 }
 
 }  // namespace
