@@ -1,5 +1,5 @@
 // The terminal's input decoder on any bytes, fed in chunks at any pace: it never fails, and once
-// the escape delay has run out nothing stays held.
+// the longest delay has run out (a lone ESC's, or a begun sequence's) nothing stays held.
 //
 // Input: repeated records of one control byte and the chunk it announces; the control byte's low
 // four bits give the chunk's length (1 to 16), its high four the time before it comes (0 to 15
@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (decoder.next(now)) {
     }
   }
-  now += 2 * fp::terminal::kEscapeDelay;
+  now += fp::terminal::kSequenceDelay + fp::terminal::kEscapeDelay;
   while (decoder.next(now)) {
   }
-  if (decoder.deadline()) std::abort();  // a held ESC outlived its delay
+  if (decoder.deadline()) std::abort();  // something held outlived its delay
   (void)decoder.takeRepaintRequest();
   return 0;
 }

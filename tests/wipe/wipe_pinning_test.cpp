@@ -60,7 +60,7 @@ struct Scene {
   // While the warning is open, once.
   void whileWarned(std::function<void()> act) {
     w.form().whenBoxShows(
-        [this, act = std::move(act), done = false](const forms::MessageBoxShown& box) mutable {
+        [act = std::move(act), done = false](const forms::MessageBoxShown& box) mutable {
           if (box.title != "WARNING!" || done) return;
           done = true;
           act();
