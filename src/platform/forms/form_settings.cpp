@@ -1,6 +1,8 @@
 #include "platform/forms/form_settings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace fp::forms {
@@ -12,8 +14,15 @@ constexpr Kinds kind(ControlKind k) {
   return static_cast<Kinds>(1U << static_cast<unsigned>(k));
 }
 
+// The kinds in the order of their enumeration, the menu item last.
+constexpr std::string_view kKindNames[] = {
+    "command button", "label",          "text box",  "frame",      "option button",
+    "drive list",     "directory list", "file list", "menu title", "menu item",
+};
+static_assert(std::size(kKindNames) == static_cast<std::size_t>(ControlKind::kMenuItem) + 1);
+
 constexpr Kinds kMenuEntries = kind(ControlKind::kMenuTitle) | kind(ControlKind::kMenuItem);
-constexpr Kinds kEvery = 0x3FF;
+constexpr Kinds kEvery = static_cast<Kinds>((kind(ControlKind::kMenuItem) << 1) - 1);
 // Everything drawn in the form's client area: the menu bar places its own entries.
 constexpr Kinds kPlaced = kEvery & ~kMenuEntries;
 // What takes the focus: labels, frames and menu entries never do, so they are no tab stops.
@@ -26,8 +35,8 @@ constexpr bool unset(const ControlDescription& d) {
   return d.*Member == kUnset.*Member;
 }
 
-// Which kinds have each setting; any other kind must leave it as a description leaves it
-// unless it is set. A label's or a frame's tab index places its access key in the tab order.
+// Which kinds have each setting; any other kind must leave it at the description's default.
+// A label's or a frame's tab index places its access key in the tab order.
 struct Setting {
   std::string_view name;
   Kinds kinds;
@@ -180,29 +189,7 @@ std::string prefix(const FormDescription& form, std::string_view control) {
 }  // namespace
 
 std::string_view kindName(ControlKind k) {
-  switch (k) {
-    case ControlKind::kCommandButton:
-      return "command button";
-    case ControlKind::kLabel:
-      return "label";
-    case ControlKind::kTextBox:
-      return "text box";
-    case ControlKind::kFrame:
-      return "frame";
-    case ControlKind::kOptionButton:
-      return "option button";
-    case ControlKind::kDriveList:
-      return "drive list";
-    case ControlKind::kDirectoryList:
-      return "directory list";
-    case ControlKind::kFileList:
-      return "file list";
-    case ControlKind::kMenuTitle:
-      return "menu title";
-    case ControlKind::kMenuItem:
-      return "menu item";
-  }
-  return "control";
+  return kKindNames[static_cast<std::size_t>(k)];
 }
 
 std::vector<std::string> refusedSettings(const FormDescription& form) {
