@@ -7,8 +7,13 @@ class DiskListing final : public forms::DirectoryListing {
  public:
   explicit DiskListing(DirectoryContents contents) : contents_(std::move(contents)) {}
   std::vector<std::string> subdirectories() const override { return contents_.subdirectories(); }
-  std::vector<std::string> files(std::string_view pattern) const override {
-    return contents_.files(pattern);
+  std::vector<std::string> files(std::string_view pattern,
+                                 const forms::ShownFiles& shown) const override {
+    const disk::AttributeFilter filter{
+        .askReadOnly = shown.asksReadOnly(), .lists = [&shown](const disk::FileAttributes& file) {
+          return shown.lists({.readOnly = file.readOnly, .hidden = file.hidden});
+        }};
+    return contents_.files(pattern, filter);
   }
 
  private:

@@ -52,11 +52,16 @@ DirectoryContents DiskListServices::read(std::string_view path,
   auto directory = openListed(path);
   auto entries = disk_.list(directory, std::move(progress));
   raiseFor(entries.refusal, kDriveReadRefusals, kListReadOtherwise);
-  return DirectoryContents(std::move(entries.value));
+  return {std::move(directory), std::move(entries.value)};
 }
 
 std::vector<std::string> DirectoryContents::files(std::string_view pattern) const {
   return entries_.files(disk::NamePattern(pattern));
+}
+
+std::vector<std::string> DirectoryContents::files(std::string_view pattern,
+                                                  const disk::AttributeFilter& filter) const {
+  return entries_.files(disk::NamePattern(pattern), filter);
 }
 
 }  // namespace fp

@@ -15,17 +15,23 @@
 
 namespace fp {
 
-// One reading of a directory, in ascending order of short name.
+// One reading of a directory, in ascending order of short name. It holds the directory open,
+// where the files' read-only attribute is asked when a list needs it.
 class DirectoryContents {
  public:
-  explicit DirectoryContents(disk::DirectoryEntries entries) : entries_(std::move(entries)) {}
+  DirectoryContents(disk::DosDirectory directory, disk::DirectoryEntries entries)
+      : directory_(std::move(directory)), entries_(std::move(entries)) {}
   // The subdirectories, without "." and "..".
   std::vector<std::string> subdirectories() const { return entries_.subdirectories(); }
   // The regular files that match the (cleaned) pattern, which may hold several patterns
-  // separated by semicolons; hidden and system files left out; each name once.
+  // separated by semicolons; hidden files left out; each name once.
   std::vector<std::string> files(std::string_view pattern) const;
+  // The same, with the files that `filter` lists by their attributes.
+  std::vector<std::string> files(std::string_view pattern,
+                                 const disk::AttributeFilter& filter) const;
 
  private:
+  disk::DosDirectory directory_;
   disk::DirectoryEntries entries_;
 };
 

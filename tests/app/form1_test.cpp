@@ -10,6 +10,7 @@
 #include "app/lifecycle_handlers.h"
 #include "app/run.h"
 #include "form1_fixture.h"
+#include "platform/forms/form_settings.h"
 #include "platform/forms/progress_box.h"
 
 namespace {
@@ -36,6 +37,23 @@ TEST(Form1Description, ControlsInOrderAndTheTitleLine) {
   EXPECT_EQ(title.size(), 44u);
   EXPECT_NE(title.find("VESKARIN"), std::string_view::npos);
   for (char ch : title.substr(40)) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(ch)));
+}
+
+// Form1 sets nothing that the toolkit would refuse: every setting it makes is acted on.
+TEST(Form1Description, EverySettingIsOneTheToolkitActsOn) {
+  EXPECT_EQ(fp::forms::refusedSettings(fp::app::form1Description()), std::vector<std::string>{});
+}
+
+// Form1 has no default and no cancel button: Enter and Esc in the path box press nothing.
+TEST(Form1Description, EnterAndEscInThePathBoxPressNoButton) {
+  Form1Fixture f;
+  f.start();
+  f.user().type("C:\\A.TXT");
+  f.user().press(Key::kEnter);
+  f.user().press(Key::kEscape);
+  EXPECT_EQ(f.user().boxes().size(), 1u) << "the caution box alone: no warning, no closing box";
+  EXPECT_FALSE(f.user().exitStatus().has_value());
+  EXPECT_EQ(f.ui().selwipe.text(), "C:\\A.TXT");
 }
 
 TEST(Form1Description, EveryBoundNameExistsAndAWrongOneIsFoundAtLoad) {

@@ -1,11 +1,16 @@
 // The list controls over the real disk layer: what the in-memory disk cannot show.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "conditions/condition_of.h"
+#include "platform/disk/immutable_file.h"
+#include "platform/forms/scripted_user.h"
+#include "platform/terminal/headless_backend.h"
 #include "selection_play.h"
 
 namespace fp::testing {
@@ -226,6 +231,53 @@ TEST(ListsOnTheDisk, DeepLevelsOfDir1ShiftLeftSoThatTheHighlightedNameShows) {
   f.user().press(terminal::Key::kHome);  // the root needs no shift
   EXPECT_EQ(shown(0), "C:\\           ");
   EXPECT_EQ(shown(1), " ABCDEFGH     ");
+}
+
+// A file list's attribute settings over the real disk: a host name that begins with a dot is
+// hidden, a file the program may not write is read-only (for root, whom no right stops, one
+// marked immutable).
+TEST(ListsOnTheDisk, AFileListShowsHiddenAndReadOnlyFilesAsItsSettingsChoose) {
+  disk::testing::TempDrives drives;
+  drives.write('C', "plain.txt");
+  drives.write('C', ".profile");
+  const auto locked = drives.write('C', "locked.txt");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+  std::optional<ImmutableFile> immutable;
+  if (::geteuid() == 0) {
+    immutable.emplace(locked);
+    if (!immutable->ok()) GTEST_SKIP() << "this file system cannot mark a file immutable";
+  }
+  app::DiskListSource lists(drives.disk());
+  struct Case {
+    const char* what;
+    forms::ShownFiles shown;
+    Names listed;
+  };
+  const Case cases[] = {
+      {"as a description leaves them", {}, {"LOCKED.TXT", "PLAIN.TXT"}},
+      {"hidden files on", {.hidden = true}, {"LOCKED.TXT", "PLAIN.TXT", "PROFIL~1"}},
+      {"normal files off", {.normal = false}, {"LOCKED.TXT"}},
+      {"normal and read-only files off, hidden on",
+       {.normal = false, .readOnly = false, .hidden = true},
+       {"PROFIL~1"}},
+  };
+  for (const Case& c : cases) {
+    const forms::ControlDescription rows[] = {{.name = "files",
+                                               .kind = forms::ControlKind::kFileList,
+                                               .container = "F",
+                                               .height = 10,
+                                               .width = 16,
+                                               .normalFiles = c.shown.normal,
+                                               .readOnlyFiles = c.shown.readOnly,
+                                               .hiddenFiles = c.shown.hidden}};
+    const forms::FormDescription description{.name = "F", .controls = rows};
+    terminal::HeadlessBackend backend;
+    forms::Toolkit toolkit(backend, lists);
+    ScriptedUser user(backend, toolkit);
+    forms::Form* form = nullptr;
+    user.run([&] { form = &toolkit.show(description); });
+    EXPECT_EQ(shownFiles(form->get<forms::FileList>("files")), c.listed) << c.what;
+  }
 }
 
 }  // namespace

@@ -168,6 +168,8 @@ Answer<DirectoryEntries> DosDisk::list(DosDirectory& directory,
   DirectoryEntries entries;
   entries.table_ = &table;
   entries.order_ = table.presentInShortNameOrder();
+  entries.io_ = &io_;
+  entries.directory_ = directory.fd.get();
   return {Refusal::none, std::move(entries)};
 }
 
@@ -182,14 +184,26 @@ std::vector<std::string> DirectoryEntries::subdirectories() const {
 }
 
 std::vector<std::string> DirectoryEntries::files(const NamePattern& pattern) const {
+  return files(pattern, {.askReadOnly = false, .lists = {}});
+}
+
+std::vector<std::string> DirectoryEntries::files(const NamePattern& pattern,
+                                                 const AttributeFilter& filter) const {
   // Counted first, so that a list of a million names is made once at its size.
   std::vector<bool> listed(order_.size());
   std::size_t count = 0;
   for (std::size_t i = 0; i < order_.size(); ++i) {
     const AliasTable::Entry& entry = table_->entry(order_[i]);
-    listed[i] = entry.present && entry.kind == EntryKind::file &&
-                table_->hostName(entry).front() != '.' &&
-                pattern.matches(AliasTable::shortName(entry));
+    if (!entry.present || entry.kind != EntryKind::file ||
+        !pattern.matches(AliasTable::shortName(entry)))
+      continue;
+    const std::string_view hostName = table_->hostName(entry);
+    FileAttributes attributes{.hidden = hostName.front() == '.'};
+    if (filter.askReadOnly && io_ != nullptr) {
+      const auto writable = io_->writable(directory_, std::string(hostName).c_str());
+      attributes.readOnly = writable.ok() && !writable.value;
+    }
+    listed[i] = filter.lists ? filter.lists(attributes) : !attributes.hidden;
     count += listed[i];
   }
   std::vector<std::string> names;

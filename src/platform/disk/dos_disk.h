@@ -51,6 +51,20 @@ struct DosName {
   EntryKind kind = EntryKind::file;
 };
 
+// The attributes a file carries in the DOS view: hidden when its host name begins with a dot,
+// read-only when the program may not write it. The host keeps no system or archive attribute.
+struct FileAttributes {
+  bool hidden = false;
+  bool readOnly = false;
+};
+
+// Which files a listing gives by their attributes. Read-only costs the host a check per file,
+// so it is asked only with `askReadOnly`; otherwise every file counts as writable.
+struct AttributeFilter {
+  bool askReadOnly = false;
+  std::function<bool(const FileAttributes&)> lists;
+};
+
 // What a reading of a directory found: its regular files and its subdirectories, in ascending
 // byte order of short name, read from the directory's alias table (which the disk keeps for the
 // whole run).
@@ -59,13 +73,19 @@ class DirectoryEntries {
   // Every subdirectory, hidden ones too.
   std::vector<std::string> subdirectories() const;
   // The regular files whose short names match, hidden ones (host names beginning with a dot)
-  // left out, and those the program has deleted since: what a file list shows.
+  // left out, and those the program has deleted since.
   std::vector<std::string> files(const NamePattern& pattern) const;
+  // The same, with the files that `filter` lists by their attributes. Read-only is asked of the
+  // directory that was read, which must still be open; a file whose right cannot be told then
+  // (it has gone since) counts as writable.
+  std::vector<std::string> files(const NamePattern& pattern, const AttributeFilter& filter) const;
 
  private:
   friend class DosDisk;
   const AliasTable* table_ = nullptr;
   std::vector<std::uint32_t> order_;
+  HostIo* io_ = nullptr;
+  Fd directory_ = kNoFd;
 };
 
 class DosDisk {

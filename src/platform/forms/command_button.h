@@ -1,6 +1,7 @@
 #pragma once
 // A command button: a bordered caption; Enter, Space, a click (released over it) or Alt with its
-// access key press it and raise its click event.
+// access key press it and raise its click event. The form's default button is pressed by Enter
+// too, and its cancel button by Esc, when the focused control has no use for the key.
 
 #include "platform/forms/caption.h"
 #include "platform/forms/control.h"

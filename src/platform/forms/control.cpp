@@ -75,6 +75,14 @@ Toolkit& Control::toolkit() const {
   return form_.toolkit();
 }
 
+bool Control::takesPassedAccessKey() const {
+  return form_.visible() && shownInForm() && availableInForm();
+}
+
+void Control::passFocusOn() {
+  if (Control* next = form_.nextInTabOrder(this, true)) toolkit().focus(*next);
+}
+
 std::uint8_t Control::shownFore() const {
   return availableInForm() ? foreColour_ : std::uint8_t{screen::kDarkGrey};
 }

@@ -100,8 +100,10 @@ class Control {
   virtual bool actsOnRelease() const { return false; }
   virtual void handleRelease(CellPosition) {}
   virtual void handleWheel(int /*rows*/) {}
-  // The letter that Alt presses, upper case, 0 for none; and what pressing it does.
+  // The letter that Alt presses, upper case, 0 for none; whether it can be pressed now; and
+  // what pressing it does.
   virtual std::uint8_t accessKey() const { return 0; }
+  virtual bool takesAccessKey() const { return canTakeFocus(); }
   virtual void pressAccessKey() {}
 
   // After the form's load event: where a list reads what it shows first.
@@ -114,6 +116,11 @@ class Control {
   Toolkit& toolkit() const;
   // The colours a control is drawn in: dark grey text when it is not available.
   std::uint8_t shownFore() const;
+  // The access key of a control that never takes the focus (a label, a frame): it can be
+  // pressed while the control is shown and available, and gives the focus to the next control
+  // in tab order after it.
+  bool takesPassedAccessKey() const;
+  void passFocusOn();
 
  private:
   Form& form_;

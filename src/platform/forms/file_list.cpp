@@ -13,7 +13,12 @@ FileList::FileList(Form& form, const ControlDescription& description, Control* c
     : Control(form, description, container),
       source_(form.toolkit().listSource()),
       caption_(description.caption),
-      pattern_(cleanListValue(description.pattern)) {}
+      pattern_(cleanListValue(description.pattern)),
+      shown_{.normal = description.normalFiles,
+             .archive = description.archiveFiles,
+             .readOnly = description.readOnlyFiles,
+             .hidden = description.hiddenFiles,
+             .system = description.systemFiles} {}
 
 void FileList::formLoaded() {
   std::string path = startingListPath(source_, caption_);
@@ -23,7 +28,7 @@ void FileList::formLoaded() {
 }
 
 std::vector<std::string> FileList::filesOf(const std::string& path, const std::string& pattern) {
-  return toolkit().listReader().read(path)->files(pattern);
+  return toolkit().listReader().read(path)->files(pattern, shown_);
 }
 
 void FileList::setPath(std::string_view value) {

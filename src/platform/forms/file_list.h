@@ -1,6 +1,6 @@
 #pragma once
-// The file list: the files of its path that match its pattern, in ascending order of name
-// (DirectoryListing::files leaves out directories, hidden and system files). The arrows, Home,
+// The file list: the files of its path that match its pattern and that its attribute settings
+// show (shown_files.h), in ascending order of name; never directories. The arrows, Home,
 // End, PgUp and PgDn, a click and Enter pick a file: it becomes the current item and the click
 // event is raised. It first reads its directory once the form has loaded, as the directory list
 // does.
@@ -10,6 +10,7 @@
 
 #include "platform/forms/control.h"
 #include "platform/forms/item_list.h"
+#include "platform/forms/shown_files.h"
 
 namespace fp::forms {
 
@@ -28,6 +29,9 @@ class FileList : public Control {
   // re-reads the listing at once; the same pattern changes nothing.
   const std::string& pattern() const { return pattern_; }
   void setPattern(std::string_view value);
+
+  // Which files it shows by their attributes: the settings of its description.
+  const ShownFiles& shownFiles() const { return shown_; }
 
   // Re-reads the listing of the path with the current pattern and redraws it; the current item
   // stays current while it is still listed. Raises no click event.
@@ -61,6 +65,7 @@ class FileList : public Control {
   std::string caption_;
   std::string path_;
   std::string pattern_;
+  ShownFiles shown_;
   ItemList files_;
 };
 

@@ -4,6 +4,10 @@
 // into windows. Each control has a number, its position in `controls` counting the form as 0,
 // which fixes the order of creation; a control's container is named and must be the form, a
 // frame or (for menu items) a menu title.
+//
+// Every setting is one the toolkit acts on; a setting that a control's kind does not have keeps
+// the value it has here, and loading refuses what it would otherwise store and ignore
+// (form_settings.h). So the values here are the ones a description need not write.
 
 #include <cstdint>
 #include <span>
@@ -51,13 +55,14 @@ struct ControlDescription {
   bool multiLine = false;
   int borderStyle = 0;  // 0 none, 1 single-lined
   ScrollBars scrollBars = ScrollBars::kNone;
-  // Command button.
+  // Command button: Enter that the focused control does not use presses the default button,
+  // Esc the cancel button; a form has at most one of each.
   bool defaultButton = false;
   bool cancelButton = false;
-  // Label.
+  // Label: autoSize makes it one line as wide as its caption.
   Alignment alignment = Alignment::kLeft;
   bool autoSize = false;
-  // File list: the pattern and which files it shows. Hidden and system files are never listed.
+  // File list: the pattern, and which files it shows by their attributes (shown_files.h).
   std::string_view pattern = "*.*";
   bool normalFiles = true;
   bool archiveFiles = true;
@@ -75,8 +80,9 @@ struct FormDescription {
   int left = 0;
   int height = 25;
   int width = 80;
-  int borderStyle = 2;  // 0: borderless, no title bar and no control menu
+  int borderStyle = 0;  // borderless: no title bar, so no caption and no control menu
   std::string_view caption{};
+  // Switched off when a borderless form is created.
   bool controlBox = true;
   bool minButton = true;
   bool maxButton = true;

@@ -19,7 +19,8 @@ void Frame::draw(screen::ScreenBuffer& buf, const Appearance&) const {
   buf.fill(r, {' ', shownFore(), backColour()});
   draw::border(buf, r, shownFore(), backColour());
   const int length = std::min(r.width - 2, static_cast<int>(caption_.shown.size()));
-  draw::caption(buf, r.top, r.left + 1, caption_, length, shownFore(), backColour(), std::nullopt);
+  draw::caption(buf, r.top, r.left + 1, caption_, length, shownFore(), backColour(),
+                availableInForm() ? std::optional<std::uint8_t>{screen::kWhite} : std::nullopt);
 }
 
 }  // namespace fp::forms

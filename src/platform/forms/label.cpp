@@ -5,9 +5,22 @@
 #include "platform/forms/drawing.h"
 
 namespace fp::forms {
+namespace {
+
+// A label that sizes itself is one line as wide as the caption it shows.
+ControlDescription sized(const ControlDescription& description) {
+  ControlDescription fitted = description;
+  if (description.autoSize) {
+    fitted.height = 1;
+    fitted.width = static_cast<int>(parseCaption(description.caption).shown.size());
+  }
+  return fitted;
+}
+
+}  // namespace
 
 Label::Label(Form& form, const ControlDescription& description, Control* container)
-    : Control(form, description, container),
+    : Control(form, sized(description), container),
       caption_(parseCaption(description.caption)),
       alignment_(description.alignment),
       autoSize_(description.autoSize) {}
@@ -19,7 +32,8 @@ void Label::draw(screen::ScreenBuffer& buf, const Appearance&) const {
   int col = r.left;
   if (alignment_ == Alignment::kRight) col += r.width - length;
   if (alignment_ == Alignment::kCentre) col += (r.width - length) / 2;
-  draw::caption(buf, r.top, col, caption_, length, shownFore(), backColour(), std::nullopt);
+  draw::caption(buf, r.top, col, caption_, length, shownFore(), backColour(),
+                availableInForm() ? std::optional<std::uint8_t>{screen::kWhite} : std::nullopt);
 }
 
 }  // namespace fp::forms

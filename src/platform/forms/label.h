@@ -1,5 +1,6 @@
 #pragma once
-// A label: a caption on the form's background, aligned in its width; it never takes the focus.
+// A label: a caption on the form's background, aligned in its width, or one line as wide as its
+// caption when it sizes itself; it never takes the focus.
 
 #include "platform/forms/caption.h"
 #include "platform/forms/control.h"
@@ -15,6 +16,10 @@ class Label : public Control {
   bool autoSize() const { return autoSize_; }
 
   bool takesFocus() const override { return false; }
+  // Its access key gives the focus to the next control in tab order after it.
+  std::uint8_t accessKey() const override { return caption_.key; }
+  bool takesAccessKey() const override { return takesPassedAccessKey(); }
+  void pressAccessKey() override { passFocusOn(); }
   void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
 
  private:

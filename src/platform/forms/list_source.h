@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/shown_files.h"
+
 namespace fp::forms {
 
 // One reading of a directory: what every list that shows it shows. It stays as it was read.
@@ -23,9 +25,10 @@ class DirectoryListing {
   // The subdirectories, in ascending order, without "." and "..".
   virtual std::vector<std::string> subdirectories() const = 0;
   // The regular files that match the (cleaned) pattern, which may hold several patterns
-  // separated by semicolons; hidden and system files left out; in ascending order of name,
-  // each name once.
-  virtual std::vector<std::string> files(std::string_view pattern) const = 0;
+  // separated by semicolons, and that `shown` lists by their attributes; in ascending order of
+  // name, each name once.
+  virtual std::vector<std::string> files(std::string_view pattern,
+                                         const ShownFiles& shown) const = 0;
 };
 
 // Told from time to time while a directory is read, with how many of its entries have been

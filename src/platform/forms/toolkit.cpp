@@ -7,7 +7,9 @@
 #include "conditions/condition.h"
 #include "conditions/error_texts.h"
 #include "platform/codepage/upper_case.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/control_factory.h"
+#include "platform/forms/form_settings.h"
 
 namespace fp::forms {
 namespace {
@@ -31,6 +33,16 @@ class Delivering {
   int& depth_;
 };
 
+// The form's default (or cancel) button, while it is shown and available.
+CommandButton* standingButton(const Form& form, bool isDefault) {
+  for (const auto& control : form.controls()) {
+    auto* button = dynamic_cast<CommandButton*>(control.get());
+    if (button != nullptr && (isDefault ? button->defaultButton() : button->cancelButton()))
+      return button->shownInForm() && button->availableInForm() ? button : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Toolkit::Toolkit(terminal::Backend& backend, ListSource& listSource)
@@ -41,6 +53,9 @@ Toolkit::~Toolkit() = default;
 Form& Toolkit::load(const FormDescription& description, const Binder& bindEvents) {
   for (const auto& form : forms_)
     if (form->name() == description.name) return *form;
+  // A setting the toolkit would store and ignore is a fault of the description.
+  if (const auto refused = refusedSettings(description); !refused.empty())
+    throw std::logic_error(refused.front());
 
   auto form = std::make_unique<Form>(*this, description);
   // In the order of the numbers; a control whose container does not exist yet waits for a
@@ -295,7 +310,13 @@ void Toolkit::deliverKey(Form& form, const terminal::KeyEvent& key) {
     if (Control* next = form.nextInTabOrder(focus_, key.key == Key::kTab)) focus(*next);
     return;
   }
-  if (focus_ != nullptr) focus_->handleKey(key);
+  if (focus_ != nullptr && focus_->handleKey(key)) return;
+  // Enter that the focused control has no use for presses the form's default button, Esc its
+  // cancel button; the focus stays where it is.
+  if (!key.alt && (key.key == Key::kEnter || key.key == Key::kEscape)) {
+    if (CommandButton* button = standingButton(form, key.key == Key::kEnter))
+      button->fire(Event::kClick);
+  }
 }
 
 bool Toolkit::pressAccessKey(Form& form, std::uint8_t letter) {
@@ -306,7 +327,7 @@ bool Toolkit::pressAccessKey(Form& form, std::uint8_t letter) {
     }
   }
   for (const auto& control : form.controls()) {
-    if (control->accessKey() == letter && control->canTakeFocus()) {
+    if (control->accessKey() == letter && control->takesAccessKey()) {
       control->pressAccessKey();
       return true;
     }

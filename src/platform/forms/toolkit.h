@@ -51,8 +51,10 @@ class Toolkit {
 
   // ------------------------------------------------------------------------ forms
 
-  // Loads a form: nothing when one of that name is loaded already (it is returned); otherwise the
-  // form and its controls are created in the order of their numbers, containers first, without
+  // Loads a form: nothing when one of that name is loaded already (it is returned); a
+  // description that sets what the toolkit does not act on is refused (std::logic_error with
+  // the first of refusedSettings, form_settings.h); otherwise the form and its controls are
+  // created in the order of their numbers, containers first, without
   // any event; a borderless form has its control box and minimize and maximize buttons switched
   // off; the count of loaded forms rises; `bindEvents` binds the handlers; the load event is
   // raised while the form is still hidden; then the lists read what they show, so that a box

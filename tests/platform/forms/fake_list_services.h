@@ -1,6 +1,7 @@
 #pragma once
 // A disk in memory, as the list controls see it: drives with their values and current
-// directories, directories and files by full path, and drives that fail with a condition. It
+// directories, directories and files by full path (with their attributes), and drives that
+// fail with a condition. It
 // forms list paths by the list controls' rules and counts the directories it is asked to read.
 
 #include <algorithm>
@@ -33,11 +34,11 @@ class FakeListServices : public forms::ListSource {
         directories_.insert(path.substr(0, std::max<std::size_t>(i, 3)));
   }
   void removeDirectory(const std::string& path) { directories_.erase(path); }
-  void addFile(const std::string& path) {
+  void addFile(const std::string& path, forms::FileAttributes attributes = {}) {
     const std::size_t slash = path.rfind('\\');
     std::string dir = path.substr(0, slash == 2 ? 3 : slash);
     addDirectory(dir);
-    files_[dir].insert(path.substr(slash + 1));
+    files_[dir][path.substr(slash + 1)] = attributes;
   }
   void removeFile(const std::string& path) {
     const std::size_t slash = path.rfind('\\');
@@ -111,14 +112,15 @@ class FakeListServices : public forms::ListSource {
 
   struct Listing : forms::DirectoryListing {
     std::vector<std::string> subdirectories() const override { return subdirectories_; }
-    std::vector<std::string> files(std::string_view pattern) const override {
+    std::vector<std::string> files(std::string_view pattern,
+                                   const forms::ShownFiles& shown) const override {
       std::vector<std::string> names;
-      for (const std::string& name : files_)
-        if (matchesAny(name, pattern)) names.push_back(name);
+      for (const auto& [name, attributes] : files_)
+        if (matchesAny(name, pattern) && shown.lists(attributes)) names.push_back(name);
       return names;
     }
     std::vector<std::string> subdirectories_;
-    std::set<std::string> files_;
+    std::map<std::string, forms::FileAttributes> files_;
   };
 
   std::vector<std::string> subdirectories(std::string_view path) const {
@@ -177,7 +179,7 @@ class FakeListServices : public forms::ListSource {
 
   std::map<char, Drive> drives_;
   std::set<std::string> directories_;
-  std::map<std::string, std::set<std::string>> files_;
+  std::map<std::string, std::map<std::string, forms::FileAttributes>> files_;
   std::map<char, ConditionNumber> failures_;
   char current_ = 'C';
   int directoryReads_ = 0;
