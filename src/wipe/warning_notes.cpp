@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/codepage/cp850.h"
-#include "platform/disk/file_system_kinds.h"
 #include "wipe/wipe_names.h"
 
 namespace fp::wipe {
@@ -23,7 +22,7 @@ WarningNotes warningNotes(const Pin& pin) {
   const PinnedTarget& file = *pin.target;
   if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath);
   notes.otherNames = file.facts.links > 1 ? file.facts.links - 1 : 0;
-  notes.oldCopiesMayStay = disk::oldCopiesMayStay(file.facts);
+  notes.oldCopiesMayStay = file.oldCopiesMayStay();
   // The target itself under the buffer name is no leftover: it is what goes.
   if (file.beside && !file.beside->isTarget) {
     notes.leftover = file.beside->writable() ? LeftoverNote::goesToo : LeftoverNote::stopsTheWipe;
