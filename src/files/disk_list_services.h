@@ -35,7 +35,7 @@ class DiskListServices {
 
   // Every drive, in ascending order of letter, each as its drive value ("C:", "D: [DATA]").
   std::vector<std::string> driveValues();
-  char currentDrive() const { return 'C'; }
+  char currentDrive() const { return disk::kCurrentDrive; }
   bool hasDrive(char letter) { return disk_.drives().find(letter) != nullptr; }
   // The current directory of a drive as a full path; 68 for a drive the system lacks.
   std::string currentDirectory(char letter);

@@ -21,7 +21,7 @@ namespace fp {
 // the medium of its drive. A step on it works in that directory and on that file, or not at all.
 struct KnownFile {
   std::shared_ptr<disk::DosDirectory> directory;
-  char drive = 'C';
+  char drive = disk::kCurrentDrive;
   // The walk to the directory, for a drive whose medium went and came back: the descriptor
   // held belongs to the mount that went.
   std::vector<disk::NamePart> directories;

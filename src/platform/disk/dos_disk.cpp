@@ -221,14 +221,14 @@ bool DosDisk::hasCaseTwin(const std::string& directoryHostPath, std::string_view
 }
 
 std::string DosDisk::currentDirectory(char drive) {
-  if (drive != 'C') return std::string{drive, ':', '\\'};
+  if (drive != kCurrentDrive) return std::string{drive, ':', '\\'};
   if (cDirectory_.empty()) cDirectory_ = workingDirectoryAsDosPath();
   return cDirectory_;
 }
 
 std::string DosDisk::workingDirectoryAsDosPath() {
-  const std::string root = "C:\\";
-  const Drive* c = drives_.find('C');
+  const std::string root{kCurrentDrive, ':', '\\'};
+  const Drive* c = drives_.find(kCurrentDrive);
   const std::string& cwd = drives_.workingDirectory();
   if (c == nullptr || cwd.empty()) return root;
   std::string base = c->spec.root;
@@ -240,7 +240,7 @@ std::string DosDisk::workingDirectoryAsDosPath() {
     }
     rest.remove_prefix(base.size());
   }
-  auto current = openRoot('C');
+  auto current = openRoot(kCurrentDrive);
   if (!current.ok()) return root;
   while (!rest.empty()) {
     const auto start = rest.find_first_not_of('/');

@@ -36,7 +36,7 @@ struct NamePart {
 // A directory reached through a DOS path; open while the object lives.
 struct DosDirectory {
   DirectoryFd fd;
-  char drive = 'C';
+  char drive = kCurrentDrive;
   std::string hostPath;  // absolute host path, the key of its alias table
   std::string dosPath;   // C:\ or C:\DOCS\OLD, made of short names
 };

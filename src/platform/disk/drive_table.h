@@ -19,6 +19,10 @@
 
 namespace fp::disk {
 
+// The current drive, the one a path without a drive letter is on: the first drive the source
+// names takes its letter, and the program never changes it.
+inline constexpr char kCurrentDrive = 'C';
+
 enum class DriveKind { fixed, removable, network };
 
 struct DriveSpec {
@@ -111,7 +115,7 @@ class DriveTable {
   DriveSource& source_;
   HostIo& io_;
   std::vector<Drive> drives_;
-  char nextLetter_ = 'C';
+  char nextLetter_ = kCurrentDrive;
   std::string workingDirectory_;
 };
 
