@@ -70,7 +70,7 @@ TEST(ListReading, ALongReadingShowsABoxThatGoesBeforeTheListsShowWhatWasRead) {
   disk.addDrive("C:", "C:\\");
   disk.addFile("C:\\DOCS\\LETTER.TXT");
   Form1Fixture f(disk);
-  f.toolkit().setClock([&] { return disk.now; });
+  f.backend().setClock([&] { return disk.now; });
   f.recordScreens();
   f.start();
   const auto& screens = f.screensPresented();

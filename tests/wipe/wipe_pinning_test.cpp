@@ -213,7 +213,7 @@ TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
   s.w.start();
   auto& f = s.w.form();
   terminal::Clock::time_point now{};
-  f.toolkit().setClock([&] { return now += std::chrono::milliseconds(300); });
+  f.backend().setClock([&] { return now += std::chrono::milliseconds(300); });
   f.recordScreens();
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
   const auto shown = s.w.shown();

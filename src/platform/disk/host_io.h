@@ -2,8 +2,8 @@
 // The one narrow door through which the program reaches host files. Everything works relative
 // to directory descriptors, so a name is always looked up in the directory it was found in and
 // never walked again through a path that may have changed. Each operation answers with a
-// refusal (never an errno, never a condition number); tests replace the door with
-// FaultyHostIo to make any call fail.
+// refusal (never an errno, never a condition number); tests put a fault wrapper in its place
+// to make any call fail.
 
 #include <sys/types.h>
 

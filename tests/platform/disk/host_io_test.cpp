@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/disk/faulty_host_io.h"
+#include "support/faulty_host_io.h"
 #include "platform/disk/other_process.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"

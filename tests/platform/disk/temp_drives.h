@@ -17,7 +17,7 @@
 
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
-#include "platform/disk/faulty_host_io.h"
+#include "support/faulty_host_io.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"
 

@@ -18,7 +18,7 @@ using fp::testing::ToolkitHarness;
 
 struct ProgressTest : ::testing::Test {
   ProgressTest() {
-    h.toolkit.setClock([this] { return now; });
+    h.backend.setClock([this] { return now; });
   }
   // The row of the box that holds the bar, as characters.
   std::string barRow(const ProgressBox& box) {
