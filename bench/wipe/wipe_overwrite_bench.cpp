@@ -40,6 +40,7 @@
 #include "wipe/overwrite.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_run.h"
+#include "support/fixed_drive_source.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "platform/forms/scripted_user.h"
 #include "platform/forms/toolkit.h"
 #include "support/headless_backend.h"
+#include "support/fixed_drive_source.h"
 
 namespace fp::testing {
 

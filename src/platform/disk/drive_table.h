@@ -34,7 +34,8 @@ struct DriveSpec {
   std::uint64_t mountId = 0;
 };
 
-// Where the drives come from: the host's mounts, or for tests temporary directories.
+// Where the drives come from: the host's mounts (mount_drive_source.h), or for tests temporary
+// directories.
 class DriveSource {
  public:
   virtual ~DriveSource() = default;
@@ -47,24 +48,6 @@ class DriveSource {
   // What the medium under a drive's open root is known by: its device alone, unless the source
   // can read more.
   virtual MediumId medium(Fd, const FileIdentity& root) { return {{}, 0, root.device}; }
-};
-
-// A source that names its drives outright.
-class FixedDriveSource final : public DriveSource {
- public:
-  FixedDriveSource(std::vector<DriveSpec> drives, std::string workingDirectory)
-      : drives_(std::move(drives)), workingDirectory_(std::move(workingDirectory)) {}
-  std::vector<DriveSpec> drives() override { return drives_; }
-  std::string workingDirectory() override { return workingDirectory_; }
-  std::vector<DriveSpec>& specs() { return drives_; }
-  // Its drives are directories of the host, whose media the host can tell as for any mount.
-  MediumId medium(Fd root, const FileIdentity& identity) override {
-    return HostMedia().medium(root, identity.device);
-  }
-
- private:
-  std::vector<DriveSpec> drives_;
-  std::string workingDirectory_;
 };
 
 struct Drive {

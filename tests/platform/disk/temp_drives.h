@@ -20,6 +20,7 @@
 #include "support/faulty_host_io.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"
+#include "support/fixed_drive_source.h"
 
 namespace fp::disk::testing {
 
