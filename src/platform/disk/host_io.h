@@ -23,7 +23,7 @@ using Fd = int;
 inline constexpr Fd kNoFd = -1;
 
 template <class T>
-struct Answer {
+struct [[nodiscard]] Answer {
   Refusal refusal = Refusal::none;
   T value{};
   bool ok() const { return refusal == Refusal::none; }
@@ -227,6 +227,8 @@ class DirectoryFd {
 
  private:
   void reset() {
+    // A directory is only read and synced through its descriptor, each checked where it is
+    // done: closing it loses nothing whatever the host answers.
     if (fd_ != kNoFd) (void)io_->close(fd_);
     fd_ = kNoFd;
   }

@@ -7,7 +7,7 @@
 
 namespace fp::disk {
 
-enum class Refusal {
+enum class [[nodiscard]] Refusal {
   none,            // the host did what was asked
   notFound,        // the file does not exist
   pathNotFound,    // a directory on the way does not exist (or is no directory)
