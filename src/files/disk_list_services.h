@@ -46,7 +46,7 @@ class DiskListServices {
   // Reads a directory of a path that formListPath formed; `progress` is told from time to time
   // how many entries have been read.
   DirectoryContents read(std::string_view path,
-                         std::function<void(std::size_t entries)> progress = {});
+                         const std::function<void(std::size_t entries)>& progress = {});
 
  private:
   disk::DosDirectory openListed(std::string_view path);

@@ -45,7 +45,7 @@ std::string fittedPath(std::string_view typed, std::size_t width) {
   if (typed.size() <= width) return std::string(typed);
   // The spaces around it name nothing (the wipe drops them), so a path that must be cut loses
   // them first.
-  const std::string trimmed = trimSpaces(typed);
+  std::string trimmed = trimSpaces(typed);
   const std::string_view path = trimmed;
   if (path.size() <= width) return trimmed;
   // The drive and the separator after it stay in front, the file name behind the ellipsis: the

@@ -102,9 +102,11 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalCannotShowIt) {
     }
     // A mouse report counts cells from 1.
     const std::string report = std::to_string(okCol + 1) + ";" + std::to_string(cancel->first + 1);
-    const std::string answer = c.answer == Answer::kEnter
-                                   ? std::string("\r")
-                                   : "\x1b[<0;" + report + "M\x1b[<0;" + report + "m";
+    std::string answer = "\r";
+    if (c.answer == Answer::kClickOnOk) {
+      answer = "\x1b[<0;";
+      answer.append(report).append("M\x1b[<0;").append(report).append("m");
+    }
     // Ctrl+L after it, which repaints the notice, or nothing in a window of no size.
     ASSERT_TRUE(app.sendAndWaitTaken(answer + "\x0c")) << app.dump();
     EXPECT_EQ(app.screen().contains(kNotice), c.rows > 0) << app.dump();

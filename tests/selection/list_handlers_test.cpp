@@ -47,7 +47,7 @@ class SlowDisk : public FakeListServices {
   terminal::Clock::time_point now{};
   std::unique_ptr<forms::DirectoryListing> read(std::string_view path,
                                                 const forms::ReadingWatch& watch) override {
-    for (int step = 1; step <= 4; ++step) {
+    for (std::int64_t step = 1; step <= 4; ++step) {
       now += std::chrono::milliseconds(100);
       watch(step * 25'000);
     }

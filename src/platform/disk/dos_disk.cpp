@@ -1,6 +1,7 @@
 #include "platform/disk/dos_disk.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
@@ -159,7 +160,7 @@ Answer<std::vector<DosName>> DosDisk::matchingFiles(DosDirectory& directory,
 }
 
 Answer<DirectoryEntries> DosDisk::list(DosDirectory& directory,
-                                       std::function<void(std::size_t)> progress) {
+                                       const std::function<void(std::size_t)>& progress) {
   if (auto refusal = rescan(directory, progress); refusal != Refusal::none) {
     return refused<DirectoryEntries>(refusal);
   }
@@ -227,7 +228,7 @@ std::string DosDisk::currentDirectory(char drive) {
 }
 
 std::string DosDisk::workingDirectoryAsDosPath() {
-  const std::string root{kCurrentDrive, ':', '\\'};
+  std::string root{kCurrentDrive, ':', '\\'};
   const Drive* c = drives_.find(kCurrentDrive);
   const std::string& cwd = drives_.workingDirectory();
   if (c == nullptr || cwd.empty()) return root;

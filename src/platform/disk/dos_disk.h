@@ -98,7 +98,7 @@ class DosDisk {
   // Reads a directory afresh, once for all that its lists show; `progress` is told from time to
   // time how many entries have been read.
   Answer<DirectoryEntries> list(DosDirectory& directory,
-                                std::function<void(std::size_t entries)> progress = {});
+                                const std::function<void(std::size_t entries)>& progress = {});
   // A fresh reading's files (as DirectoryEntries::files) and subdirectories.
   Answer<std::vector<std::string>> fileNames(DosDirectory& directory, const NamePattern& pattern);
   Answer<std::vector<std::string>> subdirectories(DosDirectory& directory);

@@ -16,10 +16,10 @@
 #include <map>
 #include <vector>
 
-#include "support/faulty_host_io.h"
 #include "platform/disk/other_process.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"
+#include "support/faulty_host_io.h"
 
 namespace fp::disk {
 namespace {
