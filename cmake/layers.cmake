@@ -4,8 +4,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/layer_table.cmake)
 # holds its own folder alone (a link to src/FOLDER under the build tree), so that
 # `#include "FOLDER/x.h"` works for the library and for whatever links it, while a header of a
 # library it does not link is not found. And every include of the folder's sources and headers
-# is checked against the layer table before the library is compiled: one that the table refuses
-# fails the build, naming the rule.
+# is checked before the library is compiled: against the layer table, and against what the
+# library links (each folder it includes linked, PUBLIC exactly where a header includes it).
 function(fp_export_headers target folder)
   if(NOT folder IN_LIST FP_LAYER_FOLDERS)
     message(FATAL_ERROR "src/${folder} is no folder of the layer table (cmake/layer_table.cmake)")
@@ -27,22 +27,32 @@ function(fp_export_headers target folder)
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
+            -DLINKS=${FP_LAYER_LINKS} -DSTAMP=${stamp} -P
+            ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
-            ${PROJECT_SOURCE_DIR}/cmake/layer_table.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/layer_table.cmake ${FP_LAYER_LINKS}
     COMMENT "Checking the includes of src/${folder} against the layer table"
     VERBATIM)
   add_custom_target(${target}_layers DEPENDS ${stamp})
   add_dependencies(${target} ${target}_layers)
 endfunction()
 
+# What each library links, for the checks of the includes: written by fp_check_layer_links().
+set(FP_LAYER_LINKS ${PROJECT_BINARY_DIR}/layers/links.cmake)
+
 # fp_check_layer_links(): once every library of src/ is defined, each links (PUBLIC or PRIVATE)
-# only libraries of folders that the table lets its folder use.
+# only libraries of folders that the table lets its folder use; and what each links, PUBLIC and
+# in all, is written down for the checks of the includes.
 function(fp_check_layer_links)
   get_property(libraries GLOBAL PROPERTY FP_LAYER_LIBRARIES)
+  set(written "# What the libraries of src/ link, by folder (cmake/layers.cmake writes it).\n")
   foreach(library IN LISTS libraries)
     get_property(folder TARGET ${library} PROPERTY FP_LAYER_FOLDER)
     get_property(links TARGET ${library} PROPERTY LINK_LIBRARIES)
+    # A PRIVATE link of a static library stands there as $<LINK_ONLY:...>.
+    get_property(interface TARGET ${library} PROPERTY INTERFACE_LINK_LIBRARIES)
+    set(linked "")
+    set(public "")
     foreach(link IN LISTS links)
       if(NOT link IN_LIST libraries)
         continue()
@@ -54,6 +64,14 @@ function(fp_check_layer_links)
                 "Layer rule broken (cmake/layer_table.cmake): ${library} links ${link}, which "
                 "${rule}")
       endif()
+      list(APPEND linked ${other})
+      if(link IN_LIST interface)
+        list(APPEND public ${other})
+      endif()
     endforeach()
+    string(APPEND written "set(FP_LIBRARY_${folder} ${library})\n"
+           "set(FP_LINKED_${folder} \"${linked}\")\n" "set(FP_PUBLIC_${folder} \"${public}\")\n")
   endforeach()
+  # Written only when it changes, so that a configure alone checks nothing again.
+  file(CONFIGURE OUTPUT ${FP_LAYER_LINKS} CONTENT "${written}" @ONLY)
 endfunction()

@@ -2,13 +2,15 @@
 #
 # Each case copies one folder of src/ into WORK_DIR, shows that the check passes it as it is,
 # adds an include that the layer table refuses and shows that the check then fails with the file,
-# the include and the rule. Then a library that links one the table refuses fails to configure.
+# the include and the rule. Then the links: a library that links one the table refuses fails to
+# configure, and the check of the includes fails where what a library links does not fit them.
 cmake_minimum_required(VERSION 3.25)
 set(check ${SOURCE_DIR}/cmake/check_layers.cmake)
 set(failures 0)
 
 function(expect_check folder tree result_var output_var)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DSOURCE_DIR=${tree} -P ${check}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DSOURCE_DIR=${tree} ${ARGN} -P
+                          ${check}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   # CMake wraps a long message; the words are what counts.
   string(REGEX REPLACE "[ \t\r\n]+" " " text "${out}${err}")
@@ -85,6 +87,47 @@ if(result EQUAL 0 OR at EQUAL -1)
                      "but said\n  ${text}")
   math(EXPR failures "${failures} + 1")
 endif()
+
+# What a library links against what its folder includes, from a description of the links such as
+# the build writes (cmake/layers.cmake). The selection handlers' headers include the toolkit's,
+# and their sources the conditions'.
+# the links of fp_selection | its PUBLIC ones | what the failure must say (nothing: it passes)
+set(link_cases
+    "platform/forms,conditions|platform/forms|"
+    "platform/forms,conditions|platform/forms,conditions|fp_selection links fp_conditions PUBLIC, but no header of src/selection includes one of src/conditions: link it PRIVATE"
+    "platform/forms,conditions||src/selection/controls.h includes \"platform/forms/directory_list.h\", which whatever includes it needs: fp_selection must link fp_forms PUBLIC"
+    "platform/forms|platform/forms|but fp_selection does not link fp_conditions, the library of src/conditions"
+    "platform/forms,conditions,files|platform/forms|fp_selection links fp_files, but nothing in src/selection includes a header of src/files")
+set(tree ${WORK_DIR}/selection)
+file(REMOVE_RECURSE ${tree})
+file(MAKE_DIRECTORY ${tree}/src)
+file(COPY ${SOURCE_DIR}/src/selection DESTINATION ${tree}/src)
+foreach(case IN LISTS link_cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 linked)
+  list(GET fields 1 public)
+  list(GET fields 2 expected)
+  string(REPLACE "," ";" linked "${linked}")
+  string(REPLACE "," ";" public "${public}")
+  file(WRITE ${tree}/links.cmake "set(FP_LIBRARY_selection fp_selection)\n"
+             "set(FP_LIBRARY_platform/forms fp_forms)\nset(FP_LIBRARY_conditions fp_conditions)\n"
+             "set(FP_LIBRARY_files fp_files)\n"
+             "set(FP_LINKED_selection \"${linked}\")\nset(FP_PUBLIC_selection \"${public}\")\n")
+  expect_check(selection ${tree} result text -DLINKS=${tree}/links.cmake)
+  if(expected STREQUAL "")
+    if(NOT result EQUAL 0)
+      message(SEND_ERROR "src/selection as it stands, linked as the build links it, fails: ${text}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+    continue()
+  endif()
+  string(FIND "${text}" "${expected}" at)
+  if(result EQUAL 0 OR at EQUAL -1)
+    message(SEND_ERROR "fp_selection linking ${linked} (PUBLIC: ${public}): the check did not fail "
+                       "saying\n  ${expected}\nbut said\n  ${text}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} of the layer rules not held")
