@@ -23,6 +23,7 @@
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
+#include "support/fixed_drive_source.h"
 
 namespace {
 

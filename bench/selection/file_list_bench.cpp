@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "e2e/harness/pty.h"
 #include "long_names.h"
 
@@ -84,7 +85,7 @@ fs::path makeDirectories(const std::vector<int>& sizes) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "fplistsXXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
-  const fs::path base = pattern;
+  fs::path base = pattern;
   fs::create_directory(base / "EMPTY");
   for (std::size_t k = 0; k < sizes.size(); ++k) {
     const fs::path dir = base / ("LIST" + std::to_string(k + 1));
@@ -130,7 +131,9 @@ Took timeLs(std::vector<std::string> args, std::vector<std::string> env) {
   ::wait4(pid, &status, 0, &usage);
   Took took{msSince(start), 0};
   posix_spawn_file_actions_destroy(&actions);
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   took.cpu = ms(usage.ru_utime) + ms(usage.ru_stime);
   return took;
 }
@@ -229,7 +232,7 @@ OpenRun timeOpen(const Settings& settings, const fs::path& base, const std::stri
   app.key(Key::kEnter);
   if (!app.waitFor(file1Drawn)) fail("File1 was not drawn", &app);
   run.toFile1 = {msSince(pressed), cpuMs(app.pid()) - cpuBefore};
-  run.bytesPerEntry = (peakKib(app.pid()) - before) * 1024.0 / files;
+  run.bytesPerEntry = static_cast<double>(peakKib(app.pid()) - before) * 1024.0 / files;
 
   // Tab from Dir1 to File1, which shows that it holds the focus with the caret on its first row.
   app.key(Key::kTab);
@@ -257,13 +260,13 @@ bool parse(int argc, char** argv, Settings& s) {
     if (option == "--program") {
       s.program = value;
     } else if (option == "--runs") {
-      s.runs = std::max(1, std::atoi(value.c_str()));
+      s.runs = fp::bench::wholeNumber<int>(option, value, 1);
     } else if (option == "--sizes") {
       s.sizes.clear();
       for (std::size_t at = 0; at < value.size();) {
         std::size_t comma = value.find(',', at);
         if (comma == std::string::npos) comma = value.size();
-        s.sizes.push_back(std::max(1, std::atoi(value.substr(at, comma - at).c_str())));
+        s.sizes.push_back(fp::bench::wholeNumber<int>(option, value.substr(at, comma - at), 1));
         at = comma + 1;
       }
     } else {
@@ -325,11 +328,13 @@ int main(int argc, char** argv) {
     }
     const auto wall = [](const std::vector<Took>& v) {
       std::vector<double> out;
+      out.reserve(v.size());
       for (const Took& t : v) out.push_back(t.wall);
       return median(out);
     };
     const auto cpu = [](const std::vector<Took>& v) {
       std::vector<double> out;
+      out.reserve(v.size());
       for (const Took& t : v) out.push_back(t.cpu);
       return median(out);
     };

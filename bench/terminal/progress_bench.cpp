@@ -33,6 +33,7 @@
 #include "platform/forms/progress_meter.h"
 #include "platform/forms/toolkit.h"
 #include "platform/terminal/ncurses_backend.h"
+#include "support/fixed_drive_source.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_run.h"

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "e2e/harness/pty.h"
 
 namespace {
@@ -221,13 +222,13 @@ bool parse(int argc, char** argv, Settings& s) {
       s.key = value;
       if (!knownKey(value)) return false;
     } else if (option == "--presses") {
-      s.presses = std::max(1, std::atoi(value.c_str()));
+      s.presses = fp::bench::wholeNumber<int>(option, value, 1);
     } else if (option == "--paste") {
-      s.paste = static_cast<std::size_t>(std::max(0L, std::atol(value.c_str())));
+      s.paste = fp::bench::wholeNumber<std::size_t>(option, value, 0);
     } else if (option == "--runs") {
-      s.runs = std::max(1, std::atoi(value.c_str()));
+      s.runs = fp::bench::wholeNumber<int>(option, value, 1);
     } else if (option == "--timeout-ms") {
-      s.timeout = std::chrono::milliseconds(std::max(1, std::atoi(value.c_str())));
+      s.timeout = std::chrono::milliseconds(fp::bench::wholeNumber<int>(option, value, 1));
     } else if (option == "--cwd") {
       s.cwd = value;
     } else {

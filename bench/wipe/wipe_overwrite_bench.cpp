@@ -36,6 +36,7 @@
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
+#include "support/fixed_drive_source.h"
 #include "timed_host_io.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_names.h"
@@ -78,7 +79,7 @@ fs::path benchDirectory() {
   const char* tmp = std::getenv("TMPDIR");
   fs::path base = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::path(FP_BUILD_DIR);
   if (std::string(fileSystemName(base)) == "tmpfs") base = FP_BUILD_DIR;
-  const fs::path dir = base / "wipe_overwrite_bench";
+  fs::path dir = base / "wipe_overwrite_bench";
   fs::create_directories(dir);
   return dir;
 }
@@ -146,7 +147,8 @@ void prepare(const fs::path& file, std::uint64_t size, bool warm) {
 }
 
 double median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
   return values[values.size() / 2];
 }
 
@@ -214,6 +216,7 @@ void runProgram(std::vector<std::string> args) {
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
@@ -316,6 +319,7 @@ int main(int argc, char** argv) {
         }
       }
       std::vector<double> seconds;
+      seconds.reserve(times.size());
       for (auto& t : times) seconds.push_back(median(t));
       const double dd = seconds[ddAt];
       const double shred = seconds[shredAt];

@@ -19,7 +19,8 @@ class Filepurge {
       : toolkit_(toolkit), files_(files), bindings_(bindings) {}
 
   void start();
-  // Returns only when the toolkit's idle hook stops the loop (a headless run in a test).
+  // Returns only when the toolkit's observer ends the loop's wait (a script that plays the
+  // user and is used up).
   void run();
 
   // The controls of Form1, from its load on; never used after EXIT has unloaded it.

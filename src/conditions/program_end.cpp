@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <utility>
 
 #include "conditions/condition.h"
 #include "conditions/error_texts.h"
@@ -30,7 +29,7 @@ int endWithCondition(ConditionNumber number, const std::function<void()>& giveBa
   std::_Exit(128 + sig);
 }
 
-std::string messageOf(std::exception_ptr escaped) {
+std::string messageOf(const std::exception_ptr& escaped) {
   if (!escaped) return "the program ended itself (std::terminate without an exception)";
   try {
     std::rethrow_exception(escaped);
@@ -89,8 +88,8 @@ class TerminateHandler {
 
 }  // namespace
 
-int reportInternalError(std::exception_ptr escaped, std::FILE* textOut) {
-  writeInternalError(messageOf(std::move(escaped)), textOut);
+int reportInternalError(const std::exception_ptr& escaped, std::FILE* textOut) {
+  writeInternalError(messageOf(escaped), textOut);
   return kInternalErrorStatus;
 }
 

@@ -19,7 +19,7 @@ inline constexpr int kInternalErrorStatus = 70;
 
 // Writes the message of an exception that nothing handled (or of an end without one) on
 // `textOut` and returns kInternalErrorStatus.
-int reportInternalError(std::exception_ptr escaped, std::FILE* textOut = stderr);
+int reportInternalError(const std::exception_ptr& escaped, std::FILE* textOut = stderr);
 
 int runProgram(const std::function<void()>& body, const std::function<void()>& giveBackTerminal,
                std::FILE* textOut = stderr);

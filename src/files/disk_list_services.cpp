@@ -48,9 +48,9 @@ std::string DiskListServices::joinPath(std::string_view path, std::string_view n
 }
 
 DirectoryContents DiskListServices::read(std::string_view path,
-                                         std::function<void(std::size_t)> progress) {
+                                         const std::function<void(std::size_t)>& progress) {
   auto directory = openListed(path);
-  auto entries = disk_.list(directory, std::move(progress));
+  auto entries = disk_.list(directory, progress);
   raiseFor(entries.refusal, kDriveReadRefusals, kListReadOtherwise);
   return {std::move(directory), std::move(entries.value)};
 }

@@ -41,7 +41,7 @@ class DiskListServices {
 
   // Every drive, in ascending order of letter, each as its drive value ("C:", "D: [DATA]").
   std::vector<std::string> driveValues();
-  char currentDrive() const { return 'C'; }
+  char currentDrive() const { return disk::kCurrentDrive; }
   bool hasDrive(char letter) { return disk_.drives().find(letter) != nullptr; }
   // The current directory of a drive as a full path; 68 for a drive the system lacks.
   std::string currentDirectory(char letter);
@@ -52,7 +52,7 @@ class DiskListServices {
   // Reads a directory of a path that formListPath formed; `progress` is told from time to time
   // how many entries have been read.
   DirectoryContents read(std::string_view path,
-                         std::function<void(std::size_t entries)> progress = {});
+                         const std::function<void(std::size_t entries)>& progress = {});
 
  private:
   disk::DosDirectory openListed(std::string_view path);

@@ -11,7 +11,6 @@ namespace {
 using disk::NamePart;
 
 constexpr std::size_t kFilePathLimit = 129;
-constexpr char kCurrentDrive = 'C';  // the program never changes the current drive
 
 // Letters a to z upper-cased.
 std::string upperAToZ(std::string_view text) {
@@ -125,7 +124,7 @@ std::string joinDosPath(char drive, const std::vector<NamePart>& parts) {
 FormedName formFileName(disk::DosDisk& disk, std::string_view name, bool wildcards) {
   const std::string text = normalised(name);
   std::string_view rest = text;
-  char drive = kCurrentDrive;
+  char drive = disk::kCurrentDrive;
   takeDrive(rest, drive);
   if (disk.drives().find(drive) == nullptr) raise(conditions::kDeviceUnavailable);
   {
@@ -156,7 +155,7 @@ std::string formListPath(disk::DosDisk& disk, std::string_view cleanedValue,
   const std::string text = normalised(cleanedValue);
   if (text.empty()) raise(conditions::kPathNotFound);
   std::string_view rest = text;
-  char drive = listPath.empty() ? kCurrentDrive : listPath[0];
+  char drive = listPath.empty() ? disk::kCurrentDrive : listPath[0];
   takeDrive(rest, drive);
   const bool absoluteGiven = rest.starts_with('\\');
   if (disk.drives().find(drive) == nullptr)

@@ -20,7 +20,7 @@
 namespace fp {
 
 struct FormedName {
-  char drive = 'C';
+  char drive = disk::kCurrentDrive;
   std::vector<disk::NamePart> directories;
   disk::NamePart file;
   bool wildcard = false;  // the file part holds * or ?

@@ -25,6 +25,8 @@ bool isAccessRefusal(Refusal refusal) {
 }  // namespace
 
 FileServices::~FileServices() {
+  // The program is ending: a number still open was abandoned by a failure or an end that came
+  // first, and that decides what the user is told.
   for (auto& file : files_) {
     if (file) (void)disk_.io().close(file->fd);
   }
@@ -116,6 +118,7 @@ void FileServices::openIn(int number, disk::DosDirectory& directory, const std::
 
   auto identity = io.identify(opened.value);
   if (!identity.ok()) {
+    // Nothing was written to it: the refusal to identify it is the one reported.
     (void)io.close(opened.value);
     raiseFor(identity.refusal, table, otherwise);
   }
@@ -143,6 +146,7 @@ void FileServices::closeLater(int number) {
   if (closer_ != nullptr) {
     closer_->close(fd);
   } else {
+    // As the background closer would: durable, and without names, it loses nothing.
     (void)disk_.io().close(fd);
   }
 }
@@ -159,6 +163,7 @@ bool FileServices::inRange(std::int64_t position, std::size_t length, PositionRa
 
 void FileServices::abandon(int number) {
   if (!isOpen(number)) return;
+  // The failure being handled is what the user is told (see the declaration).
   (void)disk_.io().close(files_[number]->fd);
   files_[number].reset();
 }

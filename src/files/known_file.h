@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conditions/condition.h"
 #include "platform/disk/dos_disk.h"
+#include "platform/disk/file_system_kinds.h"
 #include "platform/disk/medium.h"
 
 namespace fp {
@@ -19,7 +21,7 @@ namespace fp {
 // the medium of its drive. A step on it works in that directory and on that file, or not at all.
 struct KnownFile {
   std::shared_ptr<disk::DosDirectory> directory;
-  char drive = 'C';
+  char drive = disk::kCurrentDrive;
   // The walk to the directory, for a drive whose medium went and came back: the descriptor
   // held belongs to the mount that went.
   std::vector<disk::NamePart> directories;
@@ -39,8 +41,10 @@ struct KnownFile {
     return other;
   }
   // Its DOS path: the directory's, then its short name (its host name where it has none).
-  std::string dosPath() const {
-    return disk::joinDosPath(directory->dosPath, shortName.empty() ? hostName : shortName);
+  std::string dosPath() const { return besidePath(shortName.empty() ? hostName : shortName); }
+  // The DOS path of a name in its directory.
+  std::string besidePath(std::string_view name) const {
+    return disk::joinDosPath(directory->dosPath, name);
   }
 };
 
@@ -65,6 +69,9 @@ struct PinnedTarget {
   // relative to a current directory.
   bool hiddenByDosView = false;
   std::optional<Neighbour> beside;  // what bears the neighbour's name; nothing when none does
+
+  // Old copies of its content may stay on its disk after it is overwritten in place.
+  bool oldCopiesMayStay() const { return disk::oldCopiesMayStay(facts); }
 };
 
 // What a pin found: the target, or the condition that the name leads to instead of a file.

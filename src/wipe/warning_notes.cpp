@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/codepage/cp850.h"
-#include "platform/disk/file_system_kinds.h"
 #include "wipe/wipe_names.h"
 
 namespace fp::wipe {
@@ -23,7 +22,7 @@ WarningNotes warningNotes(const Pin& pin) {
   const PinnedTarget& file = *pin.target;
   if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath);
   notes.otherNames = file.facts.links > 1 ? file.facts.links - 1 : 0;
-  notes.oldCopiesMayStay = disk::oldCopiesMayStay(file.facts);
+  notes.oldCopiesMayStay = file.oldCopiesMayStay();
   // The target itself under the buffer name is no leftover: it is what goes.
   if (file.beside && !file.beside->isTarget) {
     notes.leftover = file.beside->writable() ? LeftoverNote::goesToo : LeftoverNote::stopsTheWipe;
@@ -46,7 +45,7 @@ std::string fittedPath(std::string_view typed, std::size_t width) {
   if (typed.size() <= width) return std::string(typed);
   // The spaces around it name nothing (the wipe drops them), so a path that must be cut loses
   // them first.
-  const std::string trimmed = trimSpaces(typed);
+  std::string trimmed = trimSpaces(typed);
   const std::string_view path = trimmed;
   if (path.size() <= width) return trimmed;
   // The drive and the separator after it stay in front, the file name behind the ellipsis: the

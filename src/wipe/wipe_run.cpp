@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "conditions/condition_numbers.h"
-#include "platform/disk/dos_path.h"
 #include "wipe/wipe_names.h"
 
 namespace fp::wipe {
@@ -177,7 +176,7 @@ void WipeRun::lookAtBuffer() {
 
 std::string WipeRun::leftoverPath() const {
   if (!pin_.target) return {};
-  return disk::joinDosPath(pin_.target->file.directory->dosPath, kBuffer);
+  return pin_.target->file.besidePath(kBuffer);
 }
 
 }  // namespace fp::wipe

@@ -35,7 +35,8 @@
 #include "platform/forms/fake_list_services.h"
 #include "platform/forms/scripted_user.h"
 #include "platform/forms/toolkit.h"
-#include "platform/terminal/headless_backend.h"
+#include "support/fixed_drive_source.h"
+#include "support/headless_backend.h"
 
 namespace fp::testing {
 

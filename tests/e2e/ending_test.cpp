@@ -54,7 +54,7 @@ class EndingTest : public ::testing::Test {
   // A large file with every block allocated, and a second name that keeps its inode reachable
   // so that the overwrite can be read back after the wipe.
   fs::path bigFile(off_t size) {
-    const fs::path file = dir_.write("big.dat", "");
+    fs::path file = dir_.write("big.dat", "");
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::posix_fallocate(fd, 0, size), 0) << "room for the file in " << dir_.path();

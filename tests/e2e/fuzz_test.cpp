@@ -248,7 +248,7 @@ class Fuzzer {
 TEST(ProgramFuzz, NoCrashAndNoWipeThatWasNotConfirmed) {
   const SealedMachine machine;
   if (!machine.whyNot().empty()) GTEST_SKIP() << machine.whyNot();
-  const fs::path dir = machine.writable();
+  const fs::path& dir = machine.writable();
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "keep.txt") << std::string(3000, 'K');
   std::ofstream(dir / "other.txt") << "other";

@@ -1,7 +1,11 @@
 // The real program in a locale whose character set is not UTF-8 (C, Latin-1): nothing but that
 // set reaches the terminal, the frames come from the terminal's line-drawing set, and the
 // screen is the one a UTF-8 terminal shows, cell for cell, but for what the set lacks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,13 +95,33 @@ class LocaleTest : public ::testing::Test {
   // system is needed.
   static void SetUpTestSuite() {
     locales_ = new disk::testing::TempDir("fp-e2e-locales-");
-    const std::string command = "localedef -i de_DE -f ISO-8859-1 '" +
-                                (locales_->path() / "de_DE.ISO-8859-1").string() + "' 2>&1";
-    FILE* run = popen(command.c_str(), "r");
-    char line[256];
-    while (run != nullptr && std::fgets(line, sizeof line, run) != nullptr) localedefSaid_ += line;
-    const int status = run == nullptr ? -1 : pclose(run);
-    latin1Made_ = status == 0 && fs::exists(locales_->path() / "de_DE.ISO-8859-1");
+    const std::string made = (locales_->path() / "de_DE.ISO-8859-1").string();
+    latin1Made_ = run({"localedef", "-i", "de_DE", "-f", "ISO-8859-1", made}, localedefSaid_) &&
+                  fs::exists(made);
+  }
+  // Runs a program found on the PATH, without a shell, its output and errors in `said`; true
+  // when it ran and exited with 0.
+  static bool run(const std::vector<std::string>& args, std::string& said) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+      said.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
   }
   static void TearDownTestSuite() {
     delete locales_;

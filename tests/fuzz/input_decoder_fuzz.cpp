@@ -1,10 +1,12 @@
 // The terminal's input decoder on any bytes, fed in chunks at any pace: it never fails, and once
-// the longest delay has run out (a lone ESC's, or a begun sequence's) nothing stays held.
+// the longest delay has run out (a begun sequence's, which outlasts a lone ESC's) nothing stays
+// held.
 //
 // Input: repeated records of one control byte and the chunk it announces; the control byte's low
 // four bits give the chunk's length (1 to 16), its high four the time before it comes (0 to 15
 // ms, so that a lone ESC is sometimes settled between chunks).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (decoder.next(now)) {
     }
   }
-  now += fp::terminal::kSequenceDelay + fp::terminal::kEscapeDelay;
+  now += std::max(fp::terminal::kEscapeDelay, fp::terminal::kSequenceDelay);
   while (decoder.next(now)) {
   }
-  if (decoder.deadline()) std::abort();  // something held outlived its delay
+  if (decoder.deadline()) std::abort();  // held input outlived its delay
   (void)decoder.takeRepaintRequest();
   return 0;
 }

@@ -47,7 +47,7 @@ class SlowDisk : public FakeListServices {
   terminal::Clock::time_point now{};
   std::unique_ptr<forms::DirectoryListing> read(std::string_view path,
                                                 const forms::ReadingWatch& watch) override {
-    for (int step = 1; step <= 4; ++step) {
+    for (std::int64_t step = 1; step <= 4; ++step) {
       now += std::chrono::milliseconds(100);
       watch(step * 25'000);
     }
@@ -70,7 +70,7 @@ TEST(ListReading, ALongReadingShowsABoxThatGoesBeforeTheListsShowWhatWasRead) {
   disk.addDrive("C:", "C:\\");
   disk.addFile("C:\\DOCS\\LETTER.TXT");
   Form1Fixture f(disk);
-  f.toolkit().setClock([&] { return disk.now; });
+  f.backend().setClock([&] { return disk.now; });
   f.recordScreens();
   f.start();
   const auto& screens = f.screensPresented();

@@ -10,8 +10,8 @@
 #include "conditions/condition_of.h"
 #include "platform/disk/immutable_file.h"
 #include "platform/forms/scripted_user.h"
-#include "platform/terminal/headless_backend.h"
 #include "selection_play.h"
+#include "support/headless_backend.h"
 
 namespace fp::testing {
 namespace {

@@ -208,12 +208,14 @@ TEST(WipePinning, LookAlikeBufferNamesAreOtherFilesAndLeftWhole) {
 // overwrite shows the progress box as the target's does.
 TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
   Scene s;
-  const auto leftover = s.w.drives().write('C', "d/SCRIVOLD.BFR", std::string(9'000'000, 'L'));
+  // Nine megabytes on purpose: an overwrite long enough to show its progress.
+  const auto leftover = s.w.drives().write(
+      'C', "d/SCRIVOLD.BFR", std::string(9'000'000, 'L'));  // NOLINT(bugprone-string-constructor)
   fs::create_hard_link(leftover, s.w.drives().root('C') / "leftover.link");
   s.w.start();
   auto& f = s.w.form();
   terminal::Clock::time_point now{};
-  f.toolkit().setClock([&] { return now += std::chrono::milliseconds(300); });
+  f.backend().setClock([&] { return now += std::chrono::milliseconds(300); });
   f.recordScreens();
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
   const auto shown = s.w.shown();
@@ -223,7 +225,8 @@ TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
   EXPECT_EQ(lines[3], "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");  // the witness
   EXPECT_EQ(lines[4], "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1).");
   EXPECT_EQ(shown[1], kRemoved);
-  EXPECT_EQ(readAll(s.w.drives().root('C') / "leftover.link"), std::string(9'000'000, ' '));
+  EXPECT_EQ(readAll(s.w.drives().root('C') / "leftover.link"),
+            std::string(9'000'000, ' '));  // NOLINT(bugprone-string-constructor): as written
   EXPECT_TRUE(s.wiped());
   bool leftoverBox = false;
   for (const auto& screen : f.screensPresented()) {
@@ -415,7 +418,7 @@ TEST(WipePinning, AnExchangeRaceAtTheDeleteIsNeverReportedAsARemoval) {
     fs::create_hard_link(bait, s.w.drives().root('C') / "bait.link");
     disk::testing::NameExchanger other(s.dir(), "SCRIVOLD.BFR",
                                        run % 2 == 0 ? IN_CLOSE_WRITE : IN_MODIFY, "SCRIVOLD.BFR",
-                                       "bait.txt", (run / 2) * 20);
+                                       "bait.txt", (run / 2) * 20L);
     ASSERT_TRUE(other.watching());
     s.w.start();
     s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});

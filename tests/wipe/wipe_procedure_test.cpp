@@ -49,7 +49,7 @@ TEST(WipeProcedure, ALongWipeShowsItsProgressAndDropsTheKeysPressedMeanwhile) {
   auto& f = w.form();
   terminal::Clock::time_point now{};
   int looks = 0;
-  f.toolkit().setClock([&] {
+  f.backend().setClock([&] {
     if (++looks == 3) {  // the user, impatient, presses Enter twice
       f.backend().push(terminal::KeyEvent{terminal::Key::kEnter, 0, false});
       f.backend().push(terminal::KeyEvent{terminal::Key::kEnter, 0, false});
@@ -102,7 +102,7 @@ TEST(WipeProcedure, AQuickOverwriteShowsItsBoxOnlyWhenALargeFileIsStillToBeMadeD
     w.drives().write('C', "big.dat", std::string(c.size, 'x'));
     w.start();
     auto& f = w.form();
-    f.toolkit().setClock([] { return terminal::Clock::time_point{}; });  // no time passes
+    f.backend().setClock([] { return terminal::Clock::time_point{}; });  // no time passes
     f.recordScreens();
     w.pressWipe("C:\\BIG.DAT", {Answer::kOk, Answer::kOk});
     ASSERT_EQ(w.shown().back(), "C:\\BIG.DAT HAS BEEN REMOVED") << c.size;

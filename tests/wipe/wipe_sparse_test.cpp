@@ -203,7 +203,7 @@ std::string onDrive(WipeForm& w, const Drive& drive,
 }
 
 // Runs `check` on each drive that can be made here; skips the test when none can.
-void onEachDrive(std::vector<Drive> drives,
+void onEachDrive(const std::vector<Drive>& drives,
                  const std::function<std::string(WipeForm& w, const Drive& drive,
                                                  const fs::path& image)>& check) {
   int ran = 0;
@@ -266,7 +266,7 @@ TEST(SparseWipeOnDrives, ATenGibibyteImageHoldingOneMebibyteIsWipedOnA400Mebibyt
              std::to_string(allocatedBytes(witness)) + " bytes on the drive\n";
     struct statvfs after {};
     ::statvfs(root.c_str(), &after);
-    if (after.f_bavail + 1024 * 1024 / after.f_frsize < before.f_bavail)
+    if (after.f_bavail + std::uint64_t{1024} * 1024 / after.f_frsize < before.f_bavail)
       out += "the drive has less room than before\n";
     if (fs::file_size(witness) != static_cast<std::uintmax_t>(10 * kGiB))
       out += "the length changed\n";

@@ -72,7 +72,8 @@ std::string wipeAcrossASwap(WipeForm& w, const std::string& first, const std::st
   const std::string warning = w.warning("D:\\D\\A.TXT");
   w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
   const std::string notReady =
-      "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK";
+      "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS "
+      "OK";
   std::string out =
       w.unexpectedBoxes({warning, notReady, notReady, "D:\\D\\A.TXT HAS BEEN REMOVED"});
   if (readAll(root + "/d/a.link") != std::string(5000, ' '))

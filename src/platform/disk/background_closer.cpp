@@ -65,6 +65,8 @@ void BackgroundCloser::work() {
     waiting_.pop_front();
     closing_ = true;
     lock.unlock();
+    // Handed over once its data was durable and its names gone (FileServices::closeLater): a
+    // close that fails now loses nothing, and no one waits to be told.
     (void)io_.close(fd);
     lock.lock();
     closing_ = false;

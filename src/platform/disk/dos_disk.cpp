@@ -1,6 +1,7 @@
 #include "platform/disk/dos_disk.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
@@ -159,7 +160,7 @@ Answer<std::vector<DosName>> DosDisk::matchingFiles(DosDirectory& directory,
 }
 
 Answer<DirectoryEntries> DosDisk::list(DosDirectory& directory,
-                                       std::function<void(std::size_t)> progress) {
+                                       const std::function<void(std::size_t)>& progress) {
   if (auto refusal = rescan(directory, progress); refusal != Refusal::none) {
     return refused<DirectoryEntries>(refusal);
   }
@@ -235,14 +236,14 @@ bool DosDisk::hasCaseTwin(const std::string& directoryHostPath, std::string_view
 }
 
 std::string DosDisk::currentDirectory(char drive) {
-  if (drive != 'C') return std::string{drive, ':', '\\'};
+  if (drive != kCurrentDrive) return std::string{drive, ':', '\\'};
   if (cDirectory_.empty()) cDirectory_ = workingDirectoryAsDosPath();
   return cDirectory_;
 }
 
 std::string DosDisk::workingDirectoryAsDosPath() {
-  const std::string root = "C:\\";
-  const Drive* c = drives_.find('C');
+  std::string root{kCurrentDrive, ':', '\\'};
+  const Drive* c = drives_.find(kCurrentDrive);
   const std::string& cwd = drives_.workingDirectory();
   if (c == nullptr || cwd.empty()) return root;
   std::string base = c->spec.root;
@@ -254,7 +255,7 @@ std::string DosDisk::workingDirectoryAsDosPath() {
     }
     rest.remove_prefix(base.size());
   }
-  auto current = openRoot('C');
+  auto current = openRoot(kCurrentDrive);
   if (!current.ok()) return root;
   while (!rest.empty()) {
     const auto start = rest.find_first_not_of('/');

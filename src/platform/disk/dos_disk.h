@@ -36,7 +36,7 @@ struct NamePart {
 // A directory reached through a DOS path; open while the object lives.
 struct DosDirectory {
   DirectoryFd fd;
-  char drive = 'C';
+  char drive = kCurrentDrive;
   std::string hostPath;  // absolute host path, the key of its alias table
   std::string dosPath;   // C:\ or C:\DOCS\OLD, made of short names
 };
@@ -118,7 +118,7 @@ class DosDisk {
   // Reads a directory afresh, once for all that its lists show; `progress` is told from time to
   // time how many entries have been read.
   Answer<DirectoryEntries> list(DosDirectory& directory,
-                                std::function<void(std::size_t entries)> progress = {});
+                                const std::function<void(std::size_t entries)>& progress = {});
   // A fresh reading's files (as DirectoryEntries::files) and subdirectories.
   Answer<std::vector<std::string>> fileNames(DosDirectory& directory, const NamePattern& pattern);
   Answer<std::vector<std::string>> subdirectories(DosDirectory& directory);

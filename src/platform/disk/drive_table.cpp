@@ -108,6 +108,7 @@ Answer<Fd> DriveTable::openRoot(char letter) {
                            : fd.refusal);
   }
   const auto refuse = [&](Refusal refusal) {
+    // A root only looked at: the refusal that made it unusable is the one reported.
     (void)io_.close(fd.value);
     return refused<Fd>(refusal);
   };

@@ -19,6 +19,10 @@
 
 namespace fp::disk {
 
+// The current drive, the one a path without a drive letter is on: the first drive the source
+// names takes its letter, and the program never changes it.
+inline constexpr char kCurrentDrive = 'C';
+
 enum class DriveKind { fixed, removable, network };
 
 struct DriveSpec {
@@ -30,7 +34,8 @@ struct DriveSpec {
   std::uint64_t mountId = 0;
 };
 
-// Where the drives come from: the host's mounts, or for tests temporary directories.
+// Where the drives come from: the host's mounts (mount_drive_source.h), or for tests temporary
+// directories.
 class DriveSource {
  public:
   virtual ~DriveSource() = default;
@@ -43,24 +48,6 @@ class DriveSource {
   // What the medium under a drive's open root is known by: its device alone, unless the source
   // can read more.
   virtual MediumId medium(Fd, const FileIdentity& root) { return {{}, 0, root.device}; }
-};
-
-// A source that names its drives outright.
-class FixedDriveSource final : public DriveSource {
- public:
-  FixedDriveSource(std::vector<DriveSpec> drives, std::string workingDirectory)
-      : drives_(std::move(drives)), workingDirectory_(std::move(workingDirectory)) {}
-  std::vector<DriveSpec> drives() override { return drives_; }
-  std::string workingDirectory() override { return workingDirectory_; }
-  std::vector<DriveSpec>& specs() { return drives_; }
-  // Its drives are directories of the host, whose media the host can tell as for any mount.
-  MediumId medium(Fd root, const FileIdentity& identity) override {
-    return HostMedia().medium(root, identity.device);
-  }
-
- private:
-  std::vector<DriveSpec> drives_;
-  std::string workingDirectory_;
 };
 
 struct Drive {
@@ -111,7 +98,7 @@ class DriveTable {
   DriveSource& source_;
   HostIo& io_;
   std::vector<Drive> drives_;
-  char nextLetter_ = 'C';
+  char nextLetter_ = kCurrentDrive;
   std::string workingDirectory_;
 };
 

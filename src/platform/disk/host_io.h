@@ -2,8 +2,8 @@
 // The one narrow door through which the program reaches host files. Everything works relative
 // to directory descriptors, so a name is always looked up in the directory it was found in and
 // never walked again through a path that may have changed. Each operation answers with a
-// refusal (never an errno, never a condition number); tests replace the door with
-// FaultyHostIo to make any call fail.
+// refusal (never an errno, never a condition number); tests put a fault wrapper in its place
+// to make any call fail.
 
 #include <sys/types.h>
 
@@ -23,7 +23,7 @@ using Fd = int;
 inline constexpr Fd kNoFd = -1;
 
 template <class T>
-struct Answer {
+struct [[nodiscard]] Answer {
   Refusal refusal = Refusal::none;
   T value{};
   bool ok() const { return refusal == Refusal::none; }
@@ -227,6 +227,8 @@ class DirectoryFd {
 
  private:
   void reset() {
+    // A directory is only read and synced through its descriptor, each checked where it is
+    // done: closing it loses nothing whatever the host answers.
     if (fd_ != kNoFd) (void)io_->close(fd_);
     fd_ = kNoFd;
   }

@@ -342,8 +342,7 @@ std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
   // that the disk writes while the next runs are copied. Only a start: the sync still waits for
   // all of it and reports what failed.
   if (n > 0 && static_cast<std::size_t>(n) >= kWritebackFrom) {
-    (void)::sync_file_range(file, static_cast<off_t>(run.front().offset), n,
-                            SYNC_FILE_RANGE_WRITE);
+    (void)::sync_file_range(file, static_cast<off_t>(run.front().offset), n, SYNC_FILE_RANGE_WRITE);
   }
   // The byte count back to the writes: those it covers were made in full; the one where it
   // stopped stored fewer bytes than asked, and those behind it were not made.

@@ -37,13 +37,13 @@ class PosixHostIo final : public HostIo {
 
  private:
   // Room for a few thousand directory entries per system call.
-  static constexpr std::size_t kBufferWords = 32 * 1024;
+  static constexpr std::size_t kBufferWords = std::size_t{32} * 1024;
   std::unique_ptr<std::uint64_t[]> buffer_;
   // One run of consecutive writes: the requests that follow each other without a gap, up to
   // the host's limit of elements per vectored write. Answers how many were carried out.
   std::size_t writeRun(Fd file, std::span<const WriteRequest> run, std::span<WriteResult> results);
   // From this many bytes on, a run's writeback to the disk starts as soon as it is written.
-  static constexpr std::size_t kWritebackFrom = 256 * 1024;
+  static constexpr std::size_t kWritebackFrom = std::size_t{256} * 1024;
   std::vector<iovec> vectors_;
 };
 

@@ -15,6 +15,25 @@ constexpr int kPercentWidth = 5;  // " 100%"
 constexpr std::uint8_t kBoxBack = screen::kLightGrey;
 constexpr std::uint8_t kBoxFore = screen::kBlack;
 
+// The share `done` of `total` in whole percent, rounded down, for 0 < done < total. A hundred
+// times `done` overflows for sizes beyond 92 petabytes: the hundred copies of it are summed
+// modulo `total` instead, counting how often the sum passes it. Unsigned, a remainder below
+// `total` plus `done` (both below 2^63) cannot overflow.
+int wholePercent(std::int64_t done, std::int64_t total) {
+  const auto part = static_cast<std::uint64_t>(done);
+  const auto whole = static_cast<std::uint64_t>(total);
+  std::uint64_t rest = 0;
+  int percent = 0;
+  for (int copy = 0; copy < 100; ++copy) {
+    rest += part;
+    if (rest >= whole) {
+      rest -= whole;
+      ++percent;
+    }
+  }
+  return percent;
+}
+
 }  // namespace
 
 ProgressBoxLayout layoutProgressBox(std::string_view text) {
@@ -44,7 +63,7 @@ void ProgressBox::setDone(std::int64_t done, std::int64_t total) {
   if (total <= 0 || done >= total)
     percent_ = 100;
   else
-    percent_ = done <= 0 ? 0 : static_cast<int>(done * 100 / total);
+    percent_ = done <= 0 ? 0 : wholePercent(done, total);
 }
 
 void ProgressBox::setCount(std::int64_t count, std::string_view unit) {

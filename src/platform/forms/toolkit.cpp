@@ -14,7 +14,7 @@
 namespace fp::forms {
 namespace {
 
-// How long one wait for input lasts before the idle hook is asked again.
+// How long one wait for input lasts before the observer is asked whether to go on.
 constexpr std::chrono::milliseconds kInputWait{250};
 // The longest a batch of input that keeps coming goes without the screen being presented.
 constexpr std::chrono::milliseconds kLongestUnpresented{100};
@@ -183,7 +183,7 @@ void Toolkit::reportCondition(ConditionNumber number) {
 
 int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view title) {
   MessageBox box(text, buttons, title);
-  if (observer_) observer_({std::string(title), std::string(text), buttons});
+  if (observer_ != nullptr) observer_->boxOpens({std::string(title), std::string(text), buttons});
   struct Open {
     const MessageBox*& slot;
     const MessageBox* outer;
@@ -275,7 +275,7 @@ std::optional<terminal::InputEvent> Toolkit::waitForInput(Waiting waiting) {
     std::optional<terminal::InputEvent> input = backend_.next(kInputWait);
     endIfEnding();
     if (input) return input;
-    if (idle_ && !idle_(waiting)) return std::nullopt;
+    if (observer_ != nullptr && !observer_->keepWaiting(waiting)) return std::nullopt;
   }
 }
 

@@ -21,25 +21,13 @@
 #include "platform/forms/list_source.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/progress_box.h"
+#include "platform/forms/toolkit_observer.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::forms {
 
 // Called after a form's controls exist and before its load event: binds the handlers.
 using Binder = std::function<void(Form&)>;
-
-// What a wait for input was waiting in.
-enum class Waiting : std::uint8_t { kForm, kMessageBox };
-
-// Thrown out of a message box whose wait the idle hook stopped (tests only: a box that the
-// script gave no answer).
-struct InputUsedUp {};
-
-struct MessageBoxShown {
-  std::string title;
-  std::string text;
-  Buttons buttons = Buttons::kOk;
-};
 
 class Toolkit {
  public:
@@ -70,7 +58,7 @@ class Toolkit {
   int loadedFormCount() const { return static_cast<int>(forms_.size()); }
 
   // Delivers the user's input to the loaded forms for as long as one is loaded. Returns when no
-  // form is loaded any more, or when the idle hook stops the wait.
+  // form is loaded any more, or when the observer ends the wait.
   void runEventLoop();
 
   // Ends the program at once with an exit status (ProgramEnd).
@@ -111,10 +99,8 @@ class Toolkit {
 
   // ------------------------------------------------------------------------ time
 
-  // The toolkit's clock, for the timing of the progress box; tests give one of their own.
-  using ClockSource = std::function<terminal::Clock::time_point()>;
-  void setClock(ClockSource clock) { clock_ = std::move(clock); }
-  terminal::Clock::time_point now() const { return clock_(); }
+  // The back end's clock, which the progress box and the batches of input are timed by.
+  terminal::Clock::time_point now() const { return backend_.now(); }
 
   // ------------------------------------------------------------------------ appearance
 
@@ -129,18 +115,11 @@ class Toolkit {
   // The control that holds the keyboard focus, or null.
   Control* focused() const { return focus_; }
 
-  // ------------------------------------------------------------------------ for tests
+  // ------------------------------------------------------------------------ observer
 
-  // Called whenever the back end has no input; returns whether to go on waiting. Without a hook
-  // the toolkit waits for ever. A headless run stops the event loop this way, and answers
-  // message boxes by giving the back end their keys.
-  void setIdleHook(std::function<bool(Waiting)> hook) { idle_ = std::move(hook); }
-  // Told of every message box as it opens.
-  void setMessageBoxObserver(std::function<void(const MessageBoxShown&)> observer) {
-    observer_ = std::move(observer);
-  }
-  // The screen as last presented.
-  const screen::ScreenBuffer& screen() const { return screen_; }
+  // One who drives the toolkit in place of a person (toolkit_observer.h); null: none, and every
+  // wait lasts until input comes.
+  void setObserver(ToolkitObserver* observer) { observer_ = observer; }
   // The message box that is open, or null.
   const MessageBox* openMessageBox() const { return box_; }
 
@@ -195,7 +174,6 @@ class Toolkit {
   const MessageBox* box_ = nullptr;
   const ProgressBox* progress_ = nullptr;
   bool redrawPending_ = true;
-  ClockSource clock_ = [] { return terminal::Clock::now(); };
   // Since when input that was there already has been handled without a present.
   std::optional<terminal::Clock::time_point> batchSince_;
   // The control or menu that the mouse button was pressed on, which its release may act on.
@@ -205,8 +183,7 @@ class Toolkit {
   } buttonDown_;
   int delivering_ = 0;
   int endingsHeld_ = 0;
-  std::function<bool(Waiting)> idle_;
-  std::function<void(const MessageBoxShown&)> observer_;
+  ToolkitObserver* observer_ = nullptr;
 
   // The last press, for the toolkit's own double-click timing.
   struct Press {

@@ -77,7 +77,7 @@ class ScreenBuffer {
   friend bool operator==(const ScreenBuffer&, const ScreenBuffer&) = default;
 
  private:
-  std::array<Cell, kRows * kColumns> cells_{};
+  std::array<Cell, std::size_t{kRows} * kColumns> cells_{};
 };
 
 }  // namespace fp::screen

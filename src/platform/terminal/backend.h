@@ -1,7 +1,6 @@
 #pragma once
 // What the forms toolkit needs of a terminal: show a screen, deliver the user's input, and give
-// the terminal back as it was found. The ncurses back end drives a real terminal; the headless
-// back end serves tests.
+// the terminal back as it was found. The ncurses back end drives a real terminal.
 
 #include <chrono>
 #include <csignal>
@@ -73,6 +72,10 @@ inline constexpr int kInputEndedStatus = 128 + SIGHUP;
 class Backend {
  public:
   virtual ~Backend() = default;
+
+  // The clock the input is timed by (a mouse event's `at`), by which the toolkit times its
+  // progress box and its batches of input too.
+  virtual Clock::time_point now() const { return Clock::now(); }
 
   // Brings the terminal up to date with the screen (only what changed needs to be sent).
   virtual void present(const screen::ScreenBuffer& screen) = 0;

@@ -69,12 +69,10 @@ std::array<NarrowGlyph, 256> narrowGlyphs(const LocaleHas& localeHas) {
     const char32_t glyph = cp850::glyph(static_cast<std::uint8_t>(code));
     NarrowGlyph& g = out[static_cast<std::size_t>(code)];
     const LineDrawing* drawn = find(kLineDrawing, glyph);
-    if (drawn != nullptr && drawn->always) {
+    if (drawn != nullptr && (drawn->always || !localeHas(glyph))) {
       g = {Kind::kLineDrawing, static_cast<char32_t>(drawn->letter)};
     } else if (localeHas(glyph)) {
       g = {Kind::kLocale, glyph};
-    } else if (drawn != nullptr) {
-      g = {Kind::kLineDrawing, static_cast<char32_t>(drawn->letter)};
     } else if (glyph >= 0x20 && glyph < 0x7F) {
       g = {Kind::kAscii, glyph};  // a locale without ASCII: the terminal shows it as it can
     } else if (const Mapping* nearest = find(kNearest, glyph)) {

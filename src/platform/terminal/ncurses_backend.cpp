@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -29,11 +30,17 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // open() refuses a second back end, so there is never more than one.
 NcursesBackend* g_open = nullptr;
 
+// Whether tigetstr() found a string: it answers null for a capability the description lacks
+// and the address -1 for a name that is no string capability.
+bool isString(const char* capability) {
+  return capability != nullptr && reinterpret_cast<std::intptr_t>(capability) != -1;
+}
+
 // A terminfo capability without its padding marks ($<5>), or `fallback` when the terminal
 // description lacks it.
 std::string capability(const char* name, std::string_view fallback) {
   const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::string(fallback);
+  if (!isString(value)) return std::string(fallback);
   std::string out;
   for (const char* p = value; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -46,10 +53,6 @@ std::string capability(const char* name, std::string_view fallback) {
     out += *p;
   }
   return out;
-}
-
-bool isString(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
 }
 
 // Whether the terminal described by `term` can show the screen at all: it must place the cursor

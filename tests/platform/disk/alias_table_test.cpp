@@ -254,14 +254,16 @@ std::map<std::string, std::string> everyName(const AliasTable& table,
 }
 
 TEST(AliasTable, GivesTheNamesThatThePlainRulesGiveFirstAndOnLaterListings) {
-  std::mt19937 random(19);
+  // A fixed seed: the same directories on every run, so that a failure can be repeated.
+  std::mt19937 random(19);  // NOLINT(cert-msc51-cpp)
   for (int round = 0; round < 40; ++round) {
     auto names = generatedDirectory(random);
     AliasTable table;
     PlainNames plain;
     // A first listing (the table knows no name: its quick path), then names that come and go,
     // with names the program made itself between.
-    const std::vector<std::string> first(names.begin(), names.begin() + names.size() / 2);
+    const auto half = static_cast<std::ptrdiff_t>(names.size() / 2);
+    const std::vector<std::string> first(names.begin(), names.begin() + half);
     table.update(listingOf(first));
     plain.update(first);
     ASSERT_EQ(everyName(table, plain.names()), plain.names()) << "round " << round;
@@ -270,7 +272,8 @@ TEST(AliasTable, GivesTheNamesThatThePlainRulesGiveFirstAndOnLaterListings) {
     table.claim("REPOR~13.TXT", "made here", EntryKind::file);
     plain.claim("REPOR~13.TXT", "made here");
     std::shuffle(names.begin(), names.end(), random);
-    const std::vector<std::string> later(names.begin() + names.size() / 4, names.end());
+    const auto quarter = static_cast<std::ptrdiff_t>(names.size() / 4);
+    const std::vector<std::string> later(names.begin() + quarter, names.end());
     table.update(listingOf(later));
     plain.update(later);
     table.update(listingOf(names));

@@ -84,9 +84,10 @@ TEST_F(PosixDataRanges, HolesAreLeftOutAndTheEndOfTheMeasureIsKept) {
 // before (a range zeroed in place keeps its blocks): they are data to overwrite.
 TEST_F(PosixDataRanges, AllocatedBlocksCountAsDataWhereTheFileSystemMapsThem) {
   if (!mapsBlocks()) GTEST_SKIP() << "this file system keeps no map of a file's blocks";
-  if (::fallocate(fd_, 0, 2 * kMiB, 64 * 1024) != 0) GTEST_SKIP() << "no fallocate here";
+  constexpr std::int64_t kAllocated = std::int64_t{64} * 1024;
+  if (::fallocate(fd_, 0, 2 * kMiB, kAllocated) != 0) GTEST_SKIP() << "no fallocate here";
   EXPECT_EQ(io_.dataRanges(fd_, 3 * kMiB).value,
-            (std::vector<DataRange>{{0, 4096}, {kMiB, 8192}, {2 * kMiB, 64 * 1024}}));
+            (std::vector<DataRange>{{0, 4096}, {kMiB, 8192}, {2 * kMiB, kAllocated}}));
 }
 
 }  // namespace

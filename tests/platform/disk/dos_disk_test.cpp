@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/disk/temp_drives.h"
+#include "support/fixed_drive_source.h"
 
 namespace fp::disk {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/disk/mount_drive_source.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"
+#include "support/fixed_drive_source.h"
 
 namespace fp::disk {
 namespace {

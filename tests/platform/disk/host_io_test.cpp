@@ -16,10 +16,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/disk/faulty_host_io.h"
 #include "platform/disk/other_process.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"
+#include "support/faulty_host_io.h"
 
 namespace fp::disk {
 namespace {
@@ -93,7 +93,9 @@ TEST_F(HostIoTest, OnlyRegularFilesAreEverOpened) {
     for (Access access : {Access::read, Access::write, Access::readWrite}) {
       auto answer = io_.openFile(dir_.get(), name, access);
       EXPECT_EQ(answer.refusal, Refusal::access) << name;
-      if (answer.ok()) io_.close(answer.value);
+      if (answer.ok()) {
+        EXPECT_EQ(io_.close(answer.value), Refusal::none);
+      }
     }
   }
   EXPECT_EQ(io_.removeFile(dir_.get(), "link"), Refusal::access);
@@ -120,7 +122,7 @@ TEST_F(HostIoTest, ANameSwappedForADirectoryBetweenTheLookAndTheOpenIsRefused) {
       ++opened;
       struct stat st {};
       if (::fstat(answer.value, &st) == 0 && S_ISDIR(st.st_mode)) ++directories;
-      io_.close(answer.value);
+      EXPECT_EQ(io_.close(answer.value), Refusal::none);
     }
   }
   ::kill(swapper, SIGKILL);
@@ -180,11 +182,13 @@ TEST_F(HostIoTest, ALockOfAnotherProgramIsASharingRefusal) {
     auto answer = io_.openFile(dir_.get(), "locked.txt", c.access);
     EXPECT_EQ(answer.refusal, c.expected)
         << static_cast<int>(c.kind) << "/" << static_cast<int>(c.access);
-    if (answer.ok()) io_.close(answer.value);
+    if (answer.ok()) {
+      EXPECT_EQ(io_.close(answer.value), Refusal::none);
+    }
   }
   auto free = io_.openFile(dir_.get(), "locked.txt", Access::readWrite);
   ASSERT_TRUE(free.ok()) << "the lock outlived its holder";
-  io_.close(free.value);
+  EXPECT_EQ(io_.close(free.value), Refusal::none);
 }
 
 TEST_F(HostIoTest, RenameNeverReplaces) {
@@ -233,7 +237,9 @@ TEST_F(HostIoTest, ARunningProgramIsASharingRefusalForAFileToBeDestroyed) {
   EXPECT_EQ(io_.openFile(dir_.get(), "sleeper", Access::readExclusive).refusal, Refusal::sharing);
   auto reading = io_.openFile(dir_.get(), "sleeper", Access::read);
   EXPECT_TRUE(reading.ok()) << "reading a running program is no conflict";
-  if (reading.ok()) io_.close(reading.value);
+  if (reading.ok()) {
+    EXPECT_EQ(io_.close(reading.value), Refusal::none);
+  }
 }
 
 TEST_F(HostIoTest, WritesReachOffsetsBeyondTwoGibibytes) {

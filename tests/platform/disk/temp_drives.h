@@ -17,9 +17,10 @@
 
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
-#include "platform/disk/faulty_host_io.h"
 #include "platform/disk/posix_host_io.h"
 #include "platform/disk/temp_dir.h"
+#include "support/faulty_host_io.h"
+#include "support/fixed_drive_source.h"
 
 namespace fp::disk::testing {
 

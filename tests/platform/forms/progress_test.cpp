@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -18,7 +20,7 @@ using fp::testing::ToolkitHarness;
 
 struct ProgressTest : ::testing::Test {
   ProgressTest() {
-    h.toolkit.setClock([this] { return now; });
+    h.backend.setClock([this] { return now; });
   }
   // The row of the box that holds the bar, as characters.
   std::string barRow(const ProgressBox& box) {
@@ -69,11 +71,19 @@ TEST_F(ProgressTest, TheBoxHoldsTheTextABarAndThePercentage) {
     int filled;  // cells of the bar
   };
   const int bar = l.barWidth;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kHundreds = kMost - kMost % 100;
   const Case cases[] = {
       {0, 3'000, "0%", 0},
       {1'499, 3'000, "49%", bar * 49 / 100},
       {2'999, 3'000, "99%", bar * 99 / 100},
       {3'000, 3'000, "100%", bar},
+      // Sizes whose hundredfold overflows 64 bits: still rounded down, exactly.
+      {kMost / 2, kMost, "49%", bar * 49 / 100},
+      {kMost - 1, kMost, "99%", bar * 99 / 100},
+      {kHundreds / 100 * 37, kHundreds, "37%", bar * 37 / 100},
+      {kHundreds / 100 * 37 - 1, kHundreds, "36%", bar * 36 / 100},
+      {kMost, kMost, "100%", bar},
   };
   for (const Case& c : cases) {
     now += 1s;

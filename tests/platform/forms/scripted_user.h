@@ -25,7 +25,7 @@
 
 #include "conditions/condition.h"
 #include "platform/forms/toolkit.h"
-#include "platform/terminal/headless_backend.h"
+#include "support/headless_backend.h"
 
 namespace fp::testing {
 
@@ -36,16 +36,17 @@ enum class Answer {
   kCloseMark,  // a click on the close mark
 };
 
-class ScriptedUser {
+class ScriptedUser : private forms::ToolkitObserver {
  public:
   using Key = terminal::Key;
 
   ScriptedUser(terminal::HeadlessBackend& backend, forms::Toolkit& toolkit)
       : backend_(backend), toolkit_(toolkit) {
-    toolkit_.setIdleHook([this](forms::Waiting waiting) { return onIdle(waiting); });
-    toolkit_.setMessageBoxObserver(
-        [this](const forms::MessageBoxShown& box) { boxes_.push_back(box); });
+    toolkit_.setObserver(this);
   }
+  ~ScriptedUser() override { toolkit_.setObserver(nullptr); }
+  ScriptedUser(const ScriptedUser&) = delete;
+  ScriptedUser& operator=(const ScriptedUser&) = delete;
 
   // ---- answers to the message boxes still to come, in order
   void answer(Answer answer) { answers_.push_back({answer, {}}); }
@@ -164,7 +165,10 @@ class ScriptedUser {
     return terminal::MouseEvent{kind, 0, row, col, now_};
   }
 
-  bool onIdle(forms::Waiting waiting) {
+  void boxOpens(const forms::MessageBoxShown& box) override { boxes_.push_back(box); }
+
+  // The toolkit found no input: the next of the user's inputs, or the box's answer.
+  bool keepWaiting(forms::Waiting waiting) override {
     if (waiting == forms::Waiting::kForm) {
       if (inputs_.empty()) return false;
       backend_.push(inputs_.front());

@@ -67,8 +67,10 @@ ScreenBuffer initialScreen() {
   return s;
 }
 
-// An address in the first page, which is never mapped; volatile, so that the write is made.
-volatile int* volatile unmapped = reinterpret_cast<volatile int*>(std::uintptr_t{64});
+// An address in the first page, which is never mapped; volatile, so that the write is made. An
+// address that no object has is the point of it.
+volatile int* volatile unmapped =
+    reinterpret_cast<volatile int*>(std::uintptr_t{64});  // NOLINT(performance-no-int-to-ptr)
 
 void onSegv(int sig, siginfo_t* info, void*) {
   char text[64];

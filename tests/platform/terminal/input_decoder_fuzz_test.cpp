@@ -113,13 +113,15 @@ TEST(InputDecoderFuzz, RandomStreamsInPiecesAtRandomTimes) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", bytes " + testing::PrintToString(stream));
 
     // At once, as input that arrived together.
-    std::mt19937 whole(0);
+    // Fed all at one moment, the stream gives the same events however it is cut.
+    std::mt19937 whole(0);  // NOLINT(cert-msc51-cpp)
     const Fed atOnce = feedInPieces(
         stream, whole, [](std::mt19937&) { return Clock::duration{}; }, charset);
     // In pieces close together (within the short delay, and all of them within a sequence's
     // delay): the same events.
-    const long closest = std::min<long>(kEscapeDelay.count() - 1,
-                                        (kSequenceDelay.count() - 1) / (stream.size() + 1));
+    const long closest =
+        std::min<long>(kEscapeDelay.count() - 1,
+                       (kSequenceDelay.count() - 1) / static_cast<long>(stream.size() + 1));
     const Fed close = feedInPieces(
         stream, random,
         [&](std::mt19937& r) { return std::chrono::milliseconds(r() % (closest + 1)); }, charset);

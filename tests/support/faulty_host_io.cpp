@@ -1,4 +1,4 @@
-#include "platform/disk/faulty_host_io.h"
+#include "support/faulty_host_io.h"
 
 #include <algorithm>
 #include <utility>

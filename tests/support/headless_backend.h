@@ -3,9 +3,12 @@
 // toolkit presents is kept for the test to read. next() never waits: an empty queue answers
 // nothing at once, so an event loop can run until the input is used up. The hold of endings and
 // the ending note are recorded, and a test can end the program as a signal or a hang-up would.
+// Its clock is the real one until the test gives one of its own.
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal/backend.h"
@@ -14,6 +17,9 @@ namespace fp::terminal {
 
 class HeadlessBackend : public Backend {
  public:
+  Clock::time_point now() const override { return clock_ ? clock_() : Clock::now(); }
+  void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
+
   void present(const screen::ScreenBuffer& screen) override {
     screen_ = screen;
     ++presentCount_;
@@ -53,6 +59,7 @@ class HeadlessBackend : public Backend {
   const std::vector<std::string>& notesWritten() const { return notesWritten_; }
 
  private:
+  std::function<Clock::time_point()> clock_;
   std::deque<InputEvent> input_;
   screen::ScreenBuffer screen_;
   int presentCount_ = 0;
