@@ -2,7 +2,10 @@
 // host door (from the existence check through the rename, the overwrite by the write plan and
 // the durable close to the deletion and its directory sync), beside `dd bs=1M
 // conv=notrunc,fsync`, the same followed by `rm`, and `shred -n 0 -z -u`, on identical files in
-// the same state, in the same run. A warm file has its pages cached; a cold one is read from
+// the same state, in the same run. As in the program, the wiped file's last descriptor is closed
+// on the background closer: the wipe's figure runs to where the removal message is shown, and a
+// row below it adds the freeing of the file's blocks, which the program waits for before it
+// ends (and which `rm` does after dd). A warm file has its pages cached; a cold one is read from
 // the disk after the page cache was dropped, which takes root (cold runs are skipped without
 // it). Each figure is the median of its rounds, the rounds of the methods taken in turn. After
 // each table: whether the aims hold (files up to 1 MiB at most as long as dd; 1 GiB within
@@ -33,6 +36,7 @@
 
 #include "conditions/condition.h"
 #include "files/file_services.h"
+#include "platform/disk/background_closer.h"
 #include "platform/disk/dos_disk.h"
 #include "platform/disk/drive_table.h"
 #include "platform/disk/posix_host_io.h"
@@ -160,20 +164,22 @@ double secondsOf(const std::function<void()>& run) {
 
 // The drive C: over the bench directory, as its current directory too.
 struct BenchDisk {
-  BenchDisk(const fs::path& dir, fp::disk::HostIo& io)
+  BenchDisk(const fs::path& dir, fp::disk::HostIo& io, fp::disk::BackgroundCloser* closer = nullptr)
       : source({{dir.string(), fp::disk::DriveKind::fixed, ""}}, dir.string()),
         drives(source, io),
         dos(drives, io),
-        files(dos) {}
+        files(dos, closer) {}
   fp::disk::FixedDriveSource source;
   fp::disk::DriveTable drives;
   fp::disk::DosDisk dos;
   fp::FileServices files;
 };
 
-// The wipe's own steps on TARGET.BIN, all but its message boxes.
-void wipeWithFileServices(const fs::path& file, fp::disk::HostIo& io) {
-  BenchDisk disk(file.parent_path(), io);
+// The wipe's own steps on TARGET.BIN, all but its message boxes, up to where the removal
+// message is shown; then the seconds of the freeing left to `closer`.
+double wipeWithFileServices(const fs::path& file, fp::disk::HostIo& io,
+                            fp::disk::BackgroundCloser& closer) {
+  BenchDisk disk(file.parent_path(), io, &closer);
   const fp::wipe::SpaceBytes spaces;
   try {
     fp::Pin pin = fp::KnownFiles(disk.files).pin("C:\\TARGET.BIN", fp::wipe::kBufferFileName);
@@ -183,6 +189,7 @@ void wipeWithFileServices(const fs::path& file, fp::disk::HostIo& io) {
     errno = 0;
     fail("the wipe met condition " + std::to_string(condition.number));
   }
+  return secondsOf([&] { closer.waitForAll(); });
 }
 
 // The median time of the overwrite of a 1999-byte file, open as file number 3, before its sync.
@@ -281,11 +288,16 @@ int main(int argc, char** argv) {
               quick ? "; quick: one round" : "");
 
   fp::disk::PosixHostIo io;
+  // The closer closes on its own thread, through the untimed door: the timed one counts on
+  // the caller's thread only.
+  fp::disk::BackgroundCloser closer(io);
   std::vector<Method> methods;
   const std::size_t wipeAt = methods.size();
   fp::bench::TimedHostIo* timed = nullptr;
-  methods.push_back({"filepurge wipe",
-                     [&](const fs::path& f, std::uint64_t) { wipeWithFileServices(f, *timed); }});
+  double freeing = 0;  // of the last round of the wipe
+  methods.push_back({"filepurge wipe", [&](const fs::path& f, std::uint64_t) {
+                       freeing = wipeWithFileServices(f, *timed, closer);
+                     }});
   // The two references every figure is compared with.
   const std::size_t ddAt = methods.size();
   methods.push_back({"dd bs=1M fsync", ddZeros});
@@ -312,10 +324,17 @@ int main(int argc, char** argv) {
       // Rounds of every method in turn, so that a passing load on the machine spreads over
       // all of them; each figure is a method's median.
       std::vector<std::vector<double>> times(methods.size());
+      std::vector<double> freed;  // the wipe with the freeing of the blocks
       for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < methods.size(); ++i) {
           prepare(file, size, warm);
-          times[i].push_back(secondsOf([&] { methods[i].run(file, size); }));
+          const double total = secondsOf([&] { methods[i].run(file, size); });
+          if (i == wipeAt) {
+            times[i].push_back(total - freeing);
+            freed.push_back(total);
+          } else {
+            times[i].push_back(total);
+          }
         }
       }
       std::vector<double> seconds;
@@ -323,10 +342,13 @@ int main(int argc, char** argv) {
       for (auto& t : times) seconds.push_back(median(t));
       const double dd = seconds[ddAt];
       const double shred = seconds[shredAt];
+      const auto printRow = [&](const char* name, double time) {
+        std::printf("  %-22s %9.4f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", name, time,
+                    static_cast<double>(size) / kMiB / time, time / dd, time / shred);
+      };
       for (std::size_t i = 0; i < methods.size(); ++i) {
-        std::printf("  %-18s %9.4f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", methods[i].name,
-                    seconds[i], static_cast<double>(size) / kMiB / seconds[i], seconds[i] / dd,
-                    seconds[i] / shred);
+        printRow(methods[i].name, seconds[i]);
+        if (i == wipeAt) printRow("  with blocks freed", median(freed));
       }
       printAims(size, seconds[wipeAt], dd, shred);
       printSpent(timedIo, rounds);
