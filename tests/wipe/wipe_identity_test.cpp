@@ -17,6 +17,7 @@
 #include "platform/disk/other_process.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
+#include "test_content.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 
@@ -30,6 +31,7 @@ using disk::testing::LockHolder;
 using disk::testing::LockKind;
 using disk::testing::readAll;
 using testing::Answer;
+using testing::secret;
 using testing::WipeForm;
 
 const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
@@ -39,12 +41,6 @@ const std::string kNotReady = "DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK"
 // The same after the rename: the box says where the file lies, before its instruction.
 const std::string kNotReadyRenamed =
     "DISK NOT READY CHECK DRIVE DOOR" + kLiesInBuffer + "\n\rTHEN PRESS OK";
-
-std::string secret(std::size_t size) {
-  std::string text(size, 'x');
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
-  return text;
-}
 
 // C:\D\A.TXT with a witness link beside it, and a file outside its directory.
 struct Scene {

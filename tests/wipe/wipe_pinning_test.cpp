@@ -21,6 +21,7 @@
 #include "platform/disk/other_process.h"
 #include "platform/disk/private_mounts.h"
 #include "platform/disk/temp_dir.h"
+#include "test_content.h"
 #include "warning_lines.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
@@ -33,19 +34,11 @@ using disk::HostOperation;
 using disk::Refusal;
 using disk::testing::readAll;
 using testing::Answer;
+using testing::isThere;
+using testing::secret;
 using testing::WipeForm;
 
 const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
-
-std::string secret(std::size_t size) {
-  std::string text(size, 'x');
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
-  return text;
-}
-
-bool isThere(const fs::path& p) {
-  return fs::exists(fs::symlink_status(p));
-}
 
 // C:\D\A.TXT (5000 bytes) with a witness link beside C:\D, and what another user does while
 // the warning is open.

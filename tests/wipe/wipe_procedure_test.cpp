@@ -12,6 +12,7 @@
 
 #include "platform/codepage/upper_case.h"
 #include "platform/disk/temp_dir.h"
+#include "test_content.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 
@@ -22,18 +23,9 @@ namespace fs = std::filesystem;
 using disk::RecordedWrite;
 using disk::testing::readAll;
 using testing::Answer;
+using testing::isThere;
+using testing::secret;
 using testing::WipeForm;
-
-// Content that no overwrite with spaces leaves behind.
-std::string content(std::size_t size) {
-  std::string text(size, 'x');
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
-  return text;
-}
-
-bool isThere(const fs::path& p) {
-  return fs::exists(fs::symlink_status(p));
-}
 
 // A wipe long enough to show its progress (each look at the clock 0.3 s after the one before),
 // with Enter pressed twice while it runs: the progress box shows the path and the share done,
@@ -42,7 +34,7 @@ bool isThere(const fs::path& p) {
 TEST(WipeProcedure, ALongWipeShowsItsProgressAndDropsTheKeysPressedMeanwhile) {
   WipeForm w;
   constexpr std::size_t kSize = 9'000'000;  // three chunks of writes
-  const auto target = w.drives().write('C', "big.dat", content(kSize));
+  const auto target = w.drives().write('C', "big.dat", secret(kSize));
   const auto witness = w.drives().root('C') / "witness";
   fs::create_hard_link(target, witness);
   w.start();
@@ -118,7 +110,7 @@ TEST(WipeProcedure, AQuickOverwriteShowsItsBoxOnlyWhenALargeFileIsStillToBeMadeD
 
 TEST(WipeProcedure, DestroysTheTargetWholeAndChangesNothingElse) {
   WipeForm w({}, "docs");  // C:'s current directory is C:\DOCS, which File1 shows
-  const auto target = w.drives().write('C', "docs/letter.txt", content(12'345));
+  const auto target = w.drives().write('C', "docs/letter.txt", secret(12'345));
   w.drives().write('C', "docs/other.txt", "other");
   w.drives().write('C', "docs/Long name.doc", "long");
   w.drives().write('C', "docs/sub/inner.txt", "inner");
@@ -169,7 +161,7 @@ TEST(WipeProcedure, WritesSpacesByThePlanAndNothingBehindTheEnd) {
                {2000, 2, 0}, {2001, 2, 1}, {12'345, 12, 345}};
   for (const auto& c : cases) {
     WipeForm w;
-    const auto target = w.drives().write('C', "a.txt", content(c.size));
+    const auto target = w.drives().write('C', "a.txt", secret(c.size));
     const auto witness = w.drives().root('C') / "witness";
     fs::create_hard_link(target, witness);
     w.start();
@@ -191,7 +183,7 @@ TEST(WipeProcedure, WritesSpacesByThePlanAndNothingBehindTheEnd) {
 TEST(WipeProcedure, ALeftoverBufferFileIsOverwrittenWholeBeforeItGoes) {
   WipeForm w;
   const auto target = w.drives().write('C', "d/a.txt", "secret");
-  const auto old = w.drives().write('C', "d/SCRIVOLD.BFR", content(2345));
+  const auto old = w.drives().write('C', "d/SCRIVOLD.BFR", secret(2345));
   fs::create_hard_link(target, w.drives().root('C') / "target.link");
   fs::create_hard_link(old, w.drives().root('C') / "old.link");
   std::string oldAtRename;
