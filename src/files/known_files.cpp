@@ -23,6 +23,11 @@ bool isStale(Refusal refusal) {
   return refusal == Refusal::notReady || refusal == Refusal::deviceError;
 }
 
+// Whether what a name leads to is the regular file known by `identity`.
+bool isTheFile(const disk::EntryStat& entry, const disk::FileIdentity& identity) {
+  return entry.kind == EntryKind::file && entry.identity == identity;
+}
+
 // The host names below the drive's root of a directory found by a walk from it: its host path
 // is the root's followed by one host name per part.
 std::vector<std::string> hostPartsBelow(std::string_view directoryPath, std::string_view root) {
@@ -156,19 +161,22 @@ auto KnownFiles::inDirectory(KnownFile& file, Operation operation) {
   return operation(file.directory->fd.get());
 }
 
+disk::Answer<disk::EntryStat> KnownFiles::underName(KnownFile& file) {
+  disk::HostIo& io = files_.disk().io();
+  return inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
+}
+
 bool KnownFiles::confirm(int number, PinnedTarget& target) {
   KnownFile& file = target.file;
-  disk::HostIo& io = files_.disk().io();
   auto medium = files_.disk().drives().medium(file.drive);
   raiseFor(medium.refusal, kOpenForReading, kOpenForReadingOtherwise);
   // Another medium in the drive holds another file, whatever its name.
   if (!disk::sameMedium(file.medium, medium.value)) return false;
   followMedium(file, medium.value, kOpenForReading, kOpenForReadingOtherwise);
-  const auto entry =
-      inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
+  const auto entry = underName(file);
   if (entry.refusal == Refusal::notFound) return false;
   raiseFor(entry.refusal, kOpenForReading, kOpenForReadingOtherwise);
-  if (entry.value.kind != EntryKind::file || !(entry.value.identity == file.identity)) return false;
+  if (!isTheFile(entry.value, file.identity)) return false;
   files_.openInDirectory(number, *file.directory, file.hostName,
                          FileServices::Mode::readingExclusively);
   const disk::FileIdentity opened = files_.identity(number);
@@ -207,15 +215,12 @@ void KnownFiles::open(int number, KnownFile& file) {
     file = before;
     raise(conditions::kDiskNotReady);
   };
-  disk::HostIo& io = files_.disk().io();
-  const auto entry =
-      inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
+  const auto entry = underName(file);
   if (entry.refusal == Refusal::notFound) refuse(conditions::kFileNotFound);
   raiseFor(entry.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
   // Another file under the name is never opened for writing: the open alone would wake every
   // program that watches it (a sync tool takes it for changed) and break their leases.
-  if (entry.value.kind != EntryKind::file || !(entry.value.identity == file.identity))
-    refuse(conditions::kPathFileAccessError);
+  if (!isTheFile(entry.value, file.identity)) refuse(conditions::kPathFileAccessError);
   files_.openInDirectory(number, *file.directory, file.hostName,
                          FileServices::Mode::readingAndWriting);
   // The name may have been given to another file between the look and the open; what counts
@@ -253,7 +258,7 @@ KnownFiles::Renamed KnownFiles::rename(KnownFile& file, const std::string& newNa
   // What the rename moved is what the new name leads to now: the held file, or another that
   // took the old name between the look and the rename.
   const auto moved = io.lookup(dir, newName.c_str());
-  if (moved.ok() && moved.value.kind == EntryKind::file && moved.value.identity == holding.value) {
+  if (moved.ok() && isTheFile(moved.value, holding.value)) {
     renamed = file.named(newName, shown, file.identity);
     return Renamed::proven;
   }
@@ -269,12 +274,10 @@ KnownFiles::Deleted KnownFiles::deleteOpen(int number, KnownFile& file) {
   const disk::FileIdentity identity = files_.identity(number);
   confirmMedium(file, kDelete, kDeleteOtherwise);
   disk::HostIo& io = files_.disk().io();
-  const auto entry =
-      inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
+  const auto entry = underName(file);
   if (entry.refusal == Refusal::notFound) return Deleted::nameGone;
   raiseFor(entry.refusal, kDelete, kDeleteOtherwise);
-  if (entry.value.kind != EntryKind::file || !(entry.value.identity == identity))
-    return Deleted::nameGone;
+  if (!isTheFile(entry.value, identity)) return Deleted::nameGone;
   const auto before = io.linkCount(fd);
   raiseFor(before.refusal, kDelete, kDeleteOtherwise);
   // Another program may give the name to another file between the look above and the unlink,
@@ -299,7 +302,7 @@ std::optional<bool> KnownFiles::stillUnderName(KnownFile& file) {
   const auto entry = files_.disk().io().lookup(file.directory->fd.get(), file.hostName.c_str());
   if (entry.refusal == Refusal::notFound) return false;
   if (!entry.ok()) return std::nullopt;
-  return entry.value.kind == EntryKind::file && entry.value.identity == file.identity;
+  return isTheFile(entry.value, file.identity);
 }
 
 std::optional<std::string> KnownFiles::whereInDirectory(int number, KnownFile& file) {

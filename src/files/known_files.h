@@ -90,6 +90,8 @@ class KnownFiles {
   // walks the same DOS path again and runs it once more there.
   template <class Operation>
   auto inDirectory(KnownFile& file, Operation operation);
+  // What the known file's name leads to now in its directory (walked again where stale).
+  disk::Answer<disk::EntryStat> underName(KnownFile& file);
 
   FileServices& files_;
 };
