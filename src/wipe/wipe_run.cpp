@@ -96,10 +96,7 @@ RunEnd WipeRun::clearBufferName() {
   // to destroy: it is overwritten whole, durably, before it goes.
   KnownFile leftover = target.file.named(kBuffer, kBuffer, target.beside->identity);
   known_.open(kClearingFile, leftover);
-  const std::int64_t size = files_.length(kClearingFile);
-  if (watch_.begins) watch_.begins(Overwriting::leftover);
-  overwriteWithSpaces(files_, kClearingFile, size, spaces_, watch_.progress);
-  if (watch_.written) watch_.written(size);
+  const std::int64_t size = overwriteAll(kClearingFile, Overwriting::leftover);
   finishOverwrite(kClearingFile, leftover, size, false);
   files_.closeLater(kClearingFile);
   return RunEnd::done;
@@ -111,7 +108,6 @@ RunEnd WipeRun::renameToBuffer() {
   switch (known_.rename(target.file, kBuffer, renamed)) {
     case KnownFiles::Renamed::proven:
       buffer_ = std::move(renamed);
-      renamed_ = true;
       if (watch_.renamed) watch_.renamed();
       return RunEnd::done;
     case KnownFiles::Renamed::nameChanged:
@@ -129,10 +125,15 @@ RunEnd WipeRun::renameToBuffer() {
 
 void WipeRun::overwrite() {
   known_.open(kOverwriteFile, *buffer_);
-  size_ = files_.length(kOverwriteFile);
-  if (watch_.begins) watch_.begins(Overwriting::target);
-  overwriteWithSpaces(files_, kOverwriteFile, size_, spaces_, watch_.progress);
-  if (watch_.written) watch_.written(size_);
+  size_ = overwriteAll(kOverwriteFile, Overwriting::target);
+}
+
+std::int64_t WipeRun::overwriteAll(int number, Overwriting whose) {
+  const std::int64_t size = files_.length(number);
+  if (watch_.begins) watch_.begins(whose);
+  overwriteWithSpaces(files_, number, size, spaces_, watch_.progress);
+  if (watch_.written) watch_.written(size);
+  return size;
 }
 
 void WipeRun::removeBuffer() {
@@ -164,12 +165,12 @@ void WipeRun::stop(WipeNote note) {
 }
 
 std::optional<std::string> WipeRun::contentLiesUnder() const {
-  if (!renamed_ || deleted_ || moved_) return std::nullopt;
+  if (!buffer_ || deleted_ || moved_) return std::nullopt;
   return buffer_->dosPath();
 }
 
 void WipeRun::lookAtBuffer() {
-  if (!renamed_ || deleted_ || moved_) return;
+  if (!buffer_ || deleted_ || moved_) return;
   const std::optional<bool> still = known_.stillUnderName(*buffer_);
   if (still && !*still) moved_ = true;
 }

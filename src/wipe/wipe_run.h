@@ -92,7 +92,7 @@ class WipeRun {
   // the content no longer lies there (another program moved it).
   void lookAtBuffer();
   // The rename was proven, and since then the buffer name was found to lead elsewhere.
-  bool movedFromBuffer() const { return renamed_ && moved_; }
+  bool movedFromBuffer() const { return buffer_ && moved_; }
   // The buffer's DOS path, once the target was renamed to it.
   std::string bufferPath() const { return buffer_ ? buffer_->dosPath() : std::string(); }
   // The DOS path of the buffer name in the target's directory, for a leftover's overwrite.
@@ -108,6 +108,8 @@ class WipeRun {
   RunEnd clearBufferName();
   RunEnd renameToBuffer();
   void overwrite();
+  // Overwrites the whole file open under `number`, telling the watch; its size.
+  std::int64_t overwriteAll(int number, Overwriting whose);
   void removeBuffer();
   // Makes the overwrite under `number` durable and checks that no other program changed the
   // file's size meanwhile; deletes its name then, proven; the number stays open.
@@ -120,9 +122,8 @@ class WipeRun {
   const std::string typed_;
   const SpaceBytes& spaces_;
   const OverwriteWatch watch_;
-  std::optional<KnownFile> buffer_;  // the target under the buffer name, since the rename
+  std::optional<KnownFile> buffer_;  // the target under the buffer name, since the proven rename
   std::int64_t size_ = 0;            // measured at the reopen
-  bool renamed_ = false;
   bool deleted_ = false;
   bool moved_ = false;
   WipeNote note_ = WipeNote::none;
