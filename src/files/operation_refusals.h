@@ -26,13 +26,15 @@ inline constexpr RefusalCondition kOpenForReadingAndWriting[] = {
     {Refusal::sharing, conditions::kPermissionDenied},
     {Refusal::access, conditions::kPathFileAccessError},
 };
+inline constexpr ConditionNumber kOpenForReadingAndWritingOtherwise =
+    conditions::kPathFileAccessError;
+// The creation of a missing file by an open for reading and writing; any other refusal of it
+// becomes what the open's do.
 inline constexpr RefusalCondition kCreate[] = {
     {Refusal::pathNotFound, conditions::kPathNotFound},
     {Refusal::noHandles, conditions::kTooManyFiles},
     {Refusal::directoryFull, conditions::kTooManyFiles},
 };
-inline constexpr ConditionNumber kOpenForReadingAndWritingOtherwise =
-    conditions::kPathFileAccessError;
 
 inline constexpr RefusalCondition kWrite[] = {{Refusal::badPosition, conditions::kBadRecordNumber},
                                               {Refusal::sharing, conditions::kPermissionDenied},
