@@ -85,16 +85,12 @@ std::uint32_t AliasTable::Index::findOrAdd(std::uint32_t entry, std::string_view
   return kNone;
 }
 
-std::string_view AliasTable::keyOfShort(std::uint32_t number) const {
-  return shortName(entries_[number]);
-}
-
 std::uint32_t AliasTable::findShortNumber(std::string_view name) const {
-  return byShort_.find(name, [this](std::uint32_t n) { return shortName(entries_[n]); });
+  return byShort_.find(name, shortKey());
 }
 
 std::uint32_t AliasTable::findHostNumber(std::string_view name) const {
-  return byHost_.find(name, [this](std::uint32_t n) { return hostName(entries_[n]); });
+  return byHost_.find(name, hostKey());
 }
 
 const AliasTable::Entry* AliasTable::findShort(std::string_view name) const {
@@ -170,8 +166,7 @@ std::optional<std::string_view> AliasTable::findOtherIgnoringCase(
 
 bool AliasTable::takeShort(std::string_view shortText) {
   const auto next = static_cast<std::uint32_t>(entries_.size());
-  return byShort_.findOrAdd(next, shortText, [this](std::uint32_t n) { return keyOfShort(n); }) ==
-         kNone;
+  return byShort_.findOrAdd(next, shortText, shortKey()) == kNone;
 }
 
 void AliasTable::append(std::string_view host, EntryKind kind, std::string_view shortText,
@@ -191,8 +186,7 @@ void AliasTable::append(std::string_view host, EntryKind kind, std::string_view 
   std::memcpy(entry.shortName, shortText.data(), entry.shortLength);
   const auto number = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(entry);
-  (void)byHost_.findOrAdd(number, hostName(entries_[number]),
-                          [this](std::uint32_t n) { return hostName(entries_[n]); });
+  (void)byHost_.findOrAdd(number, hostName(entries_[number]), hostKey());
 }
 
 std::string AliasTable::nextAlias(std::string_view host) {
@@ -322,10 +316,8 @@ void AliasTable::update(HostListing listing) {
     append(hostOf(f), f.kind, shortText, first ? f.offset : kAppendName);
   };
   if (first) entries_.reserve(fresh.size());
-  byHost_.reserve(entries_.size() + fresh.size(),
-                  [this](std::uint32_t n) { return hostName(entries_[n]); });
-  byShort_.reserve(entries_.size() + fresh.size(),
-                   [this](std::uint32_t n) { return keyOfShort(n); });
+  byHost_.reserve(entries_.size() + fresh.size(), hostKey());
+  byShort_.reserve(entries_.size() + fresh.size(), shortKey());
 
   // Which names can show as themselves: those that are short names once upper-cased.
   for (FreshName& f : fresh) {

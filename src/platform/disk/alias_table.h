@@ -110,7 +110,13 @@ class AliasTable {
   std::string nextAlias(std::string_view hostName);
   std::uint32_t findShortNumber(std::string_view shortName) const;
   std::uint32_t findHostNumber(std::string_view hostName) const;
-  std::string_view keyOfShort(std::uint32_t number) const;
+  // The keys by which the two indexes find their entries.
+  auto hostKey() const {
+    return [this](std::uint32_t n) { return hostName(entries_[n]); };
+  }
+  auto shortKey() const {
+    return [this](std::uint32_t n) { return shortName(entries_[n]); };
+  }
 
   static constexpr std::uint32_t kAppendName = UINT32_MAX;
 
