@@ -12,23 +12,29 @@ set(FP_LAYER_FOLDERS
     help
     platform/forms
     files
-    platform/disk
+    platform/dos
+    platform/drives
+    platform/host
     platform/terminal
     platform/screen
     platform/codepage
     conditions)
 
 set(FP_LAYER_app
-    selection wipe help platform/forms files platform/disk platform/terminal platform/screen
-    platform/codepage conditions)
+    selection wipe help platform/forms files platform/dos platform/drives platform/host
+    platform/terminal platform/screen platform/codepage conditions)
 set(FP_LAYER_selection platform/forms files conditions platform/codepage)
 set(FP_LAYER_wipe platform/forms files conditions platform/codepage)
 set(FP_LAYER_help platform/forms files conditions platform/codepage)
 # The list controls read the disk through the list source the toolkit declares, never through
 # the file layer, which lies beside the toolkit: the app joins the two.
 set(FP_LAYER_platform/forms platform/screen platform/terminal conditions platform/codepage)
-set(FP_LAYER_files platform/disk conditions platform/codepage)
-set(FP_LAYER_platform/disk platform/codepage)
+set(FP_LAYER_files platform/dos platform/drives platform/host conditions platform/codepage)
+# The DOS view names what the drives hold; the drives are mounts found through the host door;
+# the host door speaks POSIX and reports refusals, never condition numbers.
+set(FP_LAYER_platform/dos platform/drives platform/host platform/codepage)
+set(FP_LAYER_platform/drives platform/host platform/codepage)
+set(FP_LAYER_platform/host platform/codepage)
 # The back end turns the screen's cells, code page 850 codes, into the characters of the
 # terminal's locale, and its input decoder turns what is typed back into code page 850.
 set(FP_LAYER_platform/terminal platform/screen platform/codepage)

@@ -20,9 +20,9 @@
 #include "bench_mode.h"
 #include "long_names.h"
 #include "platform/codepage/upper_case.h"
-#include "platform/disk/dos_disk.h"
-#include "platform/disk/drive_table.h"
-#include "platform/disk/posix_host_io.h"
+#include "platform/dos/dos_disk.h"
+#include "platform/drives/drive_table.h"
+#include "platform/host/posix_host_io.h"
 #include "support/fixed_drive_source.h"
 
 namespace {

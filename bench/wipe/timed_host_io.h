@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/disk/host_io.h"
+#include "platform/host/host_io.h"
 
 namespace fp::bench {
 

@@ -3,7 +3,7 @@
 // layer's list services. The one place where the toolkit and the file layer meet.
 
 #include "files/disk_list_services.h"
-#include "platform/disk/dos_disk.h"
+#include "platform/dos/dos_disk.h"
 #include "platform/forms/list_source.h"
 
 namespace fp::app {

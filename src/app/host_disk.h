@@ -6,11 +6,11 @@
 
 #include "app/disk_list_source.h"
 #include "files/file_services.h"
-#include "platform/disk/background_closer.h"
-#include "platform/disk/dos_disk.h"
-#include "platform/disk/drive_table.h"
-#include "platform/disk/mount_drive_source.h"
-#include "platform/disk/posix_host_io.h"
+#include "platform/dos/dos_disk.h"
+#include "platform/drives/drive_table.h"
+#include "platform/drives/mount_drive_source.h"
+#include "platform/host/background_closer.h"
+#include "platform/host/posix_host_io.h"
 
 namespace fp::app {
 

@@ -6,8 +6,8 @@
 // ends once `closer` has closed every file it was given (a wiped file's blocks being freed).
 
 #include "files/file_services.h"
-#include "platform/disk/background_closer.h"
 #include "platform/forms/list_source.h"
+#include "platform/host/background_closer.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::app {

@@ -4,8 +4,8 @@
 #include "conditions/condition_numbers.h"
 #include "files/file_names.h"
 #include "files/refusal_conditions.h"
-#include "platform/disk/dos_path.h"
-#include "platform/disk/name_pattern.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/name_pattern.h"
 
 namespace fp {
 namespace {

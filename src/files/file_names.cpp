@@ -3,7 +3,7 @@
 #include "conditions/condition.h"
 #include "conditions/condition_numbers.h"
 #include "files/refusal_conditions.h"
-#include "platform/disk/short_name.h"
+#include "platform/dos/short_name.h"
 
 namespace fp {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/disk/dos_disk.h"
+#include "platform/dos/dos_disk.h"
 
 namespace fp {
 

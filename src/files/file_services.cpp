@@ -7,7 +7,7 @@
 #include "files/file_names.h"
 #include "files/operation_refusals.h"
 #include "files/refusal_conditions.h"
-#include "platform/disk/name_pattern.h"
+#include "platform/dos/name_pattern.h"
 
 namespace fp {
 namespace {

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/disk/background_closer.h"
-#include "platform/disk/dos_disk.h"
+#include "platform/dos/dos_disk.h"
+#include "platform/host/background_closer.h"
 
 namespace fp {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "conditions/condition.h"
-#include "platform/disk/dos_disk.h"
-#include "platform/disk/file_system_kinds.h"
-#include "platform/disk/medium.h"
+#include "platform/dos/dos_disk.h"
+#include "platform/drives/medium.h"
+#include "platform/host/file_system_kinds.h"
 
 namespace fp {
 

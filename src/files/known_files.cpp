@@ -7,8 +7,8 @@
 #include "files/operation_refusals.h"
 #include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
-#include "platform/disk/host_path.h"
-#include "platform/disk/name_pattern.h"
+#include "platform/dos/name_pattern.h"
+#include "platform/host/host_path.h"
 
 namespace fp {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "conditions/condition.h"
 #include "conditions/condition_numbers.h"
-#include "platform/disk/refusal.h"
+#include "platform/host/refusal.h"
 
 namespace fp {
 

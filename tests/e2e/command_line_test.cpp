@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk/temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

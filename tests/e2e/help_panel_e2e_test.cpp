@@ -15,8 +15,8 @@
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
 #include "help/topic_texts.h"
-#include "platform/disk/temp_dir.h"
 #include "platform/forms/text_layout.h"
+#include "support/temp_dir.h"
 
 namespace fp::e2e {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
-#include "platform/disk/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fp::e2e {
 namespace {

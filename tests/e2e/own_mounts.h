@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/disk/private_mounts.h"
+#include "support/private_mounts.h"
 
 namespace fp::e2e {
 

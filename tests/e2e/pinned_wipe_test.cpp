@@ -13,8 +13,8 @@
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
 #include "e2e/media_drives.h"
-#include "platform/disk/other_process.h"
-#include "platform/disk/temp_dir.h"
+#include "support/other_process.h"
+#include "support/temp_dir.h"
 
 namespace fp::e2e {
 namespace {

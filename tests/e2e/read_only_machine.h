@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk/private_mounts.h"
+#include "support/private_mounts.h"
 
 namespace fp::e2e {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conditions/condition_of.h"
-#include "platform/disk/temp_drives.h"
+#include "support/temp_drives.h"
 
 namespace fp {
 namespace {

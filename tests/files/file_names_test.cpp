@@ -6,8 +6,8 @@
 
 #include "conditions/condition_of.h"
 #include "files/file_services.h"
-#include "platform/disk/host_path.h"
-#include "platform/disk/temp_drives.h"
+#include "platform/host/host_path.h"
+#include "support/temp_drives.h"
 
 namespace fp {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "conditions/condition_of.h"
-#include "platform/disk/immutable_file.h"
-#include "platform/disk/other_process.h"
-#include "platform/disk/temp_drives.h"
+#include "support/immutable_file.h"
+#include "support/other_process.h"
+#include "support/temp_drives.h"
 
 namespace fp {
 namespace {

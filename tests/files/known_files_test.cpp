@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "platform/disk/temp_drives.h"
+#include "support/temp_drives.h"
 
 namespace fp {
 namespace {

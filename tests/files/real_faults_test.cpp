@@ -11,8 +11,8 @@
 #include "conditions/condition_of.h"
 #include "files/disk_list_services.h"
 #include "files/file_services.h"
-#include "platform/disk/private_mounts.h"
-#include "platform/disk/temp_drives.h"
+#include "support/private_mounts.h"
+#include "support/temp_drives.h"
 
 namespace fp {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/disk/mount_drive_source.h"
+#include "platform/drives/mount_drive_source.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 # cmake -DSOURCE_DIR=<tree> -DWORK_DIR=<scratch> -P layer_rules_test.cmake
 #
-# Each case copies one folder of src/ into WORK_DIR, shows that the check passes it as it is,
-# adds an include that the layer table refuses and shows that the check then fails with the file,
-# the include and the rule. Then the links: a library that links one the table refuses fails to
+# Each case copies src/ into WORK_DIR, shows that the check passes the folder as it is, adds an
+# include that the layer table refuses, however spelled (through the include path, beside the
+# file, with ".." or "."), and shows that the check then fails with the file, the include, the
+# file it reads and the rule. Then the links: a library that links one the table refuses fails to
 # configure, and the check of the includes fails where what a library links does not fit them.
 cmake_minimum_required(VERSION 3.25)
 set(check ${SOURCE_DIR}/cmake/check_layers.cmake)
@@ -20,10 +21,15 @@ endfunction()
 
 # folder | file of that folder | the line added | what the failure must say
 set(cases
-    "wipe|wipe_run.cpp|#include \"platform/disk/dos_path.h\"|src/wipe/wipe_run.cpp includes \"platform/disk/dos_path.h\", which skips a layer: src/platform/disk lies below the layers src/wipe is built on. src/wipe may use platform/forms, files, conditions, platform/codepage"
-    "selection|list_handlers.cpp|#include \"platform/disk/host_io.h\"|src/selection/list_handlers.cpp includes \"platform/disk/host_io.h\", which skips a layer"
+    "wipe|wipe_run.cpp|#include \"platform/dos/dos_path.h\"|src/wipe/wipe_run.cpp includes \"platform/dos/dos_path.h\", which skips a layer: src/platform/dos lies below the layers src/wipe is built on. src/wipe may use platform/forms, files, conditions, platform/codepage"
+    "wipe|wipe_run.cpp|#include \"../platform/dos/dos_path.h\"|src/wipe/wipe_run.cpp includes \"../platform/dos/dos_path.h\" (src/platform/dos/dos_path.h), which skips a layer: src/platform/dos lies below"
+    "wipe|wipe_run.cpp|#include \"files/../platform/dos/dos_path.h\"|src/wipe/wipe_run.cpp includes \"files/../platform/dos/dos_path.h\" (src/platform/dos/dos_path.h), which skips a layer: src/platform/dos lies below"
+    "wipe|wipe_run.h|#include \"./../platform/host/./host_io.h\"|src/wipe/wipe_run.h includes \"./../platform/host/./host_io.h\" (src/platform/host/host_io.h), which skips a layer: src/platform/host lies below"
+    "selection|list_handlers.cpp|#include \"platform/host/host_io.h\"|src/selection/list_handlers.cpp includes \"platform/host/host_io.h\", which skips a layer"
     "platform/forms|toolkit.cpp|#include \"files/file_services.h\"|src/platform/forms/toolkit.cpp includes \"files/file_services.h\", which leaves the layers src/platform/forms is built on: src/files is not among them"
-    "platform/disk|host_io.h|  #  include <wipe/wipe_run.h>|src/platform/disk/host_io.h includes \"wipe/wipe_run.h\", which climbs the table: src/wipe is built on src/platform/disk. src/platform/disk may use platform/codepage"
+    "platform/host|host_io.h|  #  include <wipe/wipe_run.h>|src/platform/host/host_io.h includes \"wipe/wipe_run.h\", which climbs the table: src/wipe is built on src/platform/host. src/platform/host may use platform/codepage"
+    "platform/host|refusal.cpp|#include \"../dos/short_name.h\"|src/platform/host/refusal.cpp includes \"../dos/short_name.h\" (src/platform/dos/short_name.h), which climbs the table: src/platform/dos is built on src/platform/host"
+    "platform/drives|medium.cpp|#include \"platform/dos/dos_disk.h\"|src/platform/drives/medium.cpp includes \"platform/dos/dos_disk.h\", which climbs the table: src/platform/dos is built on src/platform/drives"
     "conditions|condition.h|#include \"platform/codepage/cp850.h\"|src/conditions may use no other folder")
 
 set(n 0)
@@ -36,9 +42,10 @@ foreach(case IN LISTS cases)
   list(GET fields 3 expected)
   set(tree ${WORK_DIR}/case${n})
   file(REMOVE_RECURSE ${tree})
-  get_filename_component(parent ${tree}/src/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  file(COPY ${SOURCE_DIR}/src/${folder} DESTINATION ${parent})
+  # The whole of src/: a relative include is found beside the file that holds it, as the compiler
+  # finds it, so the file it names must be there.
+  file(MAKE_DIRECTORY ${tree})
+  file(COPY ${SOURCE_DIR}/src DESTINATION ${tree})
 
   expect_check(${folder} ${tree} result text)
   if(NOT result EQUAL 0)

@@ -24,9 +24,9 @@
 
 #include "e2e/harness/pty.h"
 #include "help/topic_texts.h"
-#include "platform/disk/private_mounts.h"
 #include "platform/forms/text_layout.h"
 #include "readme/screen_picture.h"
+#include "support/private_mounts.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "conditions/condition_of.h"
-#include "platform/disk/immutable_file.h"
 #include "platform/forms/scripted_user.h"
 #include "selection_play.h"
 #include "support/headless_backend.h"
+#include "support/immutable_file.h"
 
 namespace fp::testing {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/disk_list_source.h"
 #include "app/form1_fixture.h"
-#include "platform/disk/temp_drives.h"
+#include "support/temp_drives.h"
 
 namespace fp::testing {
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/disk/host_io.h"
+#include "platform/host/host_io.h"
 
 namespace fp::disk {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk/drive_table.h"
-#include "platform/disk/medium.h"
+#include "platform/drives/drive_table.h"
+#include "platform/drives/medium.h"
 
 namespace fp::disk {
 

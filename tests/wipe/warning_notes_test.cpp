@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "files/known_files.h"
-#include "platform/disk/loop_devices.h"
-#include "platform/disk/private_mounts.h"
-#include "platform/disk/temp_dir.h"
+#include "support/loop_devices.h"
+#include "support/private_mounts.h"
+#include "support/temp_dir.h"
 #include "warning_lines.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_request.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk/temp_dir.h"
+#include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 

@@ -20,8 +20,8 @@
 #include "app/form1_fixture.h"
 #include "files/file_services.h"
 #include "files/known_files.h"
-#include "platform/disk/background_closer.h"
-#include "platform/disk/temp_drives.h"
+#include "platform/host/background_closer.h"
+#include "support/temp_drives.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_request.h"
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk/immutable_file.h"
-#include "platform/disk/loop_devices.h"
-#include "platform/disk/other_process.h"
-#include "platform/disk/private_mounts.h"
-#include "platform/disk/temp_dir.h"
+#include "support/immutable_file.h"
+#include "support/loop_devices.h"
+#include "support/other_process.h"
+#include "support/private_mounts.h"
+#include "support/temp_dir.h"
 #include "test_content.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/disk/private_mounts.h"
-#include "platform/disk/temp_dir.h"
+#include "support/private_mounts.h"
+#include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "platform/codepage/upper_case.h"
-#include "platform/disk/immutable_file.h"
-#include "platform/disk/other_process.h"
-#include "platform/disk/private_mounts.h"
-#include "platform/disk/temp_dir.h"
+#include "support/immutable_file.h"
+#include "support/other_process.h"
+#include "support/private_mounts.h"
+#include "support/temp_dir.h"
 #include "test_content.h"
 #include "warning_lines.h"
 #include "wipe/wipe_request.h"

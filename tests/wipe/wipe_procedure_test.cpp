@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/codepage/upper_case.h"
-#include "platform/disk/temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_content.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"

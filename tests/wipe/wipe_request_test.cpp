@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/disk/temp_dir.h"
+#include "support/temp_dir.h"
 #include "wipe_form.h"
 
 namespace fp::wipe {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk/loop_devices.h"
-#include "platform/disk/private_mounts.h"
-#include "platform/disk/temp_dir.h"
+#include "support/loop_devices.h"
+#include "support/private_mounts.h"
+#include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 

@@ -1,0 +1,77 @@
+#include "platform/host/background_closer.h"
+
+#include <pthread.h>
+
+#include <csignal>
+
+namespace fp::disk {
+namespace {
+
+// Blocks, for as long as it lives, every signal that another thread can take in the caller's
+// place; the faults a thread makes itself stay with it.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t blocked;
+    sigfillset(&blocked);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&blocked, fault);
+    pthread_sigmask(SIG_SETMASK, &blocked, &was_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &was_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t was_{};
+};
+
+}  // namespace
+
+BackgroundCloser::~BackgroundCloser() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundCloser::close(Fd fd) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(fd);
+    if (!thread_.joinable()) {
+      // The thread starts with every signal blocked, so that the process's signals are all
+      // handled on the main thread: a resize whose handler ran here, late, would let input
+      // typed after it be read before the resize is known there.
+      const SignalsBlocked blocked;
+      thread_ = std::thread([this] { work(); });
+    }
+  }
+  changed_.notify_all();
+}
+
+void BackgroundCloser::waitForAll() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.empty() && !closing_; });
+}
+
+void BackgroundCloser::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+    if (waiting_.empty()) return;  // ending, and nothing left
+    const Fd fd = waiting_.front();
+    waiting_.pop_front();
+    closing_ = true;
+    lock.unlock();
+    // Handed over once its data was durable and its names gone (FileServices::closeLater): a
+    // close that fails now loses nothing, and no one waits to be told.
+    (void)io_.close(fd);
+    lock.lock();
+    closing_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace fp::disk

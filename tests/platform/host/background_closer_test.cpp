@@ -1,0 +1,132 @@
+// Descriptors closed away from the caller: every one handed is closed, in order, and
+// waitForAll() returns only once they are, also when the closes take long. The closing thread
+// takes none of the signals sent to the process.
+
+#include "platform/host/background_closer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/host/posix_host_io.h"
+
+namespace fp::disk {
+namespace {
+
+// The host's door, with closes that wait until the test opens the gate, and are recorded.
+class SlowCloses final : public HostIo {
+ public:
+  Refusal close(Fd fd) override {
+    std::unique_lock lock(mutex_);
+    gateChanged_.wait(lock, [this] { return open_; });
+    closed_.push_back(fd);
+    pthread_sigmask(SIG_BLOCK, nullptr, &closingMask_);
+    return real_.close(fd);
+  }
+  // The signal mask of the thread that made the last close.
+  sigset_t closingMask() {
+    std::lock_guard lock(mutex_);
+    return closingMask_;
+  }
+  void openGate() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    gateChanged_.notify_all();
+  }
+  std::vector<Fd> closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+  }
+  // Nothing else is used here.
+  Answer<Fd> openDirectory(Fd, const char*) override { return refused<Fd>(Refusal::other); }
+  Answer<FileIdentity> identify(Fd) override { return refused<FileIdentity>(Refusal::other); }
+  Refusal readDirectory(Fd, HostListing&) override { return Refusal::other; }
+  Answer<EntryStat> lookup(Fd, const char*) override { return refused<EntryStat>(Refusal::other); }
+  Answer<FileFacts> fileFacts(Fd, const char*) override {
+    return refused<FileFacts>(Refusal::other);
+  }
+  Answer<bool> writable(Fd, const char*) override { return refused<bool>(Refusal::other); }
+  Answer<Fd> openFile(Fd, const char*, Access) override { return refused<Fd>(Refusal::other); }
+  Refusal createFile(Fd, const char*) override { return Refusal::other; }
+  Answer<Fd> holdFile(Fd, const char*) override { return refused<Fd>(Refusal::other); }
+  Answer<std::int64_t> length(Fd) override { return refused<std::int64_t>(Refusal::other); }
+  Answer<std::uint64_t> linkCount(Fd) override { return refused<std::uint64_t>(Refusal::other); }
+  Answer<std::vector<DataRange>> dataRanges(Fd, std::int64_t) override {
+    return refused<std::vector<DataRange>>(Refusal::other);
+  }
+  std::size_t writeBatch(Fd, std::span<const WriteRequest>, std::span<WriteResult>) override {
+    return 0;
+  }
+  Refusal sync(Fd) override { return Refusal::other; }
+  Refusal syncDirectory(Fd) override { return Refusal::other; }
+  Refusal rename(Fd, const char*, Fd, const char*) override { return Refusal::other; }
+  Refusal removeFile(Fd, const char*) override { return Refusal::other; }
+
+ private:
+  PosixHostIo real_;
+  std::mutex mutex_;
+  std::condition_variable gateChanged_;
+  bool open_ = false;
+  std::vector<Fd> closed_;
+  sigset_t closingMask_{};
+};
+
+TEST(BackgroundCloser, ClosesEveryDescriptorInOrderAndWaitsForAllOfThem) {
+  SlowCloses io;
+  std::vector<Fd> handed;
+  {
+    BackgroundCloser closer(io);
+    closer.waitForAll();  // nothing handed yet: returns at once
+    // The closes cannot end before the gate opens: handing them must not wait for them.
+    for (int i = 0; i < 3; ++i) {
+      const Fd fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      handed.push_back(fd);
+      closer.close(fd);
+    }
+    EXPECT_TRUE(io.closed().empty());
+    io.openGate();
+    closer.waitForAll();
+    EXPECT_EQ(io.closed(), handed);
+    for (const Fd fd : handed) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
+
+    const Fd last = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    handed.push_back(last);
+    closer.close(last);
+  }  // the end waits too
+  EXPECT_EQ(io.closed(), handed);
+}
+
+TEST(BackgroundCloser, TheClosingThreadLeavesEverySignalToTheOthers) {
+  // A signal sent to the process goes to a thread that does not block it: were it the closer's,
+  // a resize or a stop would be handled there, beside the main loop that reads the terminal.
+  SlowCloses io;
+  io.openGate();
+  sigset_t callerBefore;
+  pthread_sigmask(SIG_BLOCK, nullptr, &callerBefore);
+  BackgroundCloser closer(io);
+  closer.close(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  closer.waitForAll();
+  const sigset_t closing = io.closingMask();
+  for (int sig : {SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGRTMIN})
+    EXPECT_TRUE(sigismember(&closing, sig)) << strsignal(sig);
+  // A fault strikes the thread that made it, blocked or not: it stays at the rescue's handler.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+    EXPECT_FALSE(sigismember(&closing, sig)) << strsignal(sig);
+  sigset_t callerAfter;
+  pthread_sigmask(SIG_BLOCK, nullptr, &callerAfter);
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_EQ(sigismember(&callerAfter, sig), sigismember(&callerBefore, sig)) << sig;
+}
+
+}  // namespace
+}  // namespace fp::disk
