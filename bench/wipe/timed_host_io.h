@@ -79,6 +79,9 @@ class TimedHostIo final : public disk::HostIo {
   disk::Refusal sync(disk::Fd file) override {
     return timed("data sync", [&] { return inner_.sync(file); });
   }
+  disk::Answer<disk::ReadBack> readBack(disk::Fd file, std::int64_t size) override {
+    return timed("read back", [&] { return inner_.readBack(file, size); });
+  }
   disk::Refusal syncDirectory(disk::Fd directory) override {
     return timed("directory syncs", [&] { return inner_.syncDirectory(directory); });
   }

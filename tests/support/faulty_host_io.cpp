@@ -110,6 +110,11 @@ Answer<std::vector<DataRange>> FaultyHostIo::dataRanges(Fd file, std::int64_t si
   return inner_.dataRanges(file, size);
 }
 
+Answer<ReadBack> FaultyHostIo::readBack(Fd file, std::int64_t size) {
+  if (auto r = next(HostOperation::readBack); r != Refusal::none) return refused<ReadBack>(r);
+  return inner_.readBack(file, size);
+}
+
 std::size_t FaultyHostIo::writeBatch(Fd file, std::span<const WriteRequest> requests,
                                      std::span<WriteResult> results) {
   int& count = counts_[index(HostOperation::write)];

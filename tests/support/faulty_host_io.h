@@ -38,6 +38,7 @@ enum class HostOperation {
   holdFile,
   linkCount,
   dataRanges,
+  readBack,
   count_
 };
 
@@ -84,6 +85,7 @@ class FaultyHostIo final : public HostIo {
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                          std::span<WriteResult> results) override;
   Refusal sync(Fd file) override;
+  Answer<ReadBack> readBack(Fd file, std::int64_t size) override;
   Refusal syncDirectory(Fd directory) override;
   Refusal close(Fd fd) override;
   Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;

@@ -124,6 +124,13 @@ struct DataRange {
 // for before anything happens to it.
 enum class Access { read, write, readWrite, readExclusive };
 
+// What a read of a file's bytes past the page cache found on its device.
+enum class ReadBack : std::uint8_t {
+  spaces,       // every byte read is a space
+  notSpaces,    // a byte read is not: the device did not keep what was written
+  notReadable,  // nothing can be read past the cache (no device behind it: tmpfs and the like)
+};
+
 struct WriteRequest {
   std::int64_t offset;  // 0-based host offset
   std::size_t length;
@@ -191,6 +198,12 @@ class HostIo {
 
   // Makes written data durable.
   virtual Refusal sync(Fd file) = 0;
+  // Reads back, past the page cache, what the device holds of the first `size` bytes of the
+  // open file after a sync, on the descriptor itself: another open of the file, the program's
+  // own too, would break the lease that keeps other programs out of it. The whole of them up to
+  // 1 MiB, otherwise the first and last block of every extent and at least 64 blocks spread
+  // over the rest; holes hold nothing and are not read.
+  virtual Answer<ReadBack> readBack(Fd file, std::int64_t size) = 0;
   // Makes the directory's entries durable: a rename or a deletion in it survives a power cut.
   virtual Refusal syncDirectory(Fd directory) = 0;
 

@@ -30,6 +30,7 @@ class PosixHostIo final : public HostIo {
   std::size_t writeBatch(Fd file, std::span<const WriteRequest> requests,
                          std::span<WriteResult> results) override;
   Refusal sync(Fd file) override;
+  Answer<ReadBack> readBack(Fd file, std::int64_t size) override;  // posix_read_back.cpp
   Refusal syncDirectory(Fd directory) override;
   Refusal close(Fd fd) override;
   Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;

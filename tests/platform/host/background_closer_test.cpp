@@ -67,6 +67,7 @@ class SlowCloses final : public HostIo {
     return 0;
   }
   Refusal sync(Fd) override { return Refusal::other; }
+  Answer<ReadBack> readBack(Fd, std::int64_t) override { return refused<ReadBack>(Refusal::other); }
   Refusal syncDirectory(Fd) override { return Refusal::other; }
   Refusal rename(Fd, const char*, Fd, const char*) override { return Refusal::other; }
   Refusal removeFile(Fd, const char*) override { return Refusal::other; }
