@@ -8,6 +8,7 @@
 #include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/endings_held.h"
+#include "platform/forms/long_wait.h"
 #include "platform/forms/progress_meter.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_failures.h"
@@ -66,11 +67,17 @@ std::string whereaboutsLines(WipeRun& wipe) {
 // Frees the file numbers of the wipe after a failure. What closing answers is not reported: the
 // failure being handled already decides what follows (a retry opens the file afresh, overwrites
 // all of it again and checks its own close), and a drive that is still not ready must not end
-// the program in the middle of the failure handling.
-void closeWipeFiles(FileServices& files) {
+// the program in the middle of the failure handling. Closing makes the buffer's writes durable
+// first, which a disk in trouble may take long over: the wait says so. Both numbers hold the
+// buffer name in the target's directory.
+void closeWipeFiles(const Controls& c, const std::string& buffer) {
   for (const int number : kLeftOpenByAFailure) {
+    if (!c.files.isOpen(number)) continue;
     FailureHandler closing;
-    (void)closing.run([&] { files.close(number); });
+    (void)closing.run([&] {
+      forms::callWithWaitBox(c.toolkit, "WAITING FOR THE DISK TO CLOSE " + buffer,
+                             [&] { c.files.close(number); });
+    });
   }
 }
 
@@ -136,7 +143,7 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
     }
     onFailure.handle([&] {
       c.toolkit.messageBox(decision.message);
-      closeWipeFiles(c.files);
+      closeWipeFiles(c, upperCase(wipe->leftoverPath()));
     });
     onFailure.resume();
     if (!decision.retry) return WipeEnd::done;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/disk/temp_dir.h"
+#include "support/screen_text.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
 
@@ -217,6 +219,27 @@ TEST(WipeFaults, WhileAFailureBoxWaitsEndingsAreHeldAndTheNoteSaysWhereTheFileLi
     EXPECT_EQ(backend.holds(), (std::vector<bool>{true, false}));
     EXPECT_EQ(backend.note(), "") << "the file is gone";
   }
+}
+
+TEST(WipeFaults, AClosingThatKeepsTheUserWaitingAfterAFailureSaysWhatItWaitsFor) {
+  // The overwrite stops (the drive not ready); after OK the buffer file is made durable and
+  // closed before the retry, which a disk in trouble may take long over.
+  FaultedWipe f;
+  f.w_.faults().failCall(HostOperation::write, 3, Refusal::notReady);
+  bool boxWhileClosing = false;
+  f.w_.faults().beforeCall(HostOperation::sync, 1, [&] {
+    boxWhileClosing = f.w_.form().backend().waitForPresented(
+        [](const screen::ScreenBuffer& s) {
+          return testing::screenShows(s, "WAITING FOR THE DISK TO CLOSE C:\\SCRIVOLD.BFR");
+        },
+        std::chrono::seconds(5));
+  });
+  f.press(2);
+  EXPECT_TRUE(boxWhileClosing);
+  EXPECT_EQ(f.shown(),
+            (std::vector<std::string>{
+                withBufferLine("DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK"), kRemoved}));
+  EXPECT_FALSE(testing::screenShows(f.w_.form().backend().screen(), "WAITING FOR"));
 }
 
 TEST(WipeFaults, AFaultThatNeverClearsEndsTheWipeAfterTenRetries) {
