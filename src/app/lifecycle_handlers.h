@@ -13,7 +13,7 @@ inline constexpr std::string_view kCautionText =
 inline constexpr std::string_view kCautionTitle = "CAUTION!";
 inline constexpr std::string_view kClosingText = "THANK YOU FOR USING A VESKARIN PRODUCT.";
 // What EXIT waits for, when the last closes of the wiped files are not done yet.
-inline constexpr std::string_view kLastClosesText = "WAITING FOR THE DISK TO CLOSE THE WIPED FILES";
+inline constexpr std::string_view kLastClosesText = "CLOSING THE WIPED FILES\rWAITING FOR THE DISK";
 
 // Applies the five screen appearance settings, then shows the caution box. The form is still
 // hidden, so the box stands alone on the plain dark grey screen.

@@ -25,6 +25,12 @@ constexpr std::int64_t kLongToMakeDurable = std::int64_t{64} << 20;
 
 constexpr std::string_view kThenPressOk = "\n\rTHEN PRESS OK";
 
+// The box of a wait on the disk that nothing else shows: what is being done, and that the disk
+// is what the wipe waits for.
+std::string waitingText(const std::string& doing) {
+  return doing + "\rWAITING FOR THE DISK";
+}
+
 // What another program did, where it made the wipe stop.
 std::string noteText(WipeNote note) {
   switch (note) {
@@ -75,7 +81,7 @@ void closeWipeFiles(const Controls& c, const std::string& buffer) {
     if (!c.files.isOpen(number)) continue;
     FailureHandler closing;
     (void)closing.run([&] {
-      forms::callWithWaitBox(c.toolkit, "WAITING FOR THE DISK TO CLOSE " + buffer,
+      forms::callWithWaitBox(c.toolkit, waitingText("CLOSING " + buffer),
                              [&] { c.files.close(number); });
     });
   }
@@ -114,6 +120,11 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
       .written =
           [&](std::int64_t size) {
             if (size >= kLongToMakeDurable) progress->showAllDone();
+          },
+      .waits =
+          [&](const std::function<void()>& step) {
+            forms::callWithWaitBox(c.toolkit, waitingText("WIPING " + upperCase(c.selwipe.text())),
+                                   step);
           },
   };
 

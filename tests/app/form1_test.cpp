@@ -357,7 +357,8 @@ TEST(RunFilepurge, ExitWaitsForTheLastClosesOfTheWipedFilesAndSaysSo) {
   slow.beforeCall(fp::disk::HostOperation::close, 1, [&] {
     boxWhileClosing = backend.waitForPresented(
         [](const fp::screen::ScreenBuffer& s) {
-          return fp::testing::screenShows(s, fp::app::kLastClosesText);
+          return fp::testing::screenShows(s, "CLOSING THE WIPED FILES") &&
+                 fp::testing::screenShows(s, "WAITING FOR THE DISK");
         },
         std::chrono::seconds(5));
     givenBackWhileClosing = backend.restored();
@@ -369,7 +370,7 @@ TEST(RunFilepurge, ExitWaitsForTheLastClosesOfTheWipedFilesAndSaysSo) {
   EXPECT_TRUE(boxWhileClosing);
   EXPECT_FALSE(givenBackWhileClosing);
   EXPECT_TRUE(backend.restored());
-  EXPECT_FALSE(fp::testing::screenShows(backend.screen(), fp::app::kLastClosesText));
+  EXPECT_FALSE(fp::testing::screenShows(backend.screen(), "WAITING FOR THE DISK"));
 }
 
 TEST(RunFilepurge, EndsWithStatus0AfterExitAndGivesTheTerminalBack) {

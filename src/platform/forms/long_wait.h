@@ -6,10 +6,11 @@
 // it waits for runs on another thread, or is done by one already; the input that comes
 // meanwhile answers nothing.
 //
-//   forms::callWithWaitBox(toolkit, "WAITING FOR THE DISK TO CLOSE C:\\SCRIVOLD.BFR",
+//   forms::callWithWaitBox(toolkit, "CLOSING C:\\SCRIVOLD.BFR\rWAITING FOR THE DISK",
 //                          [&] { files.close(3); });   // a condition raised comes out here
-//   forms::waitWithBox(toolkit, "WAITING FOR THE DISK TO CLOSE THE WIPED FILES",
-//                      [&](std::chrono::milliseconds within) { return closer.waitFor(within); });
+//   forms::waitWithBox(toolkit, "CLOSING THE WIPED FILES\rWAITING FOR THE DISK",
+//                      [&](std::chrono::milliseconds within) { return closer.waitForAll(within);
+//                      });
 
 #include <chrono>
 #include <functional>

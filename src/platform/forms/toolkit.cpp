@@ -424,7 +424,8 @@ void Toolkit::compose() {
   for (const auto& form : forms_)
     if (form->visible()) form->draw(screen_, look_);
   if (progress_ != nullptr) progress_->draw(screen_);
-  if (wait_ != nullptr) wait_->draw(screen_);
+  // A progress box that stands shows the work already.
+  if (wait_ != nullptr && progress_ == nullptr) wait_->draw(screen_);
   if (box_ != nullptr) box_->draw(screen_);
   if (box_ != nullptr || progress_ != nullptr || wait_ != nullptr) return;
   if (focus_ == nullptr || !focus_->form().visible() || focus_->form().menuBar().inUse() ||

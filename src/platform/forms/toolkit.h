@@ -90,7 +90,8 @@ class Toolkit {
 
   // Puts the box of a wait that nothing else shows (long_wait.h, which calls these) on the
   // screen, or presents it again, dropping the input that came meanwhile; closing it presents
-  // the screen without it at once.
+  // the screen without it at once. While a progress box stands, that box shows the work, and
+  // the wait's box is not drawn.
   void showWaitBox(const WaitBox& box);
   void closeWaitBox(const WaitBox& box);
 

@@ -10,6 +10,7 @@
 
 #include "conditions/failure_handler.h"
 #include "platform/forms/drawing.h"
+#include "platform/forms/progress_meter.h"
 #include "platform/forms/toolkit.h"
 #include "platform/forms/toolkit_harness.h"
 #include "platform/forms/wait_box.h"
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 using fp::screen::ScreenBuffer;
 using fp::testing::ToolkitHarness;
 
-constexpr std::string_view kText = "WAITING FOR THE DISK TO CLOSE C:\\DOCS\\SCRIVOLD.BFR";
+constexpr std::string_view kText = "CLOSING C:\\DOCS\\SCRIVOLD.BFR, WAITING FOR THE DISK";
 
 std::string rowText(const ScreenBuffer& s, int row, int col, int width) {
   std::string out;
@@ -64,6 +65,19 @@ TEST(LongWait, AWaitLongerThanTheDelayShowsTheBoxAndDropsTheInputThatComesMeanwh
   EXPECT_EQ(shownWhenAsked, (std::vector<bool>{false, true, true}));
   EXPECT_EQ(inputLeftWhenAsked, (std::vector<bool>{false, false, false}));
   EXPECT_FALSE(boxShown(h.backend.screen()));
+}
+
+TEST(LongWait, AProgressBoxThatStandsShowsTheWorkInPlaceOfTheBox) {
+  ToolkitHarness h;
+  ProgressMeter meter(h.toolkit, "C:\\DOCS\\LETTER.TXT");
+  meter.showAllDone();  // a large file's writes being made durable
+  bool shown = true;
+  waitWithBox(h.toolkit, kText, [&](std::chrono::milliseconds within) {
+    if (within == kWaitBoxDelay) return false;
+    shown = boxShown(h.backend.screen());
+    return true;
+  });
+  EXPECT_FALSE(shown);
 }
 
 TEST(LongWait, AShortWaitShowsNothing) {
