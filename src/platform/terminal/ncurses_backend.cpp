@@ -128,9 +128,11 @@ bool NcursesBackend::start(std::string& error) {
     return false;
   }
   // ncurses is given a descriptor of the terminal of its own, through which it sets the modes;
-  // a memory file then takes the terminal's place under it, and what ncurses writes is sent on
-  // from there without ever waiting for the terminal.
+  // a memory file (a file of no name where the system has none) then takes the terminal's place
+  // under it, and what ncurses writes is sent on from there without ever waiting for the
+  // terminal.
   cursesBuffer_ = memfd_create("filepurge-screen", MFD_CLOEXEC);
+  if (cursesBuffer_ < 0) cursesBuffer_ = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   const int cursesFd = cursesBuffer_ < 0 ? -1 : fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   cursesFile_ = cursesFd < 0 ? nullptr : fdopen(cursesFd, "w");
   if (cursesFile_ == nullptr) {

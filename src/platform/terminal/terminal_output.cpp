@@ -75,6 +75,8 @@ Written writeWithin(int fd, const char* data, std::size_t length, std::chrono::m
     std::size_t piece = length - out.bytes;
     if (blocking) piece = std::min(piece, kBlockingPiece);
     const ssize_t n = ::write(fd, data + out.bytes, piece);
+    // Room reported and none found: another writer holds the terminal for a moment.
+    if (n < 0 && errno == EAGAIN && monotonicMs() >= until) break;
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       out.failed = true;
