@@ -3,7 +3,9 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <functional>
 #include <future>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -55,9 +57,14 @@ void callWithWaitBox(Toolkit& toolkit, std::string_view text, std::function<void
   std::packaged_task<void()> task(std::move(call));
   std::future<void> result = task.get_future();
   std::thread worker;
-  {
+  try {
     const SignalsBlocked blocked;
-    worker = std::thread(std::move(task));
+    worker = std::thread(std::ref(task));
+  } catch (const std::system_error&) {
+    // No thread to be had (the process's limit reached): the call runs here, with no box.
+    task();
+    result.get();
+    return;
   }
   struct Joined {
     std::thread& thread;

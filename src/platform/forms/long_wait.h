@@ -29,7 +29,8 @@ void waitWithBox(Toolkit& toolkit, std::string_view text,
 
 // Calls `call` on a thread of its own, which takes none of the process's signals, and waits for
 // it as waitWithBox() does. What it throws (a condition) is thrown here, as if it had been
-// called here. `call` must leave the toolkit alone: the toolkit's thread goes on meanwhile.
+// called here. `call` must leave the screen alone, since the toolkit's thread presents it
+// meanwhile; the ending note it may set (the back end keeps that apart, for a signal handler).
 void callWithWaitBox(Toolkit& toolkit, std::string_view text, std::function<void()> call);
 
 }  // namespace fp::forms
