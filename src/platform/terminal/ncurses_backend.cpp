@@ -328,20 +328,25 @@ void NcursesBackend::sendCursesOutput() {
 }
 
 // A terminal that has not taken what was sent to it is sent no further screen: the screens
-// presented meanwhile are dropped, and once it has taken it all, the next goes whole (a link
-// that stalled, a multiplexer paused and resumed, may have lost track of what it shows).
+// presented meanwhile are dropped (framesDropped_), to be made good once it has taken it all.
 bool NcursesBackend::terminalKeepsUp() {
   sendCursesOutput();
   if (!output_.empty()) {
     framesDropped_ = true;
     return false;
   }
-  if (framesDropped_) {
-    framesDropped_ = false;
-    repaintAll_ = true;
-    clearok(curscr, TRUE);
-  }
   return true;
+}
+
+// The terminal has taken all that was sent: the screen presented last, or the notice, goes
+// now in place of those dropped meanwhile, as what changed since the screen the terminal has.
+void NcursesBackend::makeGoodDroppedFrames() {
+  if (!framesDropped_ || !terminalKeepsUp()) return;
+  framesDropped_ = false;
+  if (tooSmall_)
+    paintNotice();
+  else
+    paint();
 }
 
 void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
@@ -507,8 +512,7 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
     const bool input = n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
     if (outputWaits && n > 0 && fds[2].revents != 0) {
-      const bool dropped = framesDropped_;
-      if (terminalKeepsUp() && dropped) repaintNow();
+      if (terminalKeepsUp()) makeGoodDroppedFrames();
     }
     // Whether bytes that wait beside a resize or a continue were typed before it or after it
     // cannot be told: they are read first and go as it is taken (readInput finds the resize

@@ -26,7 +26,9 @@
 // file takes the terminal's place under its descriptor once the modes are set), and what it
 // wrote goes on through TerminalOutput as far as the terminal takes it at once; the rest goes
 // while next() waits for input. While the terminal has not taken a screen, the screens
-// presented after it are dropped, and once it has, the whole screen is sent again. Giving the
+// presented after it are dropped, and once it has, the screen is brought up to date: what
+// changed since the screen it took, all of it (nothing sent is ever lost on the way, and a
+// slow terminal would never catch up with whole screens). Giving the
 // terminal back waits for it at most kGiveUpAfter twice.
 // The terminal is taken to speak the locale's character set, which is left as the environment
 // sets it: in UTF-8 every character goes as it is; in any other, frames come from the
@@ -92,6 +94,7 @@ class NcursesBackend : public Backend {
   std::string_view takeCursesOutput();
   void sendCursesOutput();
   bool terminalKeepsUp();
+  void makeGoodDroppedFrames();
   void giveBackOutput();
   bool resizeSignalled() const;
   bool resizePending() const;
