@@ -680,8 +680,10 @@ bool Pty::holdStill() {
     }
     if ((status >> 16) == PTRACE_EVENT_STOP) return true;
     // A signal on its way in before the hold: it goes on in, and the hold stays asked for.
+    // ptrace(2) takes the signal's number in its data pointer.
+    const auto sig = static_cast<std::intptr_t>(WSTOPSIG(status));
     ptrace(PTRACE_CONT, program, nullptr,
-           reinterpret_cast<void*>(static_cast<std::intptr_t>(WSTOPSIG(status))));
+           reinterpret_cast<void*>(sig));  // NOLINT(performance-no-int-to-ptr)
   }
 }
 
