@@ -56,6 +56,11 @@ void BackgroundCloser::waitForAll() {
   changed_.wait(lock, [this] { return waiting_.empty() && !closing_; });
 }
 
+bool BackgroundCloser::waitForAll(std::chrono::milliseconds within) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, within, [this] { return waiting_.empty() && !closing_; });
+}
+
 void BackgroundCloser::work() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -10,6 +10,7 @@
 //   ...
 //   closer.waitForAll();   // every descriptor handed so far is closed
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +36,8 @@ class BackgroundCloser {
 
   // Returns once every descriptor handed so far is closed.
   void waitForAll();
+  // The same, waiting at most `within`; whether they are.
+  bool waitForAll(std::chrono::milliseconds within);
 
  private:
   void work();

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -95,7 +96,9 @@ TEST(BackgroundCloser, ClosesEveryDescriptorInOrderAndWaitsForAllOfThem) {
       closer.close(fd);
     }
     EXPECT_TRUE(io.closed().empty());
+    EXPECT_FALSE(closer.waitForAll(std::chrono::milliseconds(10))) << "a wait with an end";
     io.openGate();
+    EXPECT_TRUE(closer.waitForAll(std::chrono::seconds(5)));
     closer.waitForAll();
     EXPECT_EQ(io.closed(), handed);
     for (const Fd fd : handed) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
