@@ -126,9 +126,12 @@ enum class Access { read, write, readWrite, readExclusive };
 
 // What a read of a file's bytes past the page cache found on its device.
 enum class ReadBack : std::uint8_t {
-  spaces,       // every byte read is a space
-  notSpaces,    // a byte read is not: the device did not keep what was written
-  notReadable,  // nothing can be read past the cache (no device behind it: tmpfs and the like)
+  spaces,     // every byte read is a space
+  notSpaces,  // a byte read is not, or is gone: the device did not keep what was written
+  // Nothing can be read past the cache: no device behind it (tmpfs and the like), a file
+  // system that refuses direct reads of the file (ext4 journalling its data), or a descriptor
+  // open only for writing.
+  notReadable,
 };
 
 struct WriteRequest {
