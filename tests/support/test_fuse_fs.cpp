@@ -12,7 +12,8 @@
 // the root (the call returns once the fault is armed):
 //   drop-writes              from now on every write is answered as done and kept nowhere;
 //   interrupt-once           the next request of every kind is answered EINTR, as a server
-//                            does when a signal cuts the wait short.
+//                            does when a signal cuts the wait short;
+//   calm                     neither of them any more.
 //
 //   fp_test_fuse_fs MOUNT_POINT [OPTIONS]     (runs until the mount point is unmounted)
 
@@ -347,7 +348,7 @@ off_t onSeek(const char* /*path*/, off_t /*offset*/, int /*whence*/, fuse_file_i
   return -EINVAL;  // only asked with --refuse-data-search: see main()
 }
 
-// The test's switch: "drop-writes" or "interrupt-once" set on the root.
+// The test's switch: "drop-writes", "interrupt-once" or "calm" set on the root.
 int onSetExtendedAttribute(const char* path, const char* name, const char* value, size_t size,
                            int /*flags*/) {
   if (std::strcmp(path, "/") != 0 || std::strcmp(name, "user.fp-test") != 0) return -ENOTSUP;
@@ -358,6 +359,9 @@ int onSetExtendedAttribute(const char* path, const char* name, const char* value
   } else if (what == "interrupt-once") {
     s.interruptOnce = true;
     s.interrupted.clear();
+  } else if (what == "calm") {
+    s.dropWrites = false;
+    s.interruptOnce = false;
   } else {
     return -EINVAL;
   }

@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -101,9 +102,15 @@ class TestFuseFs {
     return point_;
   }
 
-  // Arms a fault of the program's ("drop-writes", "interrupt-once"); true once it is armed.
+  // Arms a fault of the program's ("drop-writes", "interrupt-once"), or takes them away
+  // ("calm"); true once that is done.
+  // Made again where the kernel's look at the root before it met an interruption armed before.
   bool arm(const std::string& fault) const {
-    return ::setxattr(point_.c_str(), "user.fp-test", fault.data(), fault.size(), 0) == 0;
+    for (;;) {
+      if (::setxattr(point_.c_str(), "user.fp-test", fault.data(), fault.size(), 0) == 0)
+        return true;
+      if (errno != EINTR) return false;
+    }
   }
 
  private:

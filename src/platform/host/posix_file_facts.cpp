@@ -17,6 +17,7 @@
 
 #include "platform/host/file_extents.h"
 #include "platform/host/file_system_kinds.h"
+#include "platform/host/interrupted_calls.h"
 #include "platform/host/posix_host_io.h"
 
 namespace fp::disk {
@@ -46,11 +47,14 @@ bool mountedDataJournal(dev_t device) {
 // the same file as `file` or none (a file that cannot be opened so, or that was replaced in
 // the meantime). It breaks no lease of another program's but a write lease.
 Fd openSameForReading(Fd directory, const char* name, const struct stat& file) {
-  const int fd =
-      ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = retryInterrupted([&] {
+    return ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
   if (fd < 0) return kNoFd;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return fd;
+  if (retryInterrupted([&] { return ::fstat(fd, &st); }) == 0 && st.st_dev == file.st_dev &&
+      st.st_ino == file.st_ino)
+    return fd;
   ::close(fd);
   return kNoFd;
 }
@@ -63,8 +67,9 @@ void readOwnFacts(Fd directory, const char* name, const struct stat& file, Facts
                   FileFacts& facts) {
   const Fd fd = openSameForReading(directory, name, file);
   int flags = 0;
-  const bool attributes = (read.noCopyOnWrite || read.journalsData) && fd != kNoFd &&
-                          ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  const bool attributes =
+      (read.noCopyOnWrite || read.journalsData) && fd != kNoFd &&
+      retryInterrupted([&] { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0;
   facts.noCopyOnWrite = read.noCopyOnWrite && attributes && (flags & FS_NOCOW_FL) != 0;
   if (read.journalsData) facts.journalsData = !attributes || (flags & FS_JOURNAL_DATA_FL) != 0;
   if ((read.sharesExtents || read.inlineData) && !oldCopiesMayStay(facts)) {
@@ -91,12 +96,14 @@ void readOwnFacts(Fd directory, const char* name, const struct stat& file, Facts
 Answer<FileFacts> PosixHostIo::fileFacts(Fd directory, const char* name) {
   // A path descriptor reads the entry itself: it follows no link, needs no right to read the
   // file, never blocks, and breaks no lease of another program.
-  const int fd = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      retryInterrupted([&] { return ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); });
   if (fd < 0) return refused<FileFacts>(refusalFromErrno(errno));
   struct stat st {};
   struct statfs fs {};
   Refusal refusal = Refusal::none;
-  if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0) {
+  if (retryInterrupted([&] { return ::fstat(fd, &st); }) != 0 ||
+      retryInterrupted([&] { return ::fstatfs(fd, &fs); }) != 0) {
     refusal = refusalFromErrno(errno);
   } else if (!S_ISREG(st.st_mode)) {
     refusal = Refusal::access;
