@@ -417,16 +417,29 @@ Refusal PosixHostIo::rename(Fd fromDirectory, const char* from, Fd toDirectory, 
   if (retryInterrupted(
           [&] { return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE); }) == 0)
     return Refusal::none;
-  int error = errno;
-  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-    // The file system cannot refuse to replace: look first, and rename only onto nothing.
-    struct stat st {};
-    if (retryInterrupted([&] { return ::fstatat(toDirectory, to, &st, AT_SYMLINK_NOFOLLOW); }) == 0)
-      return Refusal::exists;
-    if (errno != ENOENT) return refusalFromErrno(errno);
-    if (retryInterrupted([&] { return ::renameat(fromDirectory, from, toDirectory, to); }) == 0)
-      return Refusal::none;
-    error = errno;
+  const int error = errno;
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+    return renameByLink(fromDirectory, from, toDirectory, to, entry.value.identity);
+  return accessOrWriteProtected(fromDirectory, error);
+}
+
+// Where the file system cannot refuse to replace (NFS, some user-space ones), the new name is
+// made as a second link, which the host refuses when the name is taken, then the old one goes:
+// a name made by another program meanwhile makes the link fail and is never replaced. A file
+// system that has no links either is refused: no other way renames without a moment in which
+// a plain rename could replace what came.
+Refusal PosixHostIo::renameByLink(Fd fromDirectory, const char* from, Fd toDirectory,
+                                  const char* to, const FileIdentity& file) {
+  if (retryInterrupted([&] { return ::linkat(fromDirectory, from, toDirectory, to, 0); }) != 0)
+    return accessOrWriteProtected(fromDirectory, errno);
+  if (retryInterrupted([&] { return ::unlinkat(fromDirectory, from, 0); }) == 0)
+    return Refusal::none;
+  const int error = errno;
+  // The file keeps its old name: the new one goes again, if it still leads to the file.
+  auto made = lookup(toDirectory, to);
+  if (made.ok() && made.value.identity.device == file.device &&
+      made.value.identity.inode == file.inode) {
+    (void)retryInterrupted([&] { return ::unlinkat(toDirectory, to, 0); });
   }
   return accessOrWriteProtected(fromDirectory, error);
 }

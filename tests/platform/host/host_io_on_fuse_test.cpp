@@ -1,6 +1,7 @@
 // The host door on a file system of user space (the tests' own FUSE one), which does what
-// local disks never do: every call may come back interrupted (EINTR) and is made again, but
-// close, whose interruption is no failure.
+// local disks never do: every call may come back interrupted (EINTR) and is made again, close
+// included, whose interruption is no failure; renames with flags are refused, as on NFS, and
+// the rename that never replaces is made by a link, so a name made meanwhile is never replaced.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -115,6 +116,48 @@ TEST(HostIoOnFuse, EveryCallThatASignalInterruptedIsMadeAgainAndACloseIsNotFaile
     if (dir != kNoFd) (void)io.close(dir);
     return out;
   });
+}
+
+TEST(HostIoOnFuse, WhereRenameCannotRefuseToReplaceANameMadeMeanwhileIsNeverReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the tests' FUSE file system needs root";
+  const struct {
+    const char* name;
+    const char* taken;    // a name already there, or nullptr
+    const char* appears;  // --appears: made when looked at the Nth time, or nullptr
+    Refusal expected;
+  } cases[] = {
+      {"onto a free name", nullptr, nullptr, Refusal::none},
+      {"onto a name taken", "SCRIVOLD.BFR", nullptr, Refusal::exists},
+      {"onto a name made at the rename's own look", nullptr, "SCRIVOLD.BFR:1", Refusal::exists},
+      {"onto a name made between the look and the rename", nullptr, "SCRIVOLD.BFR:2",
+       Refusal::exists},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> options = {"--refuse-rename-flags"};
+    if (c.appears != nullptr) options.insert(options.end(), {"--appears", c.appears});
+    onFuse(options, [&](const fp::testing::TestFuseFs& fs) -> std::string {
+      const std::string from = fs.point() + "/A.TXT";
+      const std::string to = fs.point() + "/SCRIVOLD.BFR";
+      if (!put(from, "target") || (c.taken != nullptr && !put(to, "taken")))
+        return "cannot write the files";
+      PosixHostIo io;
+      const DirectoryFd dir(io, io.openDirectory(kNoFd, fs.point().c_str()).value);
+      const Refusal renamed = io.rename(dir.get(), "A.TXT", dir.get(), "SCRIVOLD.BFR");
+      std::string out;
+      if (renamed != c.expected) out += "answered " + std::string(refusalName(renamed)) + "\n";
+      const std::string there = readAll(to);
+      if (c.expected == Refusal::none) {
+        if (there != "target" || ::access(from.c_str(), F_OK) == 0) out += "not renamed\n";
+        if (io.lookup(dir.get(), "SCRIVOLD.BFR").value.links != 1) out += "a second name left\n";
+      } else {
+        const char* before = c.taken != nullptr ? "taken" : "made meanwhile";
+        if (there != before) out += "the name's file was replaced: it holds " + there + "\n";
+        if (readAll(from) != "target") out += "the file renamed lost its old name\n";
+      }
+      return out;
+    });
+  }
 }
 
 }  // namespace
