@@ -31,11 +31,23 @@ EntryKind kindOfMode(mode_t mode) {
 
 constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME;
 
+// A birth time in nanoseconds since the epoch. A file system may keep times centuries away
+// (ext4 to the year 2446, XFS to 2486) that 64-bit nanoseconds cannot hold (past 2262): those
+// count as the farthest time that can, which still tells them from every file born in range.
+std::int64_t nanosecondsOf(const struct statx_timestamp& time) {
+  constexpr std::int64_t kPerSecond = 1'000'000'000;
+  std::int64_t nanoseconds = 0;
+  if (__builtin_mul_overflow(time.tv_sec, kPerSecond, &nanoseconds) ||
+      __builtin_add_overflow(nanoseconds, std::int64_t{time.tv_nsec}, &nanoseconds)) {
+    return time.tv_sec < 0 ? std::numeric_limits<std::int64_t>::min()
+                           : std::numeric_limits<std::int64_t>::max();
+  }
+  return nanoseconds;
+}
+
 FileIdentity identityOf(const struct statx& st) {
   FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0, 0};
-  if ((st.stx_mask & STATX_BTIME) != 0) {
-    identity.bornNanoseconds = st.stx_btime.tv_sec * 1'000'000'000 + st.stx_btime.tv_nsec;
-  }
+  if ((st.stx_mask & STATX_BTIME) != 0) identity.bornNanoseconds = nanosecondsOf(st.stx_btime);
   return identity;
 }
 
