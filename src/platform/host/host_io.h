@@ -102,7 +102,8 @@ struct FileFacts {
   std::uint32_t fileSystem = 0;  // the file system's magic number (statfs f_type)
   bool noCopyOnWrite = false;    // the No_COW attribute
   // Its data is written to the journal before it is written in place: ext3/ext4 mounted with
-  // data=journal, or the file's journal-data attribute.
+  // data=journal (or journalling data by its superblock's default), or the file's journal-data
+  // attribute.
   bool journalsData = false;
   // Another file shares some of its blocks (a reflink copy, a snapshot): an overwrite gives
   // the file new blocks and leaves the shared ones to the other.

@@ -1,6 +1,7 @@
 // PosixHostIo's answer to what a file is beyond its name: its links, its file system, and
 // whether that file system keeps its content somewhere besides where an overwrite in place
-// reaches (its No_COW and journal-data attributes, a journal mount, shared or inline blocks).
+// reaches (its No_COW and journal-data attributes, a journal mount or a file system that
+// journals its data by its own default, shared or inline blocks).
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +41,24 @@ bool mountedDataJournal(dev_t device) {
     }
     fields >> type >> source >> options;
     if (("," + options + ",").find(",data=journal,") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Whether ext4 says that it journals the data of the file system on `device`: its effective
+// options (/proc/fs/ext4/<device>/options) show data=journal also where the mount table does
+// not, as for a file system whose superblock asks for it (tune2fs -o journal_data) mounted
+// without a data= option. The device is named as the kernel names it, read from
+// /sys/dev/block; one that cannot be named or read tells nothing.
+bool ext4SaysDataJournal(dev_t device) {
+  const std::string numbers = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::error_code error;
+  const std::filesystem::path block =
+      std::filesystem::read_symlink("/sys/dev/block/" + numbers, error);
+  if (error || block.filename().empty()) return false;
+  std::ifstream in("/proc/fs/ext4/" + block.filename().string() + "/options");
+  for (std::string line; std::getline(in, line);) {
+    if (line == "data=journal") return true;
   }
   return false;
 }
@@ -116,7 +136,7 @@ Answer<FileFacts> PosixHostIo::fileFacts(Fd directory, const char* name) {
   facts.links = st.st_nlink;
   facts.fileSystem = static_cast<std::uint32_t>(fs.f_type);
   FactsToRead read = factsToRead(facts.fileSystem);
-  if (read.journalsData && mountedDataJournal(st.st_dev)) {
+  if (read.journalsData && (mountedDataJournal(st.st_dev) || ext4SaysDataJournal(st.st_dev))) {
     facts.journalsData = true;
     read.journalsData = false;  // the mount says it for every file
   }
