@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr off_t kChunk = 64 * 1024;
+constexpr off_t kChunk = off_t{64} * 1024;
 
 struct Node {
   std::uint64_t inode = 0;

@@ -156,7 +156,7 @@ TEST(PosixReadBack, WhatTheDeviceKeptIsReadBackPastThePageCacheAndHolesAreNotRea
       if (!fp::testing::makeImage(image, fs.size, fs.mkfs))
         return std::string("skip: cannot make an image with ") + fs.mkfs;
       if (!fp::testing::mountImage(image, point)) return "skip: the kernel refuses a loop mount";
-      const std::string out = readBackCases(point);
+      std::string out = readBackCases(point);
       ::umount(point.c_str());
       return out;
     });
