@@ -30,8 +30,9 @@ class BackgroundCloser {
   // Waits for every descriptor handed, then ends the thread.
   ~BackgroundCloser();
 
-  // Closes `fd` later. Whatever the close answers is not reported: only descriptors whose data
-  // has been made durable and whose outcome has been told already are handed here.
+  // Closes `fd` later (at once, where no thread can be started). Whatever the close answers is
+  // not reported: only descriptors whose data has been made durable and whose outcome has been
+  // told already are handed here.
   void close(Fd fd);
 
   // Returns once every descriptor handed so far is closed.
@@ -41,6 +42,8 @@ class BackgroundCloser {
 
  private:
   void work();
+  // Starts the closing thread; false where the host gives none. Called with the mutex held.
+  bool startThread();
 
   HostIo& io_;
   std::mutex mutex_;

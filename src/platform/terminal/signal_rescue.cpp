@@ -95,9 +95,11 @@ void SignalRescue::install(int wakeWrite) {
   for (const SignalUse& use : kTerminalSignals) sigaddset(&base.sa_mask, use.number);
   for (int k = 0; k < realtimeCount_; ++k) sigaddset(&base.sa_mask, SIGRTMIN + k);
 
+  // An ending that is held returns, as a continue does: SA_RESTART, so that a call it
+  // interrupted goes on rather than failing (on FUSE and NFS, a wipe's write or sync).
   struct sigaction ending = base;
   ending.sa_sigaction = &SignalRescue::onEndingSignal;
-  ending.sa_flags = SA_SIGINFO;
+  ending.sa_flags = SA_SIGINFO | SA_RESTART;
   for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
     struct sigaction action = base;
     const SignalRole role = kTerminalSignals[i].role;
@@ -121,6 +123,7 @@ void SignalRescue::install(int wakeWrite) {
         break;
       case SignalRole::kContinues:
         action.sa_handler = &SignalRescue::onContinueSignal;
+        action.sa_flags = SA_RESTART;
         break;
       case SignalRole::kResizes:
         action.sa_handler = &SignalRescue::onResizeSignal;
