@@ -38,8 +38,9 @@ export_tree() {
       while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
       tar --null -T - -cf -) | tar -xf - -C "$1"
   else
-    (cd "$src" && tar --exclude='./build' --exclude='./build-*' --exclude=./.git \
-      --exclude=./.cache --exclude=./compile_commands.json -cf - .) | tar -xf - -C "$1"
+    (cd "$src" && tar --exclude='./build' --exclude='./build-*' --exclude='./obj-*' \
+      --exclude=./.git --exclude=./.cache --exclude=./compile_commands.json -cf - .) |
+      tar -xf - -C "$1"
   fi
 }
 
