@@ -21,7 +21,7 @@ test_packages=(
 )
 # The Debian package's build: debhelper (dpkg-buildpackage itself is in build-essential) and
 # what its tests need, which the build runs.
-deb_packages=(debhelper dpkg-dev libgtest-dev libgmock-dev libvterm-dev locales)
+deb_packages=(debhelper dpkg-dev libgtest-dev libgmock-dev libvterm-dev)
 # The clang build with its sanitizer runtimes (libFuzzer among them), clang-tidy, clang-format.
 clang_packages=(clang clang-tidy clang-format libclang-rt-14-dev)
 
