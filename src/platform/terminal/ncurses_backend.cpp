@@ -23,9 +23,6 @@
 namespace fp::terminal {
 namespace {
 
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-
 // The back end that holds the terminal. The exit hook can reach it only through a static;
 // open() refuses a second back end, so there is never more than one.
 NcursesBackend* g_open = nullptr;
@@ -53,6 +50,13 @@ std::string capability(const char* name, std::string_view fallback) {
     out += *p;
   }
   return out;
+}
+
+// A string capability of the terminal's description (the extended ones too), nothing where it
+// lacks it.
+std::optional<std::string> describedString(const char* name) {
+  if (!isString(tigetstr(const_cast<char*>(name)))) return std::nullopt;
+  return capability(name, "");
 }
 
 // Whether the terminal described by `term` can show the screen at all: it must place the cursor
@@ -137,10 +141,10 @@ bool NcursesBackend::start(std::string& error) {
   // Only what the terminal's description has: a terminal without an alternate screen (linux,
   // vt220) must not be switched to one on a continue, nor told to leave one that it never
   // entered. The cursor is shown last, after the screen is left.
-  const std::string reset = std::string(kMouseOff) + capability("sgr0", "") +
-                            capability("rmcup", "") + capability("cnorm", "");
-  const std::string enter =
-      capability("smcup", "") + capability("civis", "") + std::string(kMouseOn);
+  modes_ = terminalModes(&describedString);
+  const std::string reset =
+      modes_.off + capability("sgr0", "") + capability("rmcup", "") + capability("cnorm", "");
+  const std::string enter = capability("smcup", "") + capability("civis", "") + modes_.on;
   active_ = true;
   g_open = this;
   rescue_.arm(reset, enter);
@@ -165,7 +169,7 @@ bool NcursesBackend::start(std::string& error) {
   cursorShown_ = 0;
   if (tooSmall_) paintNotice();
   refresh();
-  writeAll(STDOUT_FILENO, kMouseOn.data(), kMouseOn.size());
+  writeAll(STDOUT_FILENO, modes_.on.data(), modes_.on.size());
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) exitHookInstalled = std::atexit(&NcursesBackend::restoreAtExit) == 0;
   return true;
@@ -190,6 +194,10 @@ void NcursesBackend::setUpGlyphs(const LocaleCharset& charset) {
 
 void NcursesBackend::setUpColours() {
   depth_ = ColourDepth::kNone;
+  // Without colours an access key's letter is marked by an attribute the terminal has.
+  markAttribute_ = isString(tigetstr(const_cast<char*>("smul")))   ? A_UNDERLINE
+                   : isString(tigetstr(const_cast<char*>("bold"))) ? A_BOLD
+                                                                   : A_NORMAL;
   if (!has_colors() || start_color() == ERR) return;
   // Pair 0 is the terminal's own colours: for the notice, the area beyond the 80 x 25 screen,
   // and the state each update ends in.
@@ -235,6 +243,7 @@ void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
       break;
     case ColourDepth::kNone:
       if (cell.bg != screen::kBlack) attrs |= A_REVERSE;
+      if (cell.marked) attrs |= static_cast<attr_t>(markAttribute_);
       break;
   }
   cchar_t c;
@@ -416,14 +425,21 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     if (std::optional<Clock::time_point> d = decoder_.deadline()) wakeAt = std::min(wakeAt, *d);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int n = poll(fds, 2, static_cast<int>(std::max<long>(0, wait.count())));
+    // Looked at first without waiting: input found there at once came at some moment while
+    // the program was busy, so its time says nothing of the pause before it.
+    int n = poll(fds, 2, 0);
+    bool watched = false;
+    if (n == 0 && wait.count() > 0) {
+      watched = true;
+      n = poll(fds, 2, static_cast<int>(wait.count()));
+    }
     if (n < 0 && errno != EINTR) return std::nullopt;
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
     const bool input = n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
     // Whether bytes that wait beside a resize or a continue were typed before it or after it
     // cannot be told: they are read first and go as it is taken (readInput finds the resize
     // that the wake byte has not told yet).
-    if (input) readInput();
+    if (input) readInput(watched);
     if (woken || resizeWaits_) {
       takeWake();
       return ResizeEvent{};
@@ -434,7 +450,7 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
   }
 }
 
-void NcursesBackend::readInput() {
+void NcursesBackend::readInput(bool watched) {
   char bytes[4096];
   const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
   if (got > 0 && resizePending()) {
@@ -442,7 +458,7 @@ void NcursesBackend::readInput() {
     // too (a window of no size must not be drawn on).
     resizeWaits_ = true;
   } else if (got > 0) {
-    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now(), watched);
     if (decoder_.takeRepaintRequest()) repaintNow();
     if (screenUnseen()) dropDecoded();
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -461,7 +477,7 @@ void NcursesBackend::restore() {
   if (!active_) return;
   active_ = false;
   rescue_.disarm();
-  writeAll(STDOUT_FILENO, kMouseOff.data(), kMouseOff.size());
+  writeAll(STDOUT_FILENO, modes_.off.data(), modes_.off.size());
   // endwin leaves the alternate screen, shows the cursor, resets the colours and puts the
   // terminal modes back as newterm found them.
   curs_set(1);
