@@ -3,7 +3,8 @@
 // toolkit presents is kept for the test to read. next() never waits: an empty queue answers
 // nothing at once, so an event loop can run until the input is used up. The hold of endings and
 // the ending note are recorded, and a test can end the program as a signal or a hang-up would.
-// Its clock is the real one until the test gives one of its own.
+// Its clock is the real one until the test gives one of its own; a wait that finds no input
+// moves it on by the time waited, as a wait on a terminal takes that time.
 
 #include <deque>
 #include <functional>
@@ -17,15 +18,18 @@ namespace fp::terminal {
 
 class HeadlessBackend : public Backend {
  public:
-  Clock::time_point now() const override { return clock_ ? clock_() : Clock::now(); }
+  Clock::time_point now() const override { return (clock_ ? clock_() : Clock::now()) + waited_; }
   void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
   void present(const screen::ScreenBuffer& screen) override {
     screen_ = screen;
     ++presentCount_;
   }
-  std::optional<InputEvent> next(std::chrono::milliseconds) override {
-    if (input_.empty()) return std::nullopt;
+  std::optional<InputEvent> next(std::chrono::milliseconds timeout) override {
+    if (input_.empty()) {
+      waited_ += timeout;
+      return std::nullopt;
+    }
     InputEvent event = input_.front();
     input_.pop_front();
     return event;
@@ -60,6 +64,7 @@ class HeadlessBackend : public Backend {
 
  private:
   std::function<Clock::time_point()> clock_;
+  Clock::duration waited_{};
   std::deque<InputEvent> input_;
   screen::ScreenBuffer screen_;
   int presentCount_ = 0;

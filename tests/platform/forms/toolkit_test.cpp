@@ -478,7 +478,11 @@ TEST(ModalMessageBox, AClosedBoxIsOffTheScreenBeforeTheWorkItsAnswerStarts) {
   EXPECT_GT(presentsBefore, 0);
   // The second box drawn over the form, the first gone from under it.
   EXPECT_EQ(h.user.row(fp::screen::kRows / 2).find("FIRST"), std::string::npos);
-  EXPECT_FALSE(h.user.screenAtBox(1).cursorVisible);
+  // The cursor on the box's OK, not in the form beneath it.
+  const fp::screen::Rect ok = layoutMessageBox("SECOND", Buttons::kOk, "").buttons[0];
+  const fp::screen::ScreenBuffer& shown = h.user.screenAtBox(1);
+  EXPECT_TRUE(shown.cursorVisible && shown.cursorRow == ok.top + 1 &&
+              ok.contains(shown.cursorRow, shown.cursorCol));
 }
 
 TEST(Presenting, OneUpdatePerBatchOfInputAndNoneBetweenDrawingSteps) {
