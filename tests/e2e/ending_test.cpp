@@ -69,6 +69,7 @@ class EndingTest : public ::testing::Test {
     ASSERT_TRUE(app.waitForText("big.dat")) << app.dump();
     app.alt('w');
     ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+    app.pause(kReadingTime);
     app.key(Key::kEnter);
     ASSERT_TRUE(app.waitFor([](const Screen& s) { return progressShown(s).has_value(); }, 30s))
         << app.dump();
@@ -153,6 +154,7 @@ TEST_F(EndingTest, ASignalWhileARetryBoxWaitsEndsTheProgramAndSaysWhereTheFileLi
   app.text("big.dat");
   app.alt('w');
   ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("THEN PRESS OK")) << app.dump();
   app.signal(SIGTERM);

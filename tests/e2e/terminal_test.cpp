@@ -86,6 +86,8 @@ class TerminalTest : public ::testing::Test {
     ASSERT_NE(okCol, std::string::npos) << app.dump();
     const std::string cell = std::to_string(okCol + 1) + ";" + std::to_string(cancel->first + 1);
     warning.click = "\x1b[<0;" + cell + "M\x1b[<0;" + cell + "m";
+    // Read, as a person does: what answers it now is answered unless the terminal stops it.
+    app.pause(kReadingTime);
   }
 
   // Read once the program has repainted (a window of no size left the screen here as it was):
@@ -190,6 +192,7 @@ TEST_F(TerminalTest, A24RowTerminalShowsEverythingFromStartToTheClosingBox) {
   app.text("letter.txt");
   app.alt('w');
   ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("LETTER.TXT HAS BEEN REMOVED")) << app.dump();
   EXPECT_FALSE(fs::exists(letter_));
@@ -348,6 +351,7 @@ TEST_F(TerminalTest, AWipePastTheFileSizeLimitIsAFullDisk) {
   app.text("big.txt");
   app.alt('w');
   ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("DISK FULL")) << app.dump();
   EXPECT_TRUE(app.running());
