@@ -6,6 +6,9 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "e2e/given_back.h"
 #include "e2e/harness/pty.h"
@@ -161,6 +164,64 @@ TEST_F(TerminalTest, AnAnswerTypedAtASizeTheProgramNeverSawAnswersNothing) {
     app.resize(25, 80);
     app.releaseOutput();
     expectTheWarningBack(app, warning);
+  }
+}
+
+// Every mode the program turns on comes from the terminal's description, and goes off again at
+// the end: mouse reports where it names a mouse (SGR reports where it says so), bracketed
+// paste where it has that; none of them for a terminal that has none (vt100, vt220).
+TEST_F(TerminalTest, MouseReportsAndBracketedPasteOnlyWhereTheDescriptionHasThem) {
+  const struct {
+    const char* term;
+    bool mouse, sgr, paste;
+  } cases[] = {
+      {"vt100", false, false, false},
+      {"vt220", false, false, false},
+      {"screen", true, false, false},
+      {"xterm-256color", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty app = startToForm({.env = {{"TERM", c.term}}});
+    exitThroughTheClosingBox(app);
+    const std::string& out = app.output();
+    for (const auto& [mode, on] : {std::pair{"1000", c.mouse}, std::pair{"1002", c.mouse},
+                                   std::pair{"1006", c.sgr}, std::pair{"2004", c.paste}}) {
+      const std::string set = std::string("\x1b[?") + mode + "h";
+      const std::string reset = std::string("\x1b[?") + mode + "l";
+      if (!on) {
+        EXPECT_EQ(out.find(std::string("\x1b[?") + mode), std::string::npos) << "mode " << mode;
+        continue;
+      }
+      EXPECT_NE(out.find(set), std::string::npos) << "mode " << mode;
+      EXPECT_GT(out.rfind(reset), out.rfind(set)) << "mode " << mode << " off at the end";
+    }
+  }
+}
+
+// Without colours an access key's letter is underlined (colour alone sets it apart elsewhere),
+// and nothing else is.
+TEST_F(TerminalTest, AMonochromeTerminalUnderlinesTheAccessKeys) {
+  for (const char* term : {"vt100", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    const bool monochrome = std::string_view(term) == "vt100";
+    Pty app = startToForm({.env = {{"TERM", term}}});
+    const Screen& s = app.screen();
+    std::vector<char32_t> underlined;
+    for (int row = 0; row < s.rows(); ++row)
+      for (int col = 0; col < s.cols(); ++col)
+        if (s.at(row, col).underline) underlined.push_back(s.at(row, col).ch);
+    const std::u32string marked = monochrome ? U"WE" : U"";  // WIPE, EXIT
+    EXPECT_EQ(underlined, std::vector<char32_t>(marked.begin(), marked.end())) << app.dump();
+    // The closing box's OK too.
+    app.alt('e');
+    ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
+    const auto ok = app.screen().find("OK");
+    ASSERT_TRUE(ok) << app.dump();
+    EXPECT_EQ(app.screen().at(ok->first, ok->second).underline, monochrome) << app.dump();
+    EXPECT_FALSE(app.screen().at(ok->first, ok->second + 1).underline) << app.dump();
+    app.key(Key::kEnter);
+    EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
   }
 }
 

@@ -372,6 +372,7 @@ struct Pty::Impl {
         c.bg = pcColour(vc.bg, false);
         c.bold = vc.attrs.bold != 0;
         c.reverse = vc.attrs.reverse != 0;
+        c.underline = vc.attrs.underline != 0;
       }
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
