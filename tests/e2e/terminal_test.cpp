@@ -357,12 +357,12 @@ TEST_F(TerminalTest, AStopGivesTheTerminalBackUntilTheProgramIsContinued) {
     app.signal(sig);
     ASSERT_TRUE(app.waitStopped()) << app.dump();
     expectGivenBack(app);
-    app.text("x");  // typed at the shell, not at the form: it must not reach the path box
+    app.send("x");  // typed at the shell, not at the form: it must not reach the path box
 
     app.signal(SIGCONT);
     ASSERT_TRUE(app.waitFor([&](const Screen& s) {
-      return s.altScreen && s.mouseMode != 0 && sameCells(s, form);
-    })) << "the form repainted\n"
+      return s.altScreen && s.mouseMode != 0 && s.mode(2004) && sameCells(s, form);
+    })) << "the form repainted, its modes taken again\n"
         << app.dump();
     EXPECT_NE(app.modes(), app.modesAtStart());
     app.text("d");
