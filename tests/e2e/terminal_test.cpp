@@ -213,13 +213,15 @@ TEST_F(TerminalTest, AMonochromeTerminalUnderlinesTheAccessKeys) {
         if (s.at(row, col).underline) underlined.push_back(s.at(row, col).ch);
     const std::u32string marked = monochrome ? U"WE" : U"";  // WIPE, EXIT
     EXPECT_EQ(underlined, std::vector<char32_t>(marked.begin(), marked.end())) << app.dump();
-    // The closing box's OK too.
+    // The closing box's OK too, once the cursor, placed last, stands on it.
     app.alt('e');
-    ASSERT_TRUE(app.waitForText("THANK YOU")) << app.dump();
-    const auto ok = app.screen().find("OK");
-    ASSERT_TRUE(ok) << app.dump();
-    EXPECT_EQ(app.screen().at(ok->first, ok->second).underline, monochrome) << app.dump();
-    EXPECT_FALSE(app.screen().at(ok->first, ok->second + 1).underline) << app.dump();
+    ASSERT_TRUE(app.waitFor([](const Screen& shown) {
+      return shown.contains("THANK YOU") && shown.cursorVisible &&
+             shown.at(shown.cursorRow, shown.cursorCol).ch == U'O';
+    })) << app.dump();
+    const Screen& box = app.screen();
+    EXPECT_EQ(box.at(box.cursorRow, box.cursorCol).underline, monochrome) << app.dump();
+    EXPECT_FALSE(box.at(box.cursorRow, box.cursorCol + 1).underline) << app.dump();
     app.key(Key::kEnter);
     EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
   }
