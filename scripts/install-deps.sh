@@ -10,11 +10,11 @@ set -euo pipefail
 
 # Building and running: the compiler, CMake and Ninja, and the two libraries the program links.
 packages=(build-essential cmake ninja-build pkg-config libncurses-dev libblkid-dev)
-# The tests: GoogleTest, libvterm for the end-to-end screens, the file-system tools of the loop
-# images, the locales the terminal tests make, the manual's renderer, and the Debian package's
-# build and lintian.
+# The tests: GoogleTest, libvterm for the end-to-end screens, tmux for a paste through a real
+# multiplexer, the file-system tools of the loop images, the locales the terminal tests make,
+# the manual's renderer, and the Debian package's build and lintian.
 test_packages=(
-  libgtest-dev libgmock-dev libvterm-dev locales
+  libgtest-dev libgmock-dev libvterm-dev locales tmux
   btrfs-progs e2fsprogs util-linux xfsprogs
   groff-base man-db
   debhelper dpkg-dev lintian
