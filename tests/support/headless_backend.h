@@ -47,7 +47,7 @@ class HeadlessBackend : public Backend {
   std::optional<Ending> ending() const override { return ending_; }
   void setEndingNote(std::string_view note) override { note_ = note; }
 
-  void push(const InputEvent& event) { input_.push_back(event); }
+  void push(InputEvent event) { input_.push_back(std::move(event)); }
   bool inputEmpty() const { return input_.empty(); }
   const screen::ScreenBuffer& screen() const { return screen_; }
   int presentCount() const { return presentCount_; }
