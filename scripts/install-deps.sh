@@ -10,11 +10,12 @@ set -euo pipefail
 
 # Building and running: the compiler, CMake and Ninja, and the two libraries the program links.
 packages=(build-essential cmake ninja-build pkgconf libncurses-dev libblkid-dev)
-# The tests: GoogleTest, libvterm for the end-to-end screens, the file-system tools of the loop
-# images, libfuse for the tests' own FUSE file system, the locales the terminal tests make, the
-# manual's renderer, and the Debian package's build, lintian and autopkgtest.
+# The tests: GoogleTest, libvterm for the end-to-end screens, tmux for a paste through a real
+# multiplexer, the file-system tools of the loop images, libfuse for the tests' own FUSE file
+# system, the locales the terminal tests make, the manual's renderer, and the Debian package's
+# build, lintian and autopkgtest.
 test_packages=(
-  libgtest-dev libgmock-dev libvterm-dev locales
+  libgtest-dev libgmock-dev libvterm-dev locales tmux
   btrfs-progs e2fsprogs util-linux xfsprogs
   fuse3 libfuse3-dev
   groff-base man-db

@@ -1,10 +1,10 @@
 // Whole-program timings on a pseudo-terminal: how long a program takes from its start to a
 // screen condition, how long from a key to the updated screen, how many bytes it writes to the
 // terminal per key, and how long a paste of text into the focused box takes until its end is
-// shown. Without options it measures the real program (start to the caution box, then Tab, then
-// a paste of 100 KB into the path box) and, as a reference, the back end's demo program.
-// FILEPURGE_BENCH_QUICK=1 in the environment makes it one short round (a few presses, a 10 KB
-// paste) that ends in a few seconds.
+// shown, marked as a paste and not. Without options it measures the real program (start to the
+// caution box, then Tab, then a paste of 100 KB into the path box) and, as a reference, the back
+// end's demo program. FILEPURGE_BENCH_QUICK=1 in the environment makes it one short round (a few
+// presses, a 10 KB paste) that ends in a few seconds.
 //
 //   terminal_bench [--program PATH] [--start-text TEXT] [--then KEY,...] [--ready-text TEXT]
 //                  [--key KEY] [--presses N] [--runs N] [--paste BYTES] [--timeout-ms N]
@@ -111,8 +111,9 @@ std::string pasteText(std::size_t bytes) {
 }
 
 // A paste into the box that holds the focus once the program is ready, timed from its first
-// byte until its end shows.
-void measurePaste(const Settings& s) {
+// byte until its end shows: marked as a paste where the program turned bracketed paste on, as
+// a terminal pastes, or unmarked, all at once, as one that does not mark pastes sends it.
+void measurePaste(const Settings& s, bool marked) {
   double took = 0;
   std::string failure;
   std::optional<Pty> pty = startToScreen(s, took, failure);
@@ -131,15 +132,19 @@ void measurePaste(const Settings& s) {
   }
   const std::string text = pasteText(s.paste);
   const std::size_t bytesBefore = pty->bytesRead();
+  const char* kind = marked ? "marked" : "unmarked";
   const Clock::time_point t0 = Clock::now();
-  pty->text(text);
+  if (marked)
+    pty->paste(text);
+  else
+    pty->send(text);
   const bool shown = pty->waitForText("@END@OF@PASTE@", std::chrono::milliseconds(60000));
   const double pasted = ms(Clock::now() - t0);
   if (!shown) {
-    std::printf("  paste of %zu bytes: skipped, its end never showed\n", text.size());
+    std::printf("  %s paste of %zu bytes: skipped, its end never showed\n", kind, text.size());
     return;
   }
-  std::printf("  paste of %zu bytes until its end shows: %.1f ms (%zu bytes written)\n",
+  std::printf("  %s paste of %zu bytes until its end shows: %.1f ms (%zu bytes written)\n", kind,
               text.size(), pasted, pty->bytesRead() - bytesBefore);
 }
 
@@ -263,7 +268,8 @@ int main(int argc, char** argv) {
   }
   measure(s);
   if (s.paste > 0) {
-    measurePaste(s);
+    measurePaste(s, true);
+    measurePaste(s, false);
     if (argc == 1 && !quick) std::printf("  (aim for the paste of 100 KB: well under 1000 ms)\n");
   }
   if (argc == 1) {

@@ -224,7 +224,9 @@ TEST(Form1Keys, AccessKeysCloseTheDroppedDownDriveListAndAct) {
   f.user().alt('E');
   ASSERT_EQ(f.user().boxes().size(), 2u);
   EXPECT_EQ(f.user().boxes()[1].text, "THANK YOU FOR USING A VESKARIN PRODUCT.");
-  EXPECT_FALSE(f.user().screenAtBox(1).cursorVisible);
+  // The cursor on the box's OK, not on the drive list beneath it.
+  const fp::screen::ScreenBuffer& shown = f.user().screenAtBox(1);
+  EXPECT_TRUE(shown.cursorVisible && shown.at(shown.cursorRow, shown.cursorCol).ch == 'O');
   EXPECT_EQ(f.user().exitStatus(), 0);
 }
 

@@ -70,6 +70,7 @@ class EndingTest : public ::testing::Test {
     ASSERT_TRUE(app.waitForText("big.dat")) << app.dump();
     app.alt('w');
     ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+    app.pause(kReadingTime);
     app.key(Key::kEnter);
     ASSERT_TRUE(app.waitFor([](const Screen& s) { return progressShown(s).has_value(); }, 30s))
         << app.dump();
@@ -179,6 +180,7 @@ TEST_F(EndingTest, ASignalWhileTheTerminalReadsNothingEndsTheProgramOnceTheWipeI
   app.alt('w');
   ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
   ASSERT_TRUE(app.blockOutput("\x0c")) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   const fs::path buffer = dir_.path() / "SCRIVOLD.BFR";
   ASSERT_TRUE(app.waitFor([&](const Screen&) { return fs::exists(buffer); }, 10s))
@@ -201,6 +203,7 @@ TEST_F(EndingTest, ASignalWhileARetryBoxWaitsEndsTheProgramAndSaysWhereTheFileLi
   app.text("big.dat");
   app.alt('w');
   ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("THEN PRESS OK")) << app.dump();
   app.signal(SIGTERM);

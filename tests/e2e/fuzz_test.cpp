@@ -8,8 +8,9 @@
 // the screen it reads is what the program presented and nothing sent is still on its way. A
 // piece that holds an answering byte (Enter, Space, Alt+O, a mouse report) sent while the
 // warning stood on a terminal of at least 80 x 24 may wipe a file; any other change of the
-// files is a wipe that was not confirmed. The machine is read-only for the run (only a tmpfs of
-// its own can be written), since the lists reach every file.
+// files is a wipe that was not confirmed. The answers a user gives come after reading the
+// warning; the other input comes as it does, the warning's first moments included. The machine is
+// read-only for the run (only a tmpfs of its own can be written), since the lists reach every file.
 //
 // FILEPURGE_FUZZ_SEED picks the first seed and FILEPURGE_FUZZ_SECONDS the run time (4 s).
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "e2e/harness/pty.h"
+#include "e2e/main_form.h"
 #include "e2e/read_only_machine.h"
 
 namespace fp::e2e {
@@ -168,7 +170,8 @@ class Fuzzer {
         "\\",       ".",      "x",      "\r",     "\x1bw",  "\t",     "\x1b",    "\033e"};
     const unsigned what = random_() % 100;
     if (warningUp_ && random_() % 4 == 0) {
-      // The warning answered as a user would: Enter on OK, or a click on it.
+      // The warning answered as a user would, having read it: Enter on OK, or a click on it.
+      app_->pause(kReadingTime);
       const auto ok = app_->screen().find("OK");
       if (random_() % 2 == 0 || !ok) {
         sendInPieces({"\r"});

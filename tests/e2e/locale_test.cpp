@@ -1,6 +1,7 @@
 // The real program in a locale whose character set is not UTF-8 (C, Latin-1): nothing but that
 // set reaches the terminal, the frames come from the terminal's line-drawing set, and the
-// screen is the one a UTF-8 terminal shows, cell for cell, but for what the set lacks.
+// screen is the one a UTF-8 terminal shows, cell for cell, but for what the set lacks. The
+// focused button shows in every set: the cursor stands on it, and Tab moves it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -87,7 +88,19 @@ std::size_t bytesOutsideTheSet(const std::string& output, Charset charset) {
 
 struct Screens {
   Screen caution, form, warning;
+  Screen warningOnCancel;  // the warning after Tab
 };
+
+// Whether the cursor, the focus cue that every terminal shows, stands on the button of this
+// caption: the double frame alone is drawn single where the line-drawing set has no double.
+bool cursorOn(const Screen& s, std::string_view caption) {
+  if (!s.cursorVisible) return false;
+  const std::string row = s.rowCp850(s.cursorRow);
+  const auto col = static_cast<std::size_t>(s.cursorCol);
+  for (std::size_t at = row.find(caption); at != std::string::npos; at = row.find(caption, at + 1))
+    if (col >= at && col < at + caption.size()) return true;
+  return false;
+}
 
 class LocaleTest : public ::testing::Test {
  protected:
@@ -156,13 +169,20 @@ class LocaleTest : public ::testing::Test {
     })) << app.dump();
     shown.form = app.screen();
     app.alt('w');
-    // The warning too: its bottom border is two rows below its buttons' captions.
+    // The warning too: its bottom border is two rows below its buttons' captions, and the
+    // cursor, placed last, on OK.
     EXPECT_TRUE(app.waitFor([](const Screen& s) {
       const auto cancel = s.find("Cancel");
       return cancel && cancel->first + 2 < s.rows() &&
-             s.rowText(cancel->first + 2).find("┘") != std::string::npos;
+             s.rowText(cancel->first + 2).find("┘") != std::string::npos && cursorOn(s, "OK");
     })) << app.dump();
     shown.warning = app.screen();
+    app.pause(kReadingTime);
+    app.key(Key::kTab);
+    EXPECT_TRUE(app.waitFor([](const Screen& s) { return cursorOn(s, "Cancel"); }))
+        << "Tab shows where the focus went\n"
+        << app.dump();
+    shown.warningOnCancel = app.screen();
     app.key(Key::kEscape);
     EXPECT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("Cancel"); })) << app.dump();
     exitThroughTheClosingBox(app);
@@ -180,6 +200,9 @@ class LocaleTest : public ::testing::Test {
     EXPECT_EQ(differences(utf8.caution, narrow.caution, charset), "") << narrow.caution.dump();
     EXPECT_EQ(differences(utf8.form, narrow.form, charset), "") << narrow.form.dump();
     EXPECT_EQ(differences(utf8.warning, narrow.warning, charset), "") << narrow.warning.dump();
+    EXPECT_EQ(differences(utf8.warningOnCancel, narrow.warningOnCancel, charset), "")
+        << narrow.warningOnCancel.dump();
+    EXPECT_NE(narrow.warning, narrow.warningOnCancel) << "the focus on OK and on Cancel";
     EXPECT_TRUE(narrow.caution.contains("┌") && narrow.caution.contains("┐")) << "the frames";
     EXPECT_EQ(readAll(dir_.path() / "letter.txt"), "letter");
   }
@@ -219,9 +242,7 @@ TEST_F(LocaleTest, ALatin1LocaleGetsLatin1AndTheLineDrawingSet) {
 TEST_F(LocaleTest, ALatin1CharacterTypedNamesTheFileTheWipeRemoves) {
   if (!latin1Made_) GTEST_SKIP() << "no Latin-1 locale could be made: " << localedefSaid_;
   Pty app = startToMainForm(dir_.path(), latin1());
-  app.text("caf\xc3\xa9.txt");
-  app.alt('w');
-  ASSERT_TRUE(app.waitFor([](const Screen& s) { return s.contains("Cancel"); })) << app.dump();
+  showWarning(app, "caf\xc3\xa9.txt");
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("CAF\xc3\x89.TXT HAS BEEN REMOVED")) << app.dump();
   EXPECT_FALSE(fs::exists(cafe_));

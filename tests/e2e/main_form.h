@@ -47,7 +47,12 @@ inline std::string dosPathOnC(const std::filesystem::path& directory) {
   return path;
 }
 
-// Types the path into the path box, presses WIPE and waits for the whole warning.
+// How long a person reads the warning before answering it: longer than the first moments in
+// which it takes no answer.
+inline constexpr std::chrono::milliseconds kReadingTime{300};
+
+// Types the path into the path box, presses WIPE, waits for the whole warning and reads it:
+// the next key answers it.
 inline void showWarning(Pty& app, const std::string& path) {
   app.text(path);
   ASSERT_TRUE(app.waitForText(path.substr(path.size() - std::min<std::size_t>(path.size(), 12)),
@@ -57,6 +62,7 @@ inline void showWarning(Pty& app, const std::string& path) {
   ASSERT_TRUE(app.waitFor([](const Screen& s) {
     return s.contains("WARNING!") && s.contains("OK TO CONTINUE.") && s.contains("Cancel");
   })) << app.dump();
+  app.pause(kReadingTime);
 }
 
 // EXIT by its access key and OK on the closing box: the program ends with status 0.

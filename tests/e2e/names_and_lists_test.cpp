@@ -92,6 +92,7 @@ TEST(NamesAndListsOnTheRealProgram, ADirectoryTheUserMayNotReadIsReportedAndDir1
 void wipeTyped(Pty& app) {
   app.alt('w');
   ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
 }
 

@@ -54,6 +54,7 @@ TEST_F(PinnedWipe, AFileMovedOverTheNameWhileTheWarningIsOpenIsWarnedOfAgain) {
   ASSERT_TRUE(app.waitFor([](const Screen& s) {
     return s.contains("WARNING!") && s.contains("ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
   })) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEscape);
   ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
   EXPECT_EQ(readAll(tmp_.path() / "a.txt"), "the other file");

@@ -39,6 +39,7 @@ class StickyDrives : public ::testing::Test {
     ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("F:"); })) << app.dump();
     app.alt('w');
     ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+    app.pause(kReadingTime);
     app.key(Key::kEnter);  // OK
     ASSERT_TRUE(app.waitForText("E:\\FILE.TXT HAS BEEN REMOVED")) << app.dump();
     app.key(Key::kEnter);

@@ -1,10 +1,17 @@
 // The real program and the input its terminal sends: sequences that come in pieces over a slow
-// link, and a paste that arrives all at once.
+// link, and pastes, marked as such or not, whole or in pieces, through a multiplexer too: text
+// for the path box, never a key that moves the focus or presses a button.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
@@ -19,6 +26,30 @@ using disk::testing::readAll;
 // The path box's text row: client row 2, from column 2 of the form.
 std::string pathBoxText(const Screen& s) {
   return s.rowCp850(kClientTop + 2).substr(kFormLeft + 2, 31);
+}
+
+// Runs a program, without a shell, its output and errors in `said`; true when it exited with 0.
+bool run(const std::vector<std::string>& args, std::string& said) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  char bytes[256];
+  for (ssize_t n; (n = ::read(out[0], bytes, sizeof bytes)) > 0;)
+    said.append(bytes, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 class TerminalInputTest : public ::testing::Test {
@@ -52,26 +83,99 @@ TEST_F(TerminalInputTest, ASequenceInPiecesFarApartIsOneKeyOrClickAndNoText) {
       << app.dump();
 }
 
-TEST_F(TerminalInputTest, APasteIsTakenWholeAndKeyByKeyAndABoxItOpensDropsTheRest) {
+TEST_F(TerminalInputTest, AnUnmarkedPasteIsTextForThePathBoxAndPressesNothing) {
   Pty app = startToMainForm(dir_.path());
-  // Every key counts, in order: what the Backspaces take back, then the path, Alt+W, and an
-  // Enter and more text that came before the warning could be seen.
+  // All at once, as a terminal that does not mark pastes sends one: what the Backspaces take
+  // back goes, and the path, Alt+W, Enter and more text that follow are text at most.
   const std::string paste = std::string(30000, 'x') + std::string(30000, '\x7f') + "letter.txt" +
                             "\x1bw\r" + std::string(5000, 'y');
-  app.text(paste);
-  ASSERT_TRUE(app.waitForText("WARNING!", 20s)) << app.dump();
-  ASSERT_TRUE(app.waitFor([](const Screen& s) {
-    return s.contains(" letter.txt ") && s.contains("Cancel");
-  })) << "the warning names the path that the paste left\n"
+  app.send(paste);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) { return pathBoxText(s).ends_with("yyyyy "); }, 20s))
       << app.dump();
-  EXPECT_EQ(readAll(letter_), "secret") << "the Enter in the paste answered nothing";
-
-  app.key(Key::kEscape);
-  ASSERT_TRUE(app.waitFor([](const Screen& s) {
-    return !s.contains("WARNING!") && pathBoxText(s).starts_with("letter.txt ");
-  })) << "the rest of the paste dropped with the Enter\n"
-      << app.dump();
+  ASSERT_TRUE(app.waitIdle()) << app.dump();
+  EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
   EXPECT_EQ(readAll(letter_), "secret");
+
+  // A person's Home after it: the text begins with the path the paste left.
+  app.pause(kReadingTime);
+  app.key(Key::kHome);
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    return pathBoxText(s).starts_with("letter.txty");
+  })) << app.dump();
+}
+
+// Two columns copied from a listing, one a line ("LETTER.TXT", a Tab, its size): pasted into the
+// path box its Tabs and line ends move and press nothing, however the paste comes. Its text
+// ends with a name of its own, which shows once the program has taken all of it.
+std::string listing() {
+  std::string text;
+  for (int line = 0; line < 12000; ++line) text += "LETTER.TXT\t2 KB\r";
+  return text + "END.TXT\t9 KB";
+}
+
+bool listingTaken(const Screen& s) {
+  return pathBoxText(s).ends_with("2 KBEND.TXT9 KB ");
+}
+
+TEST_F(TerminalInputTest, APastedListingNeverWipesWhateverWayItComes) {
+  const struct {
+    const char* name;
+    bool marked;        // as the program asked (bracketed paste), or as a terminal that ignores it
+    std::size_t piece;  // bytes a write, as terminal emulators deliver a paste; 0: at once
+    std::chrono::milliseconds apart{};  // between the pieces
+  } cases[] = {
+      {"marked, in 1 KB pieces", true, 1024},
+      {"marked, at once", true, 0},
+      {"unmarked, in 1 KB pieces", false, 1024},
+      {"unmarked, in pieces of 1021 bytes 5 ms apart", false, 1021, 5ms},
+      {"unmarked, at once", false, 0},
+  };
+  const std::string text = listing();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty app = startToMainForm(dir_.path());
+    if (c.marked) {
+      app.paste(text, c.piece);
+    } else {
+      const std::size_t piece = c.piece == 0 ? text.size() : c.piece;
+      std::vector<std::string> pieces;
+      for (std::size_t at = 0; at < text.size(); at += piece)
+        pieces.push_back(text.substr(at, piece));
+      app.sendInPieces(pieces, c.apart);
+    }
+    EXPECT_TRUE(app.waitFor(listingTaken, 30s)) << app.dump();
+    ASSERT_TRUE(app.waitIdle()) << app.dump();
+    EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
+    EXPECT_EQ(readAll(letter_), "secret");
+  }
+}
+
+// The same listing through a real terminal multiplexer, pasted by its own paste command: as a
+// paste it marks where the program inside asked for that (its description there has
+// bracketed paste), and as bare text where it did not (a description without it).
+TEST_F(TerminalInputTest, APastedListingThroughAMultiplexerNeverWipes) {
+  const fs::path tmux = "/usr/bin/tmux";
+  if (!fs::exists(tmux)) GTEST_SKIP() << "tmux is not installed";
+  for (const char* inner : {"tmux-256color", "screen"}) {
+    SCOPED_TRACE(inner);
+    disk::testing::TempDir own("fp-e2e-tmux-");
+    const std::string socket = (own.path() / "socket").string();
+    const fs::path conf = own.write(
+        "tmux.conf", std::string("set -g status off\nset -g default-terminal ") + inner + "\n");
+    const fs::path buffer = own.write("listing", listing());
+    Pty app =
+        Pty::start(tmux.string(),
+                   {.cwd = dir_.path(),
+                    .args = {"-S", socket, "-f", conf.string(), "new-session", FILEPURGE_PROGRAM}});
+    closeCautionBox(app);
+    std::string said;
+    ASSERT_TRUE(run({tmux.string(), "-S", socket, "load-buffer", buffer.string()}, said)) << said;
+    ASSERT_TRUE(run({tmux.string(), "-S", socket, "paste-buffer", "-p"}, said)) << said;
+    EXPECT_TRUE(app.waitFor(listingTaken, 60s)) << app.dump();
+    EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
+    EXPECT_EQ(readAll(letter_), "secret");
+    run({tmux.string(), "-S", socket, "kill-server"}, said);
+  }
 }
 
 }  // namespace

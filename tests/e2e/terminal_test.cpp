@@ -6,6 +6,9 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "e2e/given_back.h"
 #include "e2e/harness/pty.h"
@@ -86,6 +89,8 @@ class TerminalTest : public ::testing::Test {
     ASSERT_NE(okCol, std::string::npos) << app.dump();
     const std::string cell = std::to_string(okCol + 1) + ";" + std::to_string(cancel->first + 1);
     warning.click = "\x1b[<0;" + cell + "M\x1b[<0;" + cell + "m";
+    // Read, as a person does: what answers it now is answered unless the terminal stops it.
+    app.pause(kReadingTime);
   }
 
   // Read once the program has repainted (a window of no size left the screen here as it was):
@@ -161,6 +166,66 @@ TEST_F(TerminalTest, AnAnswerTypedAtASizeTheProgramNeverSawAnswersNothing) {
   }
 }
 
+// Every mode the program turns on comes from the terminal's description, and goes off again at
+// the end: mouse reports where it names a mouse (SGR reports where it says so), bracketed
+// paste where it has that; none of them for a terminal that has none (vt100, vt220).
+TEST_F(TerminalTest, MouseReportsAndBracketedPasteOnlyWhereTheDescriptionHasThem) {
+  const struct {
+    const char* term;
+    bool mouse, sgr, paste;
+  } cases[] = {
+      {"vt100", false, false, false},
+      {"vt220", false, false, false},
+      {"screen", true, false, false},
+      {"xterm-256color", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty app = startToForm({.env = {{"TERM", c.term}}});
+    exitThroughTheClosingBox(app);
+    const std::string& out = app.output();
+    for (const auto& [mode, on] : {std::pair{"1000", c.mouse}, std::pair{"1002", c.mouse},
+                                   std::pair{"1006", c.sgr}, std::pair{"2004", c.paste}}) {
+      const std::string set = std::string("\x1b[?") + mode + "h";
+      const std::string reset = std::string("\x1b[?") + mode + "l";
+      if (!on) {
+        EXPECT_EQ(out.find(std::string("\x1b[?") + mode), std::string::npos) << "mode " << mode;
+        continue;
+      }
+      EXPECT_NE(out.find(set), std::string::npos) << "mode " << mode;
+      EXPECT_GT(out.rfind(reset), out.rfind(set)) << "mode " << mode << " off at the end";
+    }
+  }
+}
+
+// Without colours an access key's letter is underlined (colour alone sets it apart elsewhere),
+// and nothing else is.
+TEST_F(TerminalTest, AMonochromeTerminalUnderlinesTheAccessKeys) {
+  for (const char* term : {"vt100", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    const bool monochrome = std::string_view(term) == "vt100";
+    Pty app = startToForm({.env = {{"TERM", term}}});
+    const Screen& s = app.screen();
+    std::vector<char32_t> underlined;
+    for (int row = 0; row < s.rows(); ++row)
+      for (int col = 0; col < s.cols(); ++col)
+        if (s.at(row, col).underline) underlined.push_back(s.at(row, col).ch);
+    const std::u32string marked = monochrome ? U"WE" : U"";  // WIPE, EXIT
+    EXPECT_EQ(underlined, std::vector<char32_t>(marked.begin(), marked.end())) << app.dump();
+    // The closing box's OK too, once the cursor, placed last, stands on it.
+    app.alt('e');
+    ASSERT_TRUE(app.waitFor([](const Screen& shown) {
+      return shown.contains("THANK YOU") && shown.cursorVisible &&
+             shown.at(shown.cursorRow, shown.cursorCol).ch == U'O';
+    })) << app.dump();
+    const Screen& box = app.screen();
+    EXPECT_EQ(box.at(box.cursorRow, box.cursorCol).underline, monochrome) << app.dump();
+    EXPECT_FALSE(box.at(box.cursorRow, box.cursorCol + 1).underline) << app.dump();
+    app.key(Key::kEnter);
+    EXPECT_EQ(app.waitExit(), ExitStatus::code(0)) << app.dump();
+  }
+}
+
 TEST_F(TerminalTest, KeysTypedWhileOnlyTheNoticeShowsReachNothing) {
   // 80 x 23 from the start: the caution box never showed, so Enter cannot close it, and the
   // path, Alt+W and Enter after it neither fill the path box nor press WIPE.
@@ -189,6 +254,7 @@ TEST_F(TerminalTest, A24RowTerminalShowsEverythingFromStartToTheClosingBox) {
   app.text("letter.txt");
   app.alt('w');
   ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("LETTER.TXT HAS BEEN REMOVED")) << app.dump();
   EXPECT_FALSE(fs::exists(letter_));
@@ -292,12 +358,12 @@ TEST_F(TerminalTest, AStopGivesTheTerminalBackUntilTheProgramIsContinued) {
     app.signal(sig);
     ASSERT_TRUE(app.waitStopped()) << app.dump();
     expectGivenBack(app);
-    app.text("x");  // typed at the shell, not at the form: it must not reach the path box
+    app.send("x");  // typed at the shell, not at the form: it must not reach the path box
 
     app.signal(SIGCONT);
     ASSERT_TRUE(app.waitFor([&](const Screen& s) {
-      return s.altScreen && s.mouseMode != 0 && sameCells(s, form);
-    })) << "the form repainted\n"
+      return s.altScreen && s.mouseMode != 0 && s.mode(2004) && sameCells(s, form);
+    })) << "the form repainted, its modes taken again\n"
         << app.dump();
     EXPECT_NE(app.modes(), app.modesAtStart());
     app.text("d");
@@ -347,6 +413,7 @@ TEST_F(TerminalTest, AWipePastTheFileSizeLimitIsAFullDisk) {
   app.text("big.txt");
   app.alt('w');
   ASSERT_TRUE(app.waitFor(warningOpen)) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("DISK FULL")) << app.dump();
   EXPECT_TRUE(app.running());

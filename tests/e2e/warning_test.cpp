@@ -43,6 +43,31 @@ TEST_F(WarningTest, AnAliasIsFollowedByTheHostNameOfTheFileItStandsFor) {
   EXPECT_TRUE(fs::exists(tmp_.path() / "report-final-v2.docx"));
 }
 
+// Only a person who has read it answers the warning: an Enter that comes as it is drawn (on its
+// way before it, or pressed too soon to have read it) does nothing, and an Enter 300 ms after it
+// is drawn wipes at once.
+TEST_F(WarningTest, AnEnterAsItIsDrawnAnswersNothingAndAPersonsEnterAfterReadingItWipes) {
+  const fs::path letter = tmp_.write("letter.txt", "secret");
+  Pty app = startToMainForm(tmp_.path());
+  app.text("letter.txt");
+  app.alt('w');
+  // The whole box: its bottom border is two rows below its buttons' captions.
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    const auto cancel = s.find("│ Cancel │");
+    return s.contains("OK TO CONTINUE.") && cancel && cancel->first + 2 < s.rows() &&
+           s.rowText(cancel->first + 2).find("┘") != std::string::npos;
+  })) << app.dump();
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitIdle()) << app.dump();
+  EXPECT_TRUE(app.screen().contains("WARNING!")) << app.dump();
+  EXPECT_EQ(disk::testing::readAll(letter), "secret");
+
+  app.pause(kReadingTime);
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("LETTER.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_FALSE(fs::exists(letter));
+}
+
 TEST_F(WarningTest, APathThatIsTheHostNameItselfAddsNoLine) {
   const std::string host = dosDirectory() + "\\report-final-v2.docx";
   Pty app = startToMainForm(tmp_.path());

@@ -48,6 +48,7 @@ TEST_F(WipeTest, ATypedPathConfirmedWithOkIsRemovedFromTheDiskAndFromTheFileList
     return s.contains("WARNING!") && s.contains("PRESSING O.K. WILL PERMANENTLY REMOVE") &&
            s.contains("Cancel");
   })) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);  // OK
   ASSERT_TRUE(app.waitForText("LETTER.TXT HAS BEEN REMOVED")) << app.dump();
   EXPECT_FALSE(fs::exists(target));
@@ -69,19 +70,24 @@ TEST_F(WipeTest, ATypedPathConfirmedWithOkIsRemovedFromTheDiskAndFromTheFileList
   EXPECT_EQ(*status, ExitStatus::code(0));
 }
 
-TEST_F(WipeTest, AltWAndEnterInOneWriteLeaveTheWarningOpenAndUnanswered) {
+TEST_F(WipeTest, AltWAndEnterInOneWriteAreAFloodThatPressesNothing) {
   const auto target = write("letter.txt", "secret");
   Pty app = startToMainForm(dir_);
   app.text("letter.txt");
   ASSERT_TRUE(app.waitForText("letter.txt")) << app.dump();
-  app.send("\x1bw\r");  // a paste, or keys coalesced on their way: the Enter came before the box
+  app.send("\x1bw\r");  // a paste, or keys coalesced on their way: no person types so fast
+  ASSERT_TRUE(app.waitIdle()) << app.dump();
+  EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
+  EXPECT_EQ(readAll(target), "secret");
+
+  // Alt+W typed after a person's pause opens the warning; Tab and Enter there cancel it.
+  app.pause(kReadingTime);
+  app.alt('w');
   ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
-  // Still open and still taking keys: Tab moves its focus to Cancel, and Enter there cancels.
+  app.pause(kReadingTime);
   const Screen before = app.screen();
   app.key(Key::kTab);
   ASSERT_TRUE(app.waitForChange(before)) << app.dump();
-  EXPECT_TRUE(app.screen().contains("WARNING!")) << app.dump();
-  EXPECT_EQ(readAll(target), "secret");
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
   EXPECT_EQ(readAll(target), "secret");
@@ -107,6 +113,7 @@ TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) 
   ASSERT_TRUE(app.waitForText("big.dat")) << app.dump();
   app.alt('w');
   ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+  app.pause(kReadingTime);
   app.key(Key::kEnter);  // OK
   ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
   EXPECT_FALSE(app.screen().contains("HAS BEEN REMOVED")) << "the warning went before the work";
@@ -118,8 +125,9 @@ TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) 
       },
       30s))
       << app.dump();
-  app.key(Key::kEnter);
-  app.key(Key::kEnter);
+  // Sent while the wipe runs, not once each is read: the program reads nothing meanwhile.
+  app.send("\r");
+  app.send("\r");
   ASSERT_TRUE(app.waitForText("BIG.DAT HAS BEEN REMOVED", 60s)) << app.dump();
   EXPECT_FALSE(app.screen().contains("%")) << app.dump();
   EXPECT_FALSE(fs::exists(target));

@@ -40,6 +40,8 @@ constexpr const char* kTarget = "C:\\TMP\\FPDEMO\\LETTER.TXT";
 // A long name in the subdirectory, which the main form's lists do not show open.
 constexpr const char* kAliasHostName = "Quarterly report.doc";
 constexpr const char* kAliasTarget = "C:\\TMP\\FPDEMO\\OLD\\QUARTE~1.DOC";
+// A person reads the warning before answering it: it takes no answer in its first moments.
+constexpr std::chrono::milliseconds kReadingTime{300};
 
 void writeFile(const fs::path& path, std::size_t bytes) {
   std::ofstream(path) << std::string(bytes, 'x');
@@ -152,6 +154,7 @@ Shot captureAliasWarning(const std::string& program) {
   waitForBox(app, "OK TO CONTINUE.", "no warning for the alias");
   Shot warning{"WIPE on an alias: the warning names the file behind it", app.screen(),
                "warning-alias.svg"};
+  app.pause(kReadingTime);
   app.key(Key::kEscape);
   expect(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); }), app,
          "the warning stayed");
@@ -180,6 +183,7 @@ std::vector<Shot> captureWipe(const std::string& program) {
   waitForBox(app, "OK TO CONTINUE.", "no warning");
   shots.push_back({"WIPE: the warning", app.screen(), "warning.svg"});
 
+  app.pause(kReadingTime);
   app.key(Key::kEnter);
   waitForBox(app, "HAS BEEN REMOVED", "no removal message");
   shots.push_back({"OK: the removal message", app.screen(), ""});

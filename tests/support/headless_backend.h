@@ -3,8 +3,9 @@
 // toolkit presents is kept for the test to read. next() never waits: an empty queue answers
 // nothing at once, so an event loop can run until the input is used up. The hold of endings and
 // the ending note are recorded, and a test can end the program as a signal or a hang-up would.
-// Its clock is the real one until the test gives one of its own. Another thread than the
-// toolkit's may wait for a screen to be presented (waitForPresented).
+// Its clock is the real one until the test gives one of its own; a wait that finds no input
+// moves it on by the time waited, as a wait on a terminal takes that time. Another thread than
+// the toolkit's may wait for a screen to be presented (waitForPresented).
 
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +22,7 @@ namespace fp::terminal {
 
 class HeadlessBackend : public Backend {
  public:
-  Clock::time_point now() const override { return clock_ ? clock_() : Clock::now(); }
+  Clock::time_point now() const override { return (clock_ ? clock_() : Clock::now()) + waited_; }
   void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
   void present(const screen::ScreenBuffer& screen) override {
@@ -39,8 +40,11 @@ class HeadlessBackend : public Backend {
     std::unique_lock lock(presented_);
     return screenChanged_.wait_for(lock, deadline, [&] { return shows(screen_); });
   }
-  std::optional<InputEvent> next(std::chrono::milliseconds) override {
-    if (input_.empty()) return std::nullopt;
+  std::optional<InputEvent> next(std::chrono::milliseconds timeout) override {
+    if (input_.empty()) {
+      waited_ += timeout;
+      return std::nullopt;
+    }
     InputEvent event = input_.front();
     input_.pop_front();
     return event;
@@ -58,7 +62,7 @@ class HeadlessBackend : public Backend {
   std::optional<Ending> ending() const override { return ending_; }
   void setEndingNote(std::string_view note) override { note_ = note; }
 
-  void push(InputEvent event) { input_.push_back(event); }
+  void push(InputEvent event) { input_.push_back(std::move(event)); }
   bool inputEmpty() const { return input_.empty(); }
   const screen::ScreenBuffer& screen() const { return screen_; }
   int presentCount() const { return presentCount_; }
@@ -75,6 +79,7 @@ class HeadlessBackend : public Backend {
 
  private:
   std::function<Clock::time_point()> clock_;
+  Clock::duration waited_{};
   std::deque<InputEvent> input_;
   screen::ScreenBuffer screen_;
   std::mutex presented_;

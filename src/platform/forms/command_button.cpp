@@ -26,19 +26,47 @@ bool CommandButton::handleKey(const terminal::KeyEvent& key) {
   return true;
 }
 
+std::optional<CellPosition> CommandButton::cursor() const {
+  return buttonCursor(screenRect(), caption_);
+}
+
 void CommandButton::pressAccessKey() {
   if (!hasFocus()) setFocus();
   fire(Event::kClick);
 }
 
+namespace {
+
+// The caption's width as shown, and the column it begins at.
+struct CaptionPlace {
+  int width;
+  int col;
+};
+
+CaptionPlace captionPlace(screen::Rect r, const Caption& caption) {
+  const int inner = r.height >= 3 ? r.width - 2 : r.width;
+  const int width = std::min(inner, static_cast<int>(caption.shown.size()));
+  return {width, r.left + (r.width - width) / 2};
+}
+
+}  // namespace
+
 void drawButton(screen::ScreenBuffer& buf, screen::Rect r, const Caption& caption, std::uint8_t fg,
                 std::uint8_t bg, bool focused, std::uint8_t keyFg) {
   buf.fill(r, {' ', fg, bg});
   if (r.height >= 3) draw::border(buf, r, fg, bg, focused);
-  const int inner = r.height >= 3 ? r.width - 2 : r.width;
-  const int width = std::min(inner, static_cast<int>(caption.shown.size()));
-  const int col = r.left + (r.width - width) / 2;
-  draw::caption(buf, r.top + r.height / 2, col, caption, width, fg, bg, keyFg);
+  const CaptionPlace place = captionPlace(r, caption);
+  draw::caption(buf, r.top + r.height / 2, place.col, caption, place.width, fg, bg, keyFg);
+}
+
+CellPosition buttonCursor(screen::Rect r, const Caption& caption) {
+  const CaptionPlace place = captionPlace(r, caption);
+  int at = caption.keyIndex;
+  if (at < 0 || at >= place.width) {
+    const std::size_t letter = caption.shown.find_first_not_of(' ');
+    at = letter == std::string::npos ? 0 : static_cast<int>(letter);
+  }
+  return {r.top + r.height / 2, place.col + std::min(at, std::max(0, place.width - 1))};
 }
 
 }  // namespace fp::forms

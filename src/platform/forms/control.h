@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/forms/appearance.h"
 #include "platform/forms/form_description.h"
@@ -94,6 +95,11 @@ class Control {
   // Input while the control holds the focus (or, for a press, lies under the mouse). A key the
   // control does not use is returned false and goes to the form.
   virtual bool handleKey(const terminal::KeyEvent&) { return false; }
+  // Whether the control takes text (a text box): only then does a paste, or a key of a
+  // flood, reach it; no other control gets either.
+  virtual bool takesText() const { return false; }
+  // Pasted text, in code page 850 with the control characters it came with.
+  virtual void takeText(std::string_view) {}
   virtual void handlePress(CellPosition, bool /*doubleClick*/) {}
   // A control that acts when the button is released over it, as a press that ends elsewhere
   // is taken back; its press only gives it the focus.

@@ -30,7 +30,7 @@ void caption(ScreenBuffer& buf, int row, int col, const Caption& text, int width
   draw::text(buf, row, col, text.shown, width, fg, bg);
   if (keyFg && text.keyIndex >= 0 && text.keyIndex < width) {
     buf.put(row, col + text.keyIndex,
-            {static_cast<std::uint8_t>(text.shown[text.keyIndex]), *keyFg, bg});
+            {static_cast<std::uint8_t>(text.shown[text.keyIndex]), *keyFg, bg, true});
   }
 }
 

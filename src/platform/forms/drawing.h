@@ -30,7 +30,8 @@ using screen::ScreenBuffer;
 // A one-cell border around `r` (which includes the border), single or double lined.
 void border(ScreenBuffer& buf, Rect r, std::uint8_t fg, std::uint8_t bg, bool doubleLine = false);
 
-// A caption padded or cut to `width` cells; the access-key letter in `keyFg` when given.
+// A caption padded or cut to `width` cells; the access-key letter in `keyFg` when given, and
+// marked (screen::Cell::marked) for a terminal that has no colours to show it.
 void caption(ScreenBuffer& buf, int row, int col, const Caption& text, int width, std::uint8_t fg,
              std::uint8_t bg, std::optional<std::uint8_t> keyFg);
 

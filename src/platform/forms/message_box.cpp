@@ -70,6 +70,7 @@ std::optional<int> MessageBox::handle(const terminal::InputEvent& input) {
   using terminal::Key;
   const int count = static_cast<int>(layout_.buttons.size());
   if (const auto* key = std::get_if<terminal::KeyEvent>(&input)) {
+    if (key->flood) return std::nullopt;
     if (key->alt) {
       if (key->key != Key::kChar) return std::nullopt;
       for (int i = 0; i < count; ++i)
@@ -134,6 +135,14 @@ void MessageBox::draw(screen::ScreenBuffer& buf) const {
   for (int i = 0; i < static_cast<int>(layout_.buttons.size()); ++i)
     drawButton(buf, layout_.buttons[i], buttonCaption(i), kBoxFore, kBoxBack, i == focused_,
                screen::kWhite);
+}
+
+}  // namespace fp::forms
+
+namespace fp::forms {
+
+CellPosition MessageBox::cursor() const {
+  return buttonCursor(layout_.buttons[static_cast<std::size_t>(focused_)], buttonCaption(focused_));
 }
 
 }  // namespace fp::forms

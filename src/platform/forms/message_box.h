@@ -9,11 +9,13 @@
 // above the text, a blank row above the buttons, three button rows, border) and stands centred
 // on the screen.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/control.h"
 #include "platform/screen/screen_buffer.h"
 #include "platform/terminal/backend.h"
 
@@ -24,6 +26,10 @@ enum class Buttons : std::uint8_t { kOk, kOkCancel };
 // The codes a message box returns.
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
+
+// How long a box that asks takes no answer once it is drawn: less than anyone takes to read
+// it and decide, more than the time in which input that was on its way before it arrives.
+constexpr std::chrono::milliseconds kAnswerDelay{200};
 
 // The widest text area of a box: a longer line wraps.
 constexpr int kWidestTextArea = 76;
@@ -50,8 +56,12 @@ class MessageBox {
   // The code chosen by this input, if it chose one. The mouse chooses with a press and its
   // release on the same button or close mark; a release alone (of a press made before the box
   // opened) chooses nothing.
+  // A paste, or a key of a flood, chooses nothing.
   std::optional<int> handle(const terminal::InputEvent& input);
   void draw(screen::ScreenBuffer& buf) const;
+  // The cell the cursor stands on: the focused button's caption, a focus cue that every
+  // terminal shows, its line-drawing set lacking the focused button's double frame.
+  CellPosition cursor() const;
 
  private:
   int escapeCode() const;

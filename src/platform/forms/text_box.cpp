@@ -170,6 +170,24 @@ bool TextBox::handleKey(const terminal::KeyEvent& key) {
   }
 }
 
+void TextBox::takeText(std::string_view pasted) {
+  std::string text;
+  text.reserve(pasted.size());
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    const char c = pasted[i];
+    if (c == '\r' || c == '\n') {
+      if (!multiLine_) continue;
+      if (c == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n') ++i;
+      text += "\r\n";
+    } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+      text += c;
+    }
+  }
+  if (text.empty()) return;
+  text_.insert(caret_, text);
+  edited(caret_ + text.size());
+}
+
 void TextBox::handlePress(CellPosition cell, bool) {
   const screen::Rect area = textArea();
   const screen::Rect outer = screenRect();

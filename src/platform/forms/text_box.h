@@ -11,6 +11,10 @@
 // each CR (CR LF counts once; a LF alone is an ordinary character), wraps each line after the
 // last blank that fits its inner width (breaking a line without one), and scrolls vertically;
 // Enter inserts CR LF.
+//
+// Pasted text goes in at the caret as one edit (one change event). Its control characters are
+// no text: a single-line box drops them all (a pasted Tab or line end is no part of a path); a
+// multi-line box makes each line end (CR LF, CR or LF) a line break and drops the rest.
 
 #include <string>
 #include <vector>
@@ -41,6 +45,8 @@ class TextBox : public Control {
   void draw(screen::ScreenBuffer& buf, const Appearance& look) const override;
   std::optional<CellPosition> cursor() const override;
   bool handleKey(const terminal::KeyEvent& key) override;
+  bool takesText() const override { return true; }
+  void takeText(std::string_view pasted) override;
   void handlePress(CellPosition cell, bool doubleClick) override;
   void handleWheel(int rows) override;
 

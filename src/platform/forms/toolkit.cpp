@@ -195,9 +195,14 @@ int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view
   // Only what the user could see can be answered: what was typed or clicked ahead of the box
   // (a paste, keys coalesced on their way, an Enter pressed while the work before it ran) goes.
   presentDroppingInputAhead();
+  // A box that asks (OK and Cancel: the warning, whose OK destroys a file) takes no answer
+  // that may have been on its way before anyone could read it.
+  const bool asks = buttons == Buttons::kOkCancel;
+  const terminal::Clock::time_point shownAt = now();
   for (;;) {
     const auto input = waitForInput(Waiting::kMessageBox);
     if (!input) throw InputUsedUp{};
+    if (asks && now() - shownAt < kAnswerDelay) continue;
     if (const auto code = box.handle(*input)) {
       // Gone from the screen before whatever the answer starts, however long that takes.
       box_ = open.outer;
@@ -302,10 +307,24 @@ void Toolkit::deliver(const terminal::InputEvent& input) {
   if (form == nullptr) return;
   if (const auto* key = std::get_if<terminal::KeyEvent>(&input)) deliverKey(*form, *key);
   if (const auto* mouse = std::get_if<terminal::MouseEvent>(&input)) deliverMouse(*form, *mouse);
+  if (const auto* paste = std::get_if<terminal::PasteEvent>(&input)) {
+    // Text, for the text box that holds the focus; to anything else it is nothing.
+    if (Control* taker = textTaker(*form)) taker->takeText(paste->text);
+  }
+}
+
+Control* Toolkit::textTaker(Form& form) const {
+  if (form.menuBar().inUse() || focus_ == nullptr || focus_->overlayOpen()) return nullptr;
+  return focus_->takesText() ? focus_ : nullptr;
 }
 
 void Toolkit::deliverKey(Form& form, const terminal::KeyEvent& key) {
   using terminal::Key;
+  if (key.flood) {
+    // Not typed by a person: it edits a text box at most, and moves or presses nothing.
+    if (Control* taker = textTaker(form)) taker->handleKey(key);
+    return;
+  }
   MenuBar& menu = form.menuBar();
   if (menu.inUse()) {
     menu.handleKey(key);
@@ -427,6 +446,12 @@ void Toolkit::compose() {
   // A progress box that stands shows the work already.
   if (wait_ != nullptr && progress_ == nullptr) wait_->draw(screen_);
   if (box_ != nullptr) box_->draw(screen_);
+  if (box_ != nullptr && progress_ == nullptr) {
+    const CellPosition cursor = box_->cursor();
+    screen_.cursorVisible = true;
+    screen_.cursorRow = cursor.row;
+    screen_.cursorCol = cursor.col;
+  }
   if (box_ != nullptr || progress_ != nullptr || wait_ != nullptr) return;
   if (focus_ == nullptr || !focus_->form().visible() || focus_->form().menuBar().inUse() ||
       focus_->overlayOpen())

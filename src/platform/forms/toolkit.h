@@ -71,8 +71,9 @@ class Toolkit {
   // Cancel. Esc and the close mark choose Cancel in the OK-and-Cancel box and OK in the OK-only
   // box. No event of any form is delivered while it is open.
   // The box is on the screen before anything can answer it: the input that came before it was
-  // drawn is dropped. When it closes, the screen without it is presented at once, before the
-  // work its answer starts.
+  // drawn is dropped, and nothing of a paste or a flood answers it. The OK-and-Cancel box asks
+  // (the warning): it also drops what comes in its first kAnswerDelay. When it closes, the
+  // screen without it is presented at once, before the work its answer starts.
   int messageBox(std::string_view text, Buttons buttons = Buttons::kOk,
                  std::string_view title = {});
   // The usual report of a condition: its text upper-cased in a box with OK alone and no title.
@@ -161,6 +162,9 @@ class Toolkit {
   std::optional<terminal::InputEvent> waitForInput(Waiting waiting);
   void deliver(const terminal::InputEvent& input);
   void deliverKey(Form& form, const terminal::KeyEvent& key);
+  // The control that pasted text and a flood's keys go to: the focused text box, while no menu
+  // or drop-down list is open; null for none.
+  Control* textTaker(Form& form) const;
   void deliverMouse(Form& form, const terminal::MouseEvent& mouse);
   void deliverRelease(Form& form, CellPosition cell);
   bool pressAccessKey(Form& form, std::uint8_t letter);

@@ -38,6 +38,9 @@ struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t fg = kLightGrey;
   std::uint8_t bg = kBlack;
+  // Set apart from its neighbours by its colour alone (an access key's letter): a terminal
+  // without colours shows it by an attribute of its own.
+  bool marked = false;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

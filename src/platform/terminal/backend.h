@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -38,7 +39,19 @@ struct KeyEvent {
   Key key = Key::kChar;
   std::uint8_t ch = 0;  // for kChar: the character; with alt: the letter, in upper case
   bool alt = false;
+  // Came in a flood: with other keys faster than anyone types, as a paste comes from a
+  // terminal that does not mark pastes. Such a key is text for a text box at most; it never
+  // moves the focus, opens a menu or presses a button.
+  bool flood = false;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// Text the terminal marked as pasted (bracketed paste), whole: code page 850, with the control
+// characters it holds (Tab, CR, LF, ...) as they came. It is text and nothing else: none of it
+// is a key.
+struct PasteEvent {
+  std::string text;
+  friend bool operator==(const PasteEvent&, const PasteEvent&) = default;
 };
 
 struct MouseEvent {
@@ -56,7 +69,7 @@ struct ResizeEvent {
   friend bool operator==(const ResizeEvent&, const ResizeEvent&) = default;
 };
 
-using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
+using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent, PasteEvent>;
 
 // How the program must end, once something ended it that could not end it at once.
 struct Ending {

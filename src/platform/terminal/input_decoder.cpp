@@ -1,5 +1,6 @@
 #include "platform/terminal/input_decoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace fp::terminal {
 namespace {
 
 constexpr char kEsc = '\x1b';
+// What the terminal sends after the text of a paste it marks.
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool isParameterByte(char c) {
   return c >= 0x20 && c <= 0x3F;
@@ -72,18 +75,37 @@ std::optional<Key> keyOfTilde(int n) {
 
 }  // namespace
 
-void InputDecoder::feed(std::string_view bytes, Clock::time_point now) {
+void InputDecoder::feed(std::string_view bytes, Clock::time_point now, bool watched) {
   // A sequence too long to be one ends with its final character, or when nothing more of it
   // comes for as long as a sequence is waited for.
   if (skippingSequence_ && now - fedAt_ > kSequenceDelay) skippingSequence_ = false;
+  const bool pausedBefore = watched && now - fedAt_ >= kFloodPause;
   if (pending_.empty()) pendingSince_ = now;
   fedAt_ = now;
   pending_.append(bytes);
+  const std::size_t first = events_.size();
   decode(false);
+  std::size_t keys = 0;
+  bool pasted = false;
+  for (std::size_t i = first; i < events_.size(); ++i) {
+    keys += std::holds_alternative<KeyEvent>(events_[i]) ? 1 : 0;
+    pasted = pasted || std::holds_alternative<PasteEvent>(events_[i]);
+  }
+  flood_ = keys >= 2 || pasted || pasting_ || (flood_ && !pausedBefore);
+  markFlood(first);
+}
+
+void InputDecoder::markFlood(std::size_t first) {
+  if (!flood_) return;
+  for (std::size_t i = first; i < events_.size(); ++i)
+    if (auto* key = std::get_if<KeyEvent>(&events_[i])) key->flood = true;
 }
 
 std::optional<InputEvent> InputDecoder::next(Clock::time_point now) {
-  if (events_.empty() && !pending_.empty() && now >= *deadline()) decode(true);
+  if (events_.empty() && (pasting_ || !pending_.empty()) && now >= *deadline()) {
+    decode(true);
+    markFlood(0);  // a lone Esc settled now belongs to the input it came with
+  }
   if (events_.empty()) return std::nullopt;
   InputEvent event = events_.front();
   events_.pop_front();
@@ -91,12 +113,19 @@ std::optional<InputEvent> InputDecoder::next(Clock::time_point now) {
 }
 
 void InputDecoder::clear() {
-  pending_.clear();
   events_.clear();
   skippingSequence_ = false;
+  if (!pasting_) {
+    pending_.clear();
+    return;
+  }
+  // What is held within a paste is at most the beginning of its end, which must still be seen.
+  paste_.clear();
+  pasteDropped_ = true;
 }
 
 std::optional<Clock::time_point> InputDecoder::deadline() const {
+  if (pasting_) return fedAt_ + kSequenceDelay;
   if (pending_.empty()) return std::nullopt;
   // Only a lone ESC may be the Esc key; anything longer has begun a sequence or a character.
   const bool loneEscape = pending_.size() == 1 && pending_[0] == kEsc;
@@ -107,7 +136,9 @@ void InputDecoder::decode(bool timedOut) {
   std::size_t at = 0;
   while (at < pending_.size()) {
     std::size_t used = 0;
-    if (skippingSequence_)
+    if (pasting_)
+      used = decodePasted(at, timedOut);
+    else if (skippingSequence_)
       used = skipSequence(at);
     else
       used = pending_[at] == kEsc ? decodeEscape(at) : decodePlain(at, false);
@@ -122,6 +153,7 @@ void InputDecoder::decode(bool timedOut) {
     }
     at += used;
   }
+  if (timedOut && pasting_) endPaste();
   // What is left came with the latest bytes: whatever came before them was decided then.
   if (at > 0) {
     pending_.erase(0, at);
@@ -185,7 +217,11 @@ std::size_t InputDecoder::decodeCsi(std::size_t at) {
     }
     return end - at;
   }
-  if (final == 'Z') {
+  if (final == '~' && params == "200") {
+    pasting_ = true;
+    pasteDropped_ = false;
+    paste_.clear();
+  } else if (final == 'Z') {
     emitKey(Key::kBackTab);
   } else if (final == '~') {
     if (std::optional<Key> key = keyOfTilde(numbers(params)[0])) emitKey(*key);
@@ -241,6 +277,60 @@ std::size_t InputDecoder::decodeHigh(std::size_t at, bool alt) {
   // A broken character is dropped, as far as it was read.
   if (sequence.character) emitCharacter(*sequence.character, alt);
   return sequence.length;
+}
+
+std::size_t InputDecoder::decodePasted(std::size_t at, bool timedOut) {
+  const std::string_view rest = std::string_view(pending_).substr(at);
+  if (const std::size_t end = rest.find(kPasteEnd); end != std::string_view::npos) {
+    appendPasted(rest.substr(0, end), true);
+    endPaste();
+    return end + kPasteEnd.size();
+  }
+  if (timedOut) {
+    appendPasted(rest, true);
+    return rest.size();
+  }
+  // The end may be cut between reads: a tail that could begin it waits for the rest.
+  std::size_t keep = std::min(rest.size(), kPasteEnd.size() - 1);
+  while (keep > 0 && !kPasteEnd.starts_with(rest.substr(rest.size() - keep))) --keep;
+  return appendPasted(rest.substr(0, rest.size() - keep), false);
+}
+
+std::size_t InputDecoder::appendPasted(std::string_view bytes, bool whole) {
+  const auto add = [&](char c) {
+    if (paste_.size() < kLongestPaste) paste_ += c;
+  };
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      add(bytes[i++]);  // control characters too: what they mean is the receiver's to say
+      continue;
+    }
+    char32_t c = 0;
+    std::size_t length = 1;
+    if (!charset_.utf8) {
+      c = charset_.highBytes[b - 0x80];
+    } else {
+      const cp850::Utf8Sequence sequence = cp850::readUtf8(bytes.substr(i));
+      if (sequence.truncated && !whole) break;
+      if (sequence.character) c = *sequence.character;
+      length = std::max<std::size_t>(1, sequence.length);
+    }
+    // As typed: what the code page lacks, or is no character, is left out.
+    if (const std::optional<std::uint8_t> code = c != 0 ? cp850::fromUnicode(c) : std::nullopt;
+        code && *code >= 0x80)
+      add(static_cast<char>(*code));
+    i += length;
+  }
+  return i;
+}
+
+void InputDecoder::endPaste() {
+  if (!pasteDropped_ && !paste_.empty()) events_.push_back(PasteEvent{std::move(paste_)});
+  paste_.clear();
+  pasting_ = false;
+  pasteDropped_ = false;
 }
 
 void InputDecoder::emitCharacter(char32_t c, bool alt) {

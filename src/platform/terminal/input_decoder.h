@@ -13,12 +13,25 @@
 // apart, and its tail must never be taken for typed text. One still unfinished then is
 // dropped, as is one that grows past any sequence a terminal sends.
 //
+// A paste that the terminal marks (bracketed paste: ESC [ 200 ~ before it, ESC [ 201 ~ after
+// it) is one PasteEvent with all its text, control characters included, and no keys. One
+// whose end does not come within `kSequenceDelay` of its latest bytes is taken as it is; text
+// past `kLongestPaste` is dropped.
+//
+// A terminal that does not mark pastes sends them as a flood: keys that come faster than
+// anyone types. Keys are a flood (KeyEvent::flood) when two or more come in one read, and
+// after that for as long as the next keys follow without a pause of `kFloodPause`: a person's
+// keys come one a read, since a read is over long before the next key is pressed; and a person
+// who pastes pauses before the next key. A pause counts only where the caller saw it: bytes
+// that were there already when it looked for input may have come at any moment while it was
+// busy. A bracketed paste starts a flood too, so that keys glued to its end are no answer.
+//
 // Pure: the caller feeds bytes with the time they arrived and asks for events with the time it
 // is now. Everything fed is decoded at once, as far as it can be decided, so that input which
 // arrived together can be taken together. Any bytes at any times are safe to feed:
 //
 //   InputDecoder decoder;                       // or InputDecoder(InputCharset::singleByte(...))
-//   decoder.feed(bytes, now);
+//   decoder.feed(bytes, now, watched);
 //   while (std::optional<InputEvent> e = decoder.next(now)) ...;
 //   if (auto due = decoder.deadline()) ...      // ask next() again then, even with no new bytes
 
@@ -38,6 +51,11 @@ inline constexpr std::chrono::milliseconds kEscapeDelay{25};
 inline constexpr std::chrono::milliseconds kSequenceDelay{1000};
 // Longer than any sequence a terminal sends (a mouse report far out is some 20 bytes).
 inline constexpr std::size_t kLongestSequence = 64;
+// More than any path or text the program takes: the rest of a longer paste is dropped.
+inline constexpr std::size_t kLongestPaste = 1 << 20;
+// Longer than the gaps within one paste on its way (a slow link delivers it in pieces some
+// milliseconds apart), shorter than a person takes from a paste to the next key.
+inline constexpr std::chrono::milliseconds kFloodPause{100};
 
 // How the terminal sends the characters beyond ASCII: the character set of its locale.
 struct InputCharset {
@@ -55,16 +73,19 @@ class InputDecoder {
  public:
   explicit InputDecoder(InputCharset charset = {}) : charset_(charset) {}
 
-  void feed(std::string_view bytes, Clock::time_point now);
+  // `watched`: the bytes came while the caller waited for them, having found nothing there
+  // just before; only then does `now` tell how long the terminal was quiet before them.
+  void feed(std::string_view bytes, Clock::time_point now, bool watched = true);
 
   // The next complete event, if there is one by `now`.
   std::optional<InputEvent> next(Clock::time_point now);
 
-  // Forgets every byte and event not yet taken.
+  // Forgets every byte and event not yet taken. A paste under way stays one: the rest of it,
+  // still to come, is dropped with it, not taken for typing.
   void clear();
 
-  // When what is held undecided (an ESC, a sequence or a character begun) will be settled, if
-  // anything is held.
+  // When what is held undecided (an ESC, a sequence or a character begun, a paste) will be
+  // settled, if anything is held.
   std::optional<Clock::time_point> deadline() const;
 
   // Whether Ctrl+L came since the last call.
@@ -79,6 +100,14 @@ class InputDecoder {
   std::size_t decodeCsi(std::size_t at);
   std::size_t decodePlain(std::size_t at, bool alt);
   std::size_t decodeHigh(std::size_t at, bool alt);
+  // Within a paste: its text up to its end, which ends it.
+  std::size_t decodePasted(std::size_t at, bool timedOut);
+  // Adds pasted bytes to the paste's text; returns how many it used (a character cut at the
+  // end waits for the rest, unless `whole`).
+  std::size_t appendPasted(std::string_view bytes, bool whole);
+  void endPaste();
+  // Marks the key events from `first` on as a flood, when the input is one.
+  void markFlood(std::size_t first);
   // Past a sequence too long to be one: its parameters up to its final character.
   std::size_t skipSequence(std::size_t at);
 
@@ -93,6 +122,10 @@ class InputDecoder {
   std::deque<InputEvent> events_;
   bool repaintRequested_ = false;
   bool skippingSequence_ = false;
+  bool pasting_ = false;
+  bool pasteDropped_ = false;  // what came of the paste went unread (clear())
+  std::string paste_;          // its text so far
+  bool flood_ = false;         // the latest input was a flood, and no pause has been seen since
 };
 
 }  // namespace fp::terminal

@@ -25,9 +25,6 @@
 namespace fp::terminal {
 namespace {
 
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-
 // The back end that holds the terminal. The exit hook can reach it only through a static;
 // open() refuses a second back end, so there is never more than one.
 NcursesBackend* g_open = nullptr;
@@ -55,6 +52,13 @@ std::string capability(const char* name, std::string_view fallback) {
     out += *p;
   }
   return out;
+}
+
+// A string capability of the terminal's description (the extended ones too), nothing where it
+// lacks it.
+std::optional<std::string> describedString(const char* name) {
+  if (!isString(tigetstr(const_cast<char*>(name)))) return std::nullopt;
+  return capability(name, "");
 }
 
 // Whether the terminal described by `term` can show the screen at all: it must place the cursor
@@ -166,10 +170,10 @@ bool NcursesBackend::start(std::string& error) {
   // Only what the terminal's description has: a terminal without an alternate screen (linux,
   // vt220) must not be switched to one on a continue, nor told to leave one that it never
   // entered. The cursor is shown last, after the screen is left.
-  const std::string reset = std::string(kMouseOff) + capability("sgr0", "") +
-                            capability("rmcup", "") + capability("cnorm", "");
-  const std::string enter =
-      capability("smcup", "") + capability("civis", "") + std::string(kMouseOn);
+  modes_ = terminalModes(&describedString);
+  const std::string reset =
+      modes_.off + capability("sgr0", "") + capability("rmcup", "") + capability("cnorm", "");
+  const std::string enter = capability("smcup", "") + capability("civis", "") + modes_.on;
   active_ = true;
   g_open = this;
   rescue_.arm(reset, enter);
@@ -198,7 +202,7 @@ bool NcursesBackend::start(std::string& error) {
   if (tooSmall_) paintNotice();
   refresh();
   output_.add(takeCursesOutput());
-  output_.add(kMouseOn);
+  output_.add(modes_.on);
   output_.send(std::chrono::milliseconds(0));
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) exitHookInstalled = std::atexit(&NcursesBackend::restoreAtExit) == 0;
@@ -224,6 +228,10 @@ void NcursesBackend::setUpGlyphs(const LocaleCharset& charset) {
 
 void NcursesBackend::setUpColours() {
   depth_ = ColourDepth::kNone;
+  // Without colours an access key's letter is marked by an attribute the terminal has.
+  markAttribute_ = isString(tigetstr(const_cast<char*>("smul")))   ? A_UNDERLINE
+                   : isString(tigetstr(const_cast<char*>("bold"))) ? A_BOLD
+                                                                   : A_NORMAL;
   if (!has_colors() || start_color() == ERR) return;
   // Pair 0 is the terminal's own colours: for the notice, the area beyond the 80 x 25 screen,
   // and the state each update ends in.
@@ -269,6 +277,7 @@ void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
       break;
     case ColourDepth::kNone:
       if (cell.bg != screen::kBlack) attrs |= A_REVERSE;
+      if (cell.marked) attrs |= static_cast<attr_t>(markAttribute_);
       break;
   }
   cchar_t c;
@@ -507,7 +516,15 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     // terminal is ours (after a stop, the rest of a screen is not for the shell's).
     const bool outputWaits = rescue_.holding && !output_.empty();
     pollfd fds[3] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {output_.fd(), POLLOUT, 0}};
-    const int n = poll(fds, outputWaits ? 3 : 2, static_cast<int>(std::max<long>(0, wait.count())));
+    const nfds_t watching = outputWaits ? 3 : 2;
+    // Looked at first without waiting: input found there at once came at some moment while
+    // the program was busy, so its time says nothing of the pause before it.
+    int n = poll(fds, watching, 0);
+    bool watched = false;
+    if (n == 0 && wait.count() > 0) {
+      watched = true;
+      n = poll(fds, watching, static_cast<int>(wait.count()));
+    }
     if (n < 0 && errno != EINTR) return std::nullopt;
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
     const bool input = n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
@@ -517,7 +534,7 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     // Whether bytes that wait beside a resize or a continue were typed before it or after it
     // cannot be told: they are read first and go as it is taken (readInput finds the resize
     // that the wake byte has not told yet).
-    if (input) readInput();
+    if (input) readInput(watched);
     if (woken || resizeWaits_) {
       takeWake();
       return ResizeEvent{};
@@ -528,7 +545,7 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
   }
 }
 
-void NcursesBackend::readInput() {
+void NcursesBackend::readInput(bool watched) {
   char bytes[4096];
   const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
   if (got > 0 && resizePending()) {
@@ -536,7 +553,7 @@ void NcursesBackend::readInput() {
     // too (a window of no size must not be drawn on).
     resizeWaits_ = true;
   } else if (got > 0) {
-    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now());
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), Clock::now(), watched);
     if (decoder_.takeRepaintRequest()) repaintNow();
     if (screenUnseen()) dropDecoded();
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -580,7 +597,7 @@ void NcursesBackend::giveBackOutput() {
   // the modes back as newterm found them too, but its descriptor is the memory file now.
   curs_set(1);
   endwin();
-  const std::string reset = std::string(kMouseOff) + std::string(takeCursesOutput());
+  const std::string reset = modes_.off + std::string(takeCursesOutput());
   output_.add(reset);
   if (!output_.send(kGiveUpAfter)) {
     output_.discard();

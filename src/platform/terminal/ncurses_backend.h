@@ -2,8 +2,9 @@
 // The back end for a real terminal, on the standard input and output, through ncursesw.
 //
 // It takes the terminal over on open(): alternate screen, raw input (Ctrl+C, Ctrl+Z and
-// Ctrl+Backslash are ordinary keys, so the EXIT button stays the program's only way out), xterm
-// mouse reports (modes 1000, 1002 and 1006). A terminal whose description cannot place the
+// Ctrl+Backslash are ordinary keys, so the EXIT button stays the program's only way out), and
+// where the terminal's description has them, mouse reports and bracketed paste
+// (terminal_modes.h). A terminal whose description cannot place the
 // cursor or clear the screen (TERM=dumb) is refused like an unknown one. It gives the terminal
 // back as it was found on restore(), when the object is destroyed, when the program exits, and
 // on every signal whose default action ends the process (terminal_signals.h lists them,
@@ -32,7 +33,9 @@
 // terminal back waits for it at most kGiveUpAfter twice.
 // The terminal is taken to speak the locale's character set, which is left as the environment
 // sets it: in UTF-8 every character goes as it is; in any other, frames come from the
-// terminal's line-drawing set and what the set lacks is replaced (narrow_glyphs.h).
+// terminal's line-drawing set and what the set lacks is replaced (narrow_glyphs.h). Without
+// colours, light backgrounds show in reverse video and an access key's letter is underlined
+// (bold where the terminal cannot underline).
 // Only one can be open at a time.
 
 #include <cstdio>
@@ -43,6 +46,7 @@
 #include "platform/terminal/backend.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/signal_rescue.h"
+#include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_output.h"
 
 // ncurses' SCREEN, without pulling its macros into every user of this header.
@@ -87,7 +91,8 @@ class NcursesBackend : public Backend {
   bool screenUnseen() const;
   std::optional<InputEvent> decoded(Clock::time_point now);
   void dropDecoded();
-  void readInput();
+  // `watched`: the input came while next() waited for it (see InputDecoder::feed).
+  void readInput(bool watched);
   void takeWake();
   void takeResize();
   void resumeAfterContinue();
@@ -109,6 +114,8 @@ class NcursesBackend : public Backend {
   bool framesDropped_ = false;  // a screen was not sent: the terminal had not taken the last
   bool active_ = false;
   ColourDepth depth_ = ColourDepth::kNone;
+  unsigned markAttribute_ = 0;  // an ncurses attr_t: how a marked cell shows without colours
+  TerminalModes modes_;
   // What each code page 850 code is written as: its character in the locale, or a letter of the
   // line-drawing set.
   struct Glyph {

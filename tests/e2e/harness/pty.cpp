@@ -386,6 +386,7 @@ struct Pty::Impl {
         c.bg = pcColour(vc.bg, false);
         c.bold = vc.attrs.bold != 0;
         c.reverse = vc.attrs.reverse != 0;
+        c.underline = vc.attrs.underline != 0;
       }
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
@@ -411,6 +412,15 @@ struct Pty::Impl {
       if (outputEnded && ended) return false;
       pump(std::min<std::chrono::milliseconds>(left, outputEnded ? 10ms : 1000ms));
     }
+  }
+
+  // Sends a key as a person types it: once the program has read what came before (or the
+  // deadline has passed), so that it comes in a read of its own.
+  void type(std::string_view keys) {
+    const Clock::time_point until = Clock::now() + options.timeout;
+    while (inputQueued() && Clock::now() < until)
+      if (!pump(1ms) && ended) break;
+    write(keys);
   }
 
   bool sendMouse(int code, int row, int col, bool press) {
@@ -552,6 +562,7 @@ void Pty::key(Key k) {
   impl_->pump(0ms);  // the latest choice of cursor keys
   const bool application = impl_->modes.mode(1);
   auto cursor = [&](char final) { return std::string(application ? "\x1bO" : "\x1b[") + final; };
+  const auto send = [&](std::string_view bytes) { impl_->type(bytes); };
   switch (k) {
     case Key::kTab:
       return send("\t");
@@ -589,10 +600,18 @@ void Pty::key(Key k) {
 }
 
 void Pty::alt(char letter) {
-  send(std::string("\x1b") + letter);
+  impl_->type(std::string("\x1b") + letter);
 }
 void Pty::text(std::string_view utf8) {
-  send(fromUtf8(utf8, impl_->options.charset));
+  const std::string bytes = fromUtf8(utf8, impl_->options.charset);
+  // One character at a time: in UTF-8 a character's bytes go together.
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t length = 1;
+    if (impl_->options.charset == Charset::kUtf8)
+      length = std::max<std::size_t>(1, cp850::readUtf8(std::string_view(bytes).substr(i)).length);
+    impl_->type(std::string_view(bytes).substr(i, length));
+    i += length;
+  }
 }
 void Pty::send(std::string_view bytes) {
   impl_->write(bytes);
@@ -600,15 +619,26 @@ void Pty::send(std::string_view bytes) {
 
 void Pty::sendInPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds pause) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) {
-      // The pause is the input itself; what the program writes meanwhile is read.
-      const Clock::time_point until = Clock::now() + pause;
-      for (auto left = pause; left.count() > 0;
-           left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()))
-        if (!impl_->pump(left)) std::this_thread::sleep_for(std::min(left, 1ms));
-    }
+    if (i > 0) this->pause(pause);
     send(pieces[i]);
   }
+}
+
+void Pty::paste(std::string_view utf8, std::size_t piece) {
+  impl_->pump(0ms);  // the latest choice of bracketed paste
+  std::string bytes = fromUtf8(utf8, impl_->options.charset);
+  if (impl_->modes.mode(2004)) bytes = "\x1b[200~" + bytes + "\x1b[201~";
+  if (piece == 0) piece = bytes.size();
+  for (std::size_t at = 0; at < bytes.size(); at += piece)
+    send(std::string_view(bytes).substr(at, piece));
+}
+
+void Pty::pause(std::chrono::milliseconds length) {
+  // The pause is the input itself; what the program writes meanwhile is read.
+  const Clock::time_point until = Clock::now() + length;
+  for (auto left = length; left.count() > 0;
+       left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()))
+    if (!impl_->pump(left)) std::this_thread::sleep_for(std::min(left, 1ms));
 }
 
 bool Pty::press(int row, int col, int button) {

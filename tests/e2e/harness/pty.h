@@ -18,14 +18,16 @@
 //   ASSERT_TRUE(status) << app.dump();
 //   EXPECT_EQ(*status, ExitStatus::code(0));
 //
-// Nothing waits a fixed time: every wait reads the program's output as it comes and ends as
-// soon as its condition holds, or at its deadline (5 s unless told), or when the program has
-// ended and said all it had to say. On failure, dump() shows the screen, the cursor, the modes,
-// the colours and how the program ended, if it has.
+// Nothing waits a fixed time (but pause() and sendInPieces(), whose pauses are the input): every
+// wait reads the program's output as it comes and ends as soon as its condition holds, or at
+// its deadline (5 s unless told), or when the program has ended and said all it had to say. On
+// failure, dump() shows the screen, the cursor, the modes, the colours and how the program ended,
+// if it has.
 //
 // Keys and mouse reports are sent as xterm sends them: the cursor keys follow the program's
 // choice of normal or application cursor keys; a mouse report is sent only when the program
-// has asked for mouse reports (as a real terminal would), in SGR form when it asked for that.
+// has asked for mouse reports (as a real terminal would), in SGR form when it asked for that;
+// a paste is marked as one where the program turned bracketed paste on.
 // The child gets TERM=xterm-256color, LANG and LC_ALL C.UTF-8, no LINES or COLUMNS, no core
 // dumps, and every signal at its default action; Options::env adds or replaces variables.
 // Options::charset makes the terminal one of another character set (Latin-1, or ASCII as in
@@ -138,13 +140,23 @@ class Pty {
   bool waitForChange(const Screen& before,
                      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-  // Input, as the terminal sends it.
+  // Input, as a person types it: each key (each character of `text`) once the program has
+  // read the one before, so that no two come in one read, as a paste's do.
   void key(Key k);
   void alt(char letter);  // ESC and the letter, as typed
   void text(std::string_view utf8);
-  void send(std::string_view bytes);  // raw bytes
+  // Raw bytes, at once, whatever the program has still to read.
+  void send(std::string_view bytes);
   // Raw bytes in pieces with a pause between them, as a slow link delivers one sequence.
   void sendInPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds pause);
+  // Text as the terminal pastes it: marked as a paste (ESC [ 200 ~ ... ESC [ 201 ~) where the
+  // program turned bracketed paste on, as it is otherwise; written in pieces of `piece` bytes
+  // one right after another, as terminal emulators deliver a paste (0: all at once). The
+  // marks may be cut between pieces.
+  void paste(std::string_view utf8, std::size_t piece = 0);
+  // A person's pause before the next key (reading what the box says), what the program writes
+  // meanwhile read.
+  void pause(std::chrono::milliseconds length);
 
   // Mouse, at a screen cell counted from 0; button 0 left, 1 middle, 2 right. Each returns
   // false, sending nothing, when the program has not asked for mouse reports.

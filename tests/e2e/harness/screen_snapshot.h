@@ -25,6 +25,7 @@ struct Cell {
   int bg = kDefaultColour;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

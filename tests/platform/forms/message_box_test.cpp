@@ -75,6 +75,10 @@ TEST(MessageBoxKeys, WhatEachInputChooses) {
   const auto key = [](Key k, std::uint8_t ch = 0, bool alt = false) {
     return KeyEvent{k, ch, alt};
   };
+  const auto flood = [](KeyEvent k) {
+    k.flood = true;
+    return k;
+  };
   const struct {
     const char* name;
     Buttons buttons;
@@ -100,6 +104,16 @@ TEST(MessageBoxKeys, WhatEachInputChooses) {
        Buttons::kOk,
        {key(Key::kChar, 'C', true), key(Key::kEnter)},
        1},
+      // Not a person's: a paste, and keys of a flood, choose nothing and move nothing.
+      {"a flood's Tab, Enter, Space, Esc and Alt+C, then Enter",
+       Buttons::kOkCancel,
+       {flood(key(Key::kTab)), flood(key(Key::kEnter)), flood(key(Key::kChar, ' ')),
+        flood(key(Key::kEscape)), flood(key(Key::kChar, 'C', true)), key(Key::kEnter)},
+       1},
+      {"a paste, then Esc",
+       Buttons::kOkCancel,
+       {fp::terminal::PasteEvent{"\t\r \x1b"}, key(Key::kEscape)},
+       2},
   };
   for (const auto& c : cases) {
     MessageBox box("TEXT", c.buttons, "");
@@ -170,6 +184,18 @@ TEST(MessageBoxDrawing, CaptionOnTopBorderTextLeftAlignedButtonsShown) {
   EXPECT_EQ(rowText(l.box.top + 3, l.box.left + 2, 11), "SECOND LINE");
   EXPECT_EQ(rowText(l.buttons[0].top + 1, l.buttons[0].left + 4, 2), "OK");
   EXPECT_EQ(rowText(l.buttons[1].top + 1, l.buttons[1].left + 2, 6), "Cancel");
+}
+
+// The focused button's caption holds the cursor, a cue that every terminal shows, and Tab
+// moves it: the double frame alone is drawn single where only the line-drawing set is had.
+TEST(MessageBoxDrawing, TheCursorStandsOnTheFocusedButtonsAccessKey) {
+  MessageBox box("SURE?", fp::forms::Buttons::kOkCancel, "");
+  const auto& l = box.layout();
+  EXPECT_EQ((std::pair{box.cursor().row, box.cursor().col}),
+            (std::pair{l.buttons[0].top + 1, l.buttons[0].left + 4}));  // O of OK
+  box.handle(KeyEvent{Key::kTab, 0, false});
+  EXPECT_EQ((std::pair{box.cursor().row, box.cursor().col}),
+            (std::pair{l.buttons[1].top + 1, l.buttons[1].left + 2}));  // C of Cancel
 }
 
 }  // namespace

@@ -140,6 +140,33 @@ TEST_F(TextBoxTest, MultiLineEnterInsertsCrLfAndBackspaceTakesItAsOne) {
   EXPECT_EQ(changes, 6);  // A, B, Enter, Backspace, Enter, Delete
 }
 
+// Pasted text goes in at the caret as one edit; its control characters are no text, but a
+// multi-line box keeps its line ends as line breaks.
+TEST_F(TextBoxTest, PastedTextGoesInAtTheCaretAsOneEditWithoutItsControlCharacters) {
+  const struct {
+    bool multiLine;
+    const char* pasted;
+    const char* text;
+  } cases[] = {
+      {false, "LETTER.TXT\t2 KB\rNOTES.TXT\r\n\x1b[A\x7f\x01", "<LETTER.TXT2 KBNOTES.TXT[A>"},
+      {true, "a\r\nb\rc\nd\te\x1b", "<a\r\nb\r\nc\r\nde>"},
+      {false, "\t\r\n", "<>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    TextBox& box = c.multiLine ? panel() : line();
+    box.setText("<>");
+    box.setFocus();
+    h.user.press(Key::kHome);
+    h.user.press(Key::kRight);
+    changes = 0;
+    box.takeText(c.pasted);
+    EXPECT_EQ(box.text(), c.text);
+    EXPECT_EQ(box.caret(), std::string_view(c.text).size() - 1);
+    EXPECT_EQ(changes, std::string_view(c.text) == "<>" ? 0 : 1);
+  }
+}
+
 TEST_F(TextBoxTest, SettingTheTextResetsCaretAndScroll) {
   panel().setText("1\r2\r3\r4\r5\r6");
   panel().setFocus();

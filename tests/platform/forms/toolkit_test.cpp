@@ -11,6 +11,7 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/frame.h"
 #include "platform/forms/label.h"
+#include "platform/forms/menu.h"
 #include "platform/forms/option_button.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/toolkit_harness.h"
@@ -459,6 +460,45 @@ TEST(ModalMessageBox, InputTypedAheadOfTheBoxDoesNotAnswerIt) {
   }
 }
 
+// The box that asks (OK and Cancel) takes no answer that comes within its first 200 ms, though
+// nothing of it came before the box was drawn; the OK-only box takes one at once.
+TEST(ModalMessageBox, TheBoxThatAsksTakesNoAnswerInItsFirstMoments) {
+  using namespace std::chrono_literals;
+  const struct {
+    Buttons buttons;
+    std::chrono::milliseconds after;  // from the box drawn to the Enter taken
+    int code;                         // Enter on OK, or the Cancel that followed it
+  } cases[] = {
+      {Buttons::kOkCancel, 0ms, kCancel},
+      {Buttons::kOkCancel, kAnswerDelay - 1ms, kCancel},
+      {Buttons::kOkCancel, kAnswerDelay, kOk},
+      {Buttons::kOk, 0ms, kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after.count());
+    ToolkitHarness h;
+    Form& form = h.show(kForm);
+    int code = 0;
+    form.get<CommandButton>("b1").on(
+        Event::kClick, [&] { code = h.toolkit.messageBox("SURE?", c.buttons, "ASK"); });
+    // The Enter comes as the box is drawn (its time is read first then), taken `after` later.
+    const fp::terminal::Clock::time_point drawn{};
+    bool sent = false;
+    h.backend.setClock([&] {
+      if (h.toolkit.openMessageBox() == nullptr) return drawn;
+      if (!sent) {
+        sent = true;
+        h.backend.push(fp::terminal::KeyEvent{Key::kEnter, 0, false});
+        return drawn;
+      }
+      return drawn + c.after;
+    });
+    h.user.answer(Answer::kCancel);  // what the user chose once the box could be read
+    h.user.alt('G');
+    EXPECT_EQ(code, c.code);
+  }
+}
+
 TEST(ModalMessageBox, AClosedBoxIsOffTheScreenBeforeTheWorkItsAnswerStarts) {
   ToolkitHarness h;
   Form& form = h.show(kForm);
@@ -478,7 +518,11 @@ TEST(ModalMessageBox, AClosedBoxIsOffTheScreenBeforeTheWorkItsAnswerStarts) {
   EXPECT_GT(presentsBefore, 0);
   // The second box drawn over the form, the first gone from under it.
   EXPECT_EQ(h.user.row(fp::screen::kRows / 2).find("FIRST"), std::string::npos);
-  EXPECT_FALSE(h.user.screenAtBox(1).cursorVisible);
+  // The cursor on the box's OK, not in the form beneath it.
+  const fp::screen::Rect ok = layoutMessageBox("SECOND", Buttons::kOk, "").buttons[0];
+  const fp::screen::ScreenBuffer& shown = h.user.screenAtBox(1);
+  EXPECT_TRUE(shown.cursorVisible && shown.cursorRow == ok.top + 1 &&
+              ok.contains(shown.cursorRow, shown.cursorCol));
 }
 
 TEST(Presenting, OneUpdatePerBatchOfInputAndNoneBetweenDrawingSteps) {
@@ -512,6 +556,46 @@ TEST(Presenting, OneUpdatePerBatchOfInputAndNoneBetweenDrawingSteps) {
       << "the handler's steps and the rest of the batch were presented as one";
   EXPECT_EQ(h.backend.screen().at(0, 0).ch, ' ');
   EXPECT_TRUE(t1.hasFocus());
+}
+
+// A paste is text for the focused text box, and nothing to any other control; the keys of a
+// flood (a paste from a terminal that does not mark it) edit a text box at most.
+TEST(PastesAndFloods, AreTextForTheFocusedTextBoxAndPressNothing) {
+  ToolkitHarness h;
+  Form& form = h.show(kForm);
+  auto& t1 = form.get<TextBox>("t1");
+  int clicks = 0;
+  for (const char* button : {"b1", "b2"})
+    form.get<CommandButton>(button).on(Event::kClick, [&] { ++clicks; });
+  const auto flood = [](Key k, std::uint8_t ch = 0, bool alt = false) {
+    return fp::terminal::KeyEvent{k, ch, alt, true};
+  };
+  h.user.burst({flood(Key::kChar, 'a'), flood(Key::kTab), flood(Key::kChar, 'b'),
+                flood(Key::kEnter), flood(Key::kChar, 'G', true), flood(Key::kF10),
+                flood(Key::kEscape), flood(Key::kChar, 'c'), flood(Key::kBackspace),
+                fp::terminal::PasteEvent{"LETTER.TXT\t2 KB\r"}});
+  EXPECT_EQ(t1.text(), "abLETTER.TXT2 KB");
+  EXPECT_TRUE(t1.hasFocus());
+  EXPECT_EQ(form.menuBar().state(), MenuBar::State::kClosed);
+
+  // On a button, neither a flood's Enter and Space nor a paste press it.
+  h.user.press(Key::kTab);
+  ASSERT_TRUE(form.get<CommandButton>("b1").hasFocus());
+  h.user.burst({flood(Key::kEnter), flood(Key::kChar, ' '), fp::terminal::PasteEvent{"\r \r"}});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(t1.text(), "abLETTER.TXT2 KB");
+  h.user.press(Key::kEnter);
+  EXPECT_EQ(clicks, 1) << "a person's Enter presses it";
+}
+
+TEST(Drawing, TheCursorStandsOnTheFocusedButtonsAccessKey) {
+  ToolkitHarness h;
+  Form& form = h.show(kForm);
+  h.user.press(Key::kTab);
+  const auto b1 = form.get<CommandButton>("b1").screenRect();
+  const auto& s = h.backend.screen();
+  EXPECT_TRUE(s.cursorVisible);
+  EXPECT_EQ((std::pair{s.cursorRow, s.cursorCol}), (std::pair{b1.top + 1, b1.left + 4}));  // G
 }
 
 TEST(Drawing, FormCaptionsAndCursor) {

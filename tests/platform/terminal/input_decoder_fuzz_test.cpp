@@ -29,12 +29,12 @@ unsigned long setting(const char* name, unsigned long otherwise) {
 // mouse reports, UTF-8 whole and broken, control characters, anything.
 std::string randomStream(std::mt19937& random) {
   static const std::vector<std::string> kPieces = {
-      "\x1b",     "\x1b[",  "\x1bO",    "\x1b[A", "\x1bOD",   "\x1b[1;5C",  "\x1b[3~",
-      "\x1b[21~", "\x1b[Z", "\x1b[<0;", "10;",    "12M",      "\x1b[<64;",  "3;4m",
-      "\x1b[M",   " !!",    "\xc3",     "\xa9",   "\xe2\x96", "\x91",       "\xf0\x9f\x98",
-      "\x80",     "\xff",   "\r",       "\t",     "\x7f",     "\x0c",       "a",
-      "W",        "\x1bw",  "[",        ";",      "<",        "0123456789", "\x1b\x1b",
-      "\x9b",
+      "\x1b",     "\x1b[",     "\x1bO",     "\x1b[A", "\x1bOD",   "\x1b[1;5C",  "\x1b[3~",
+      "\x1b[21~", "\x1b[Z",    "\x1b[<0;",  "10;",    "12M",      "\x1b[<64;",  "3;4m",
+      "\x1b[M",   " !!",       "\xc3",      "\xa9",   "\xe2\x96", "\x91",       "\xf0\x9f\x98",
+      "\x80",     "\xff",      "\r",        "\t",     "\x7f",     "\x0c",       "a",
+      "W",        "\x1bw",     "[",         ";",      "<",        "0123456789", "\x1b\x1b",
+      "\x9b",     "\x1b[200~", "\x1b[201~",
   };
   std::uniform_int_distribution<int> count(1, 40);
   std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
@@ -47,9 +47,11 @@ std::string randomStream(std::mt19937& random) {
   return out;
 }
 
-// The event with its time left out: a mouse event takes the time of the piece it came in.
+// The event with its time and its flood mark left out: a mouse event takes the time of the
+// piece it came in, and how the stream is cut decides which keys come in one read.
 InputEvent timeless(InputEvent e) {
   if (auto* m = std::get_if<MouseEvent>(&e)) m->at = {};
+  if (auto* k = std::get_if<KeyEvent>(&e)) k->flood = false;
   return e;
 }
 
@@ -61,6 +63,9 @@ void expectWellFormed(const InputEvent& e) {
     } else {
       EXPECT_EQ(k->ch, 0);
     }
+  } else if (const auto* p = std::get_if<PasteEvent>(&e)) {
+    EXPECT_FALSE(p->text.empty());
+    EXPECT_LE(p->text.size(), kLongestPaste);
   } else if (const auto* m = std::get_if<MouseEvent>(&e)) {
     EXPECT_GE(m->row, 0);
     EXPECT_GE(m->col, 0);

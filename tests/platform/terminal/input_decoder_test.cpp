@@ -24,10 +24,18 @@ MouseEvent mouse(Kind kind, int button, int row, int col) {
   return MouseEvent{kind, button, row, col, t0};
 }
 
-// What is left to take by `now`.
+KeyEvent flooded(KeyEvent k) {
+  k.flood = true;
+  return k;
+}
+
+// What is left to take by `now`, whether a flood or not (the flood has tests of its own).
 std::vector<InputEvent> decodeRest(InputDecoder& d, Clock::time_point now) {
   std::vector<InputEvent> out;
-  while (std::optional<InputEvent> e = d.next(now)) out.push_back(*e);
+  while (std::optional<InputEvent> e = d.next(now)) {
+    if (auto* k = std::get_if<KeyEvent>(&*e)) k->flood = false;
+    out.push_back(*e);
+  }
   return out;
 }
 
@@ -165,8 +173,8 @@ TEST(InputDecoder, DropsASequenceLeftUnfinishedOnlyOnceItsDelayIsOver) {
   // The delay counts from the sequence's own first byte, not from the input before it.
   d.feed("ab\x1b[", t0 + 3s);
   d.feed("<", t0 + 3s + 800ms);
-  EXPECT_EQ(d.next(t0 + 3s + 999ms), InputEvent(chr('a')));
-  EXPECT_EQ(d.next(t0 + 3s + 999ms), InputEvent(chr('b')));
+  EXPECT_EQ(d.next(t0 + 3s + 999ms), InputEvent(flooded(chr('a'))));
+  EXPECT_EQ(d.next(t0 + 3s + 999ms), InputEvent(flooded(chr('b'))));
   EXPECT_EQ(d.next(t0 + 3s + 999ms), std::nullopt);
   EXPECT_EQ(d.deadline(), t0 + 3s + kSequenceDelay);
 }
@@ -193,6 +201,113 @@ TEST(InputDecoder, ReadsTheBytesOfASingleByteCharacterSet) {
   d.feed("\xe9\x9b\x85\xc9z\x1b\xe9\x1b[A", t0);
   EXPECT_EQ(decodeRest(d, t0), (std::vector<InputEvent>{chr(0x82), chr(0x90), chr('z'),
                                                         chr(0x90, true), key(Key::kUp)}));
+}
+
+TEST(InputDecoder, APasteIsOneEventOfItsTextControlCharactersAndAllAndNoKeys) {
+  const Case cases[] = {
+      {"\x1b[200~LETTER.TXT\t2 KB\rNOTES.TXT\t1 KB\r\n\x1b[201~",
+       {PasteEvent{"LETTER.TXT\t2 KB\rNOTES.TXT\t1 KB\r\n"}}},
+      // What the code page lacks is left out, as when it is typed.
+      {"\x1b[200~caf\xc3\xa9\xe2\x82\xac!\x1b[201~", {PasteEvent{"caf\x82!"}}},
+      // What looks like keys within it is text: no Esc, no Alt+W, no cursor key.
+      {"\x1b[200~\x1bw\x1b[A\x1b[200~\x0c\x1b[201~", {PasteEvent{"\x1bw\x1b[A\x1b[200~\x0c"}}},
+      {"\x1b[200~\x1b[201~", {}},
+      {"a\x1b[200~b\x1b[201~\r", {chr('a'), PasteEvent{"b"}, key(Key::kEnter)}},
+  };
+  for (const Case& c : cases) {
+    InputDecoder d;
+    d.feed(c.bytes, t0);
+    EXPECT_EQ(decodeRest(d, t0), c.events) << "bytes: " << testing::PrintToString(c.bytes);
+    EXPECT_FALSE(d.takeRepaintRequest());
+  }
+
+  // Cut anywhere, its marks too, it is the same one paste.
+  const std::string paste = "\x1b[200~caf\xc3\xa9\t\x1b[201~";
+  for (std::size_t cut = 1; cut < paste.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    InputDecoder d;
+    d.feed(paste.substr(0, cut), t0);
+    EXPECT_EQ(d.next(t0 + 1ms), std::nullopt);
+    d.feed(paste.substr(cut), t0 + 2ms);
+    EXPECT_EQ(decodeRest(d, t0 + 2ms), std::vector<InputEvent>{PasteEvent{"caf\x82\t"}});
+  }
+}
+
+TEST(InputDecoder, APasteWithoutItsEndOrClearedOrTooLongIsNeverTakenForTyping) {
+  // Its end lost: what came is the paste once nothing more has come for a sequence's delay.
+  InputDecoder lost;
+  lost.feed("\x1b[200~ab", t0);
+  lost.feed("c\r", t0 + 500ms);
+  EXPECT_EQ(lost.next(t0 + 500ms + kSequenceDelay - 1ms), std::nullopt);
+  EXPECT_EQ(lost.deadline(), t0 + 500ms + kSequenceDelay);
+  EXPECT_EQ(lost.next(t0 + 500ms + kSequenceDelay), InputEvent(PasteEvent{"abc\r"}));
+  lost.feed("d", t0 + 3s);
+  EXPECT_EQ(decodeRest(lost, t0 + 3s), std::vector<InputEvent>{chr('d')});
+
+  // Cleared (a box opened) while it came: the rest of it goes too, and its end ends it.
+  InputDecoder cleared;
+  cleared.feed("\x1b[200~ab\x1b[20", t0);
+  cleared.clear();
+  cleared.feed("1~", t0 + 1ms);
+  cleared.feed("x", t0 + 1s);
+  EXPECT_EQ(decodeRest(cleared, t0 + 1s), std::vector<InputEvent>{chr('x')});
+  cleared.feed("\x1b[200~ab", t0 + 2s);
+  cleared.clear();
+  cleared.feed("\rcd\r\x1b[201~", t0 + 2s + 1ms);
+  EXPECT_EQ(decodeRest(cleared, t0 + 4s), std::vector<InputEvent>{});
+
+  // Text past the longest paste is dropped.
+  InputDecoder longest;
+  longest.feed("\x1b[200~" + std::string(kLongestPaste + 10, 'x') + "\x1b[201~y", t0);
+  const std::optional<InputEvent> pasted = longest.next(t0);
+  ASSERT_TRUE(pasted && std::holds_alternative<PasteEvent>(*pasted));
+  EXPECT_EQ(std::get<PasteEvent>(*pasted).text.size(), kLongestPaste);
+  EXPECT_EQ(decodeRest(longest, t0), std::vector<InputEvent>{chr('y')});
+}
+
+// Which keys are a flood: two or more in one read, and the keys after them until a pause that
+// the caller saw; a person's keys, one a read, are none.
+TEST(InputDecoder, KeysFasterThanTypingAreAFloodUntilAPauseIsSeen) {
+  struct Feed {
+    std::string bytes;
+    std::chrono::milliseconds at;
+    bool watched = true;
+  };
+  const struct {
+    const char* name;
+    std::vector<Feed> feeds;
+    std::vector<bool> flood;  // of each key, in order
+  } cases[] = {
+      {"keys typed one a read", {{"a", 0ms}, {"\t", 150ms}, {"\r", 300ms}}, {false, false, false}},
+      {"keys in one read", {{"ab\t\r", 0ms}}, {true, true, true, true}},
+      {"a read of one key right after them", {{"ab", 0ms}, {"\r", 10ms}}, {true, true, true}},
+      {"a key after a pause", {{"ab", 0ms}, {"\r", kFloodPause}}, {true, true, false}},
+      {"a key that was there at once, the pause unseen",
+       {{"ab", 0ms}, {"\r", 500ms, false}},
+       {true, true, true}},
+      {"a key that was there at once after a person's key",
+       {{"a", 0ms}, {"\r", 1ms, false}},
+       {false, false}},
+      {"an Esc left alone at the end of a flood", {{"ab\x1b", 0ms}}, {true, true, true}},
+      {"a key glued to a paste", {{"\x1b[200~x\x1b[201~", 0ms}, {"\r", 20ms}}, {true}},
+      {"a key after a pause after a paste", {{"\x1b[200~x\x1b[201~", 0ms}, {"\r", 300ms}}, {false}},
+      {"a click and a key", {{"\x1b[<0;3;4M\x1b[<0;3;4m", 0ms}, {"\r", 5ms}}, {false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder d;
+    std::vector<bool> flood;
+    const auto take = [&](Clock::time_point now) {
+      while (std::optional<InputEvent> e = d.next(now))
+        if (const auto* k = std::get_if<KeyEvent>(&*e)) flood.push_back(k->flood);
+    };
+    for (const Feed& feed : c.feeds) {
+      d.feed(feed.bytes, t0 + feed.at, feed.watched);
+      take(t0 + feed.at);
+    }
+    take(t0 + 10s);
+    EXPECT_EQ(flood, c.flood);
+  }
 }
 
 }  // namespace

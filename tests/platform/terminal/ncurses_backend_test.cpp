@@ -59,6 +59,7 @@ TEST_F(BackendDemo, ShowsEveryColourAndEveryCharacter) {
   EXPECT_TRUE(s.altScreen);
   EXPECT_EQ(s.mouseMode, 2) << "clicks and drags";
   EXPECT_TRUE(s.mode(1006)) << "SGR mouse reports";
+  EXPECT_TRUE(s.mode(2004)) << "bracketed paste";
 
   demo.send("v");
   ASSERT_TRUE(demo.waitFor([](const Screen& t) { return !t.cursorVisible; })) << demo.dump();
@@ -199,6 +200,7 @@ void expectGivenBack(const Screen& s, const std::string& how) {
   EXPECT_TRUE(s.cursorVisible) << how;
   EXPECT_EQ(s.mouseMode, 0) << how;
   EXPECT_FALSE(s.mode(1006)) << how;
+  EXPECT_FALSE(s.mode(2004)) << how << ": bracketed paste";
   EXPECT_FALSE(s.mode(1)) << how << ": application cursor keys";
   EXPECT_FALSE(s.keypadApplication) << how;
 }
