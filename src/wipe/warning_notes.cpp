@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/codepage/cp850.h"
 #include "wipe/wipe_names.h"
 
 namespace fp::wipe {
@@ -16,11 +15,11 @@ bool isSeparator(char ch) {
 
 }  // namespace
 
-WarningNotes warningNotes(const Pin& pin) {
+WarningNotes warningNotes(const Pin& pin, const cp850::NameCharset& names) {
   WarningNotes notes;
   if (!pin.target) return notes;
   const PinnedTarget& file = *pin.target;
-  if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath);
+  if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath, names);
   notes.otherNames = file.facts.links > 1 ? file.facts.links - 1 : 0;
   notes.oldCopiesMayStay = file.oldCopiesMayStay();
   // The target itself under the buffer name is no leftover: it is what goes.
@@ -32,8 +31,15 @@ WarningNotes warningNotes(const Pin& pin) {
   return notes;
 }
 
-std::string shownHostPath(std::string_view hostPath) {
-  std::string shown = cp850::fromUtf8Replacing(hostPath, '?');
+std::string shownHostPath(std::string_view hostPath, const cp850::NameCharset& names) {
+  // Name by name: each reads in its own way (one UTF-8, the next in the locale's set).
+  std::string shown;
+  for (std::size_t at = 0; at <= hostPath.size();) {
+    const std::size_t end = std::min(hostPath.find('/', at), hostPath.size());
+    shown += names.readReplacing(hostPath.substr(at, end - at), '?');
+    if (end < hostPath.size()) shown += '/';
+    at = end + 1;
+  }
   for (char& ch : shown) {
     const auto code = static_cast<unsigned char>(ch);
     if (code < 32 || code == 127) ch = '?';  // a line break in a name must not break the box

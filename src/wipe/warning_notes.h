@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "files/known_file.h"
+#include "platform/codepage/name_charset.h"
 #include "platform/forms/message_box.h"
 
 namespace fp::wipe {
@@ -31,12 +32,13 @@ struct WarningNotes {
   std::uint64_t leftoverOtherNames = 0;
 };
 
-// The notes for the file that WIPE pinned; none for a path that leads to no file.
-WarningNotes warningNotes(const Pin& pin);
+// The notes for the file that WIPE pinned; none for a path that leads to no file. Host names
+// read in `names`, the locale's charset.
+WarningNotes warningNotes(const Pin& pin, const cp850::NameCharset& names);
 
-// A host path as the screen can show it: code page 850, each character it lacks, each byte of
-// no valid character and each control character as "?".
-std::string shownHostPath(std::string_view hostPath);
+// A host path as the screen can show it: each name in it read in `names`, each character that
+// code page 850 lacks, each byte of no character and each control character as "?".
+std::string shownHostPath(std::string_view hostPath, const cp850::NameCharset& names);
 
 // The path line of the warning: the path as it stands when it fits, else without the spaces
 // around it and, when still too long, cut in its middle with "..." so that its drive and its

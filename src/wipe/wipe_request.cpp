@@ -58,8 +58,9 @@ void wipebuttnClick(const Controls& c) {
   const std::string name = trimSpaces(path);
   Pin pin = known.pin(name, kBufferFileName);
   const auto confirmed = [&] {
-    return c.toolkit.messageBox(warningText(c.selwipe.text(), warningNotes(pin)),
-                                forms::Buttons::kOkCancel, "WARNING!") == forms::kOk;
+    return c.toolkit.messageBox(
+               warningText(c.selwipe.text(), warningNotes(pin, c.files.nameCharset())),
+               forms::Buttons::kOkCancel, "WARNING!") == forms::kOk;
   };
   if (!confirmed()) return;
   while (wipeProcedure(c, pin) == WipeEnd::changed) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/latin1_names.h"
 #include "warning_lines.h"
 #include "wipe/warning_notes.h"
 #include "wipe/wipe_request.h"
@@ -78,7 +79,11 @@ TEST(ShownHostPath, WhatTheScreenCannotShowBecomesAQuestionMark) {
       {"/tmp/bad\xFF\xC3.txt", "/tmp/bad??.txt"},              // bytes of no character
       {"/tmp/two\rlines\n.txt", "/tmp/two?lines?.txt"},        // controls would break lines
   };
-  for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host), c.shown) << c.host;
+  for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host, {}), c.shown) << c.host;
+  // In a Latin-1 locale each name reads in its own way: one in UTF-8, the next in Latin-1.
+  EXPECT_EQ(shownHostPath("/home/jos\xC3\xA9/r\xE9sum\xE9.txt", fp::testing::latin1Names()),
+            "/home/jos\x82/r\x82sum\x82.txt");
+  EXPECT_EQ(shownHostPath("/home/jos\xC3\xA9/r\xE9sum\xE9.txt", {}), "/home/jos\x82/r?sum?.txt");
 }
 
 }  // namespace

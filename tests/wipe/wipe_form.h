@@ -69,8 +69,9 @@ class WipeForm {
   // The warning that WIPE shows for the path while the disk is as it is now, notes and all, for
   // tests about what follows it.
   std::string warning(std::string_view path) {
-    return wipe::warningText(path, wipe::warningNotes(KnownFiles(files_).pin(
-                                       wipe::trimSpaces(path), wipe::kBufferFileName)));
+    return wipe::warningText(path, wipe::warningNotes(KnownFiles(files_).pin(wipe::trimSpaces(path),
+                                                                             wipe::kBufferFileName),
+                                                      files_.nameCharset()));
   }
 
   // The items of File1 as it shows them now.

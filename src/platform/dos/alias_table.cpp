@@ -6,7 +6,6 @@
 #include <span>
 #include <stdexcept>
 
-#include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/dos/short_name.h"
 
@@ -38,6 +37,8 @@ bool roomFor(std::size_t entries, std::size_t slots) {
 }
 
 }  // namespace
+
+const cp850::NameCharset AliasTable::kUtf8{};
 
 template <class KeyOf>
 std::uint32_t AliasTable::Index::find(std::string_view key, KeyOf keyOf) const {
@@ -105,11 +106,13 @@ const AliasTable::Entry* AliasTable::findHost(std::string_view name) const {
 
 namespace {
 
-// Whether a host name, upper-cased in code page 850, is `upperName`. A code page 850 character
-// takes one to three bytes of UTF-8, which rules most names out before any decoding, and an
-// ASCII prefix is compared byte by byte, which rules out most of the rest at their first
-// letters; only a name that gets past its ASCII part is decoded in full.
-bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
+// Whether a host name, read in `names` and upper-cased in code page 850, is `upperName`. A code
+// page 850 character takes one to three bytes of a name, which rules most names out before any
+// decoding, and an ASCII prefix is compared byte by byte, which rules out most of the rest at
+// their first letters; only a name that gets past its ASCII part is decoded, and the rest of it
+// reads as the whole does, since no character spans an ASCII byte.
+bool equalsIgnoringCase(const cp850::NameCharset& names, std::string_view hostName,
+                        std::string_view upperName) {
   if (hostName.size() < upperName.size() || hostName.size() > 3 * upperName.size()) return false;
   std::size_t at = 0;
   for (; at < hostName.size() && at < upperName.size(); ++at) {
@@ -118,7 +121,7 @@ bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
     if (upperCase(byte) != static_cast<std::uint8_t>(upperName[at])) return false;
   }
   if (at == hostName.size()) return at == upperName.size();
-  auto text = cp850::fromUtf8(hostName.substr(at));
+  auto text = names.read(hostName.substr(at));
   return text && upperCase(*text) == upperName.substr(at);
 }
 
@@ -140,7 +143,7 @@ std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
   std::size_t count = 0;
   match = nullptr;
   for (const Entry& entry : entries_) {
-    if (!equalsIgnoringCase(hostName(entry), upperName)) continue;
+    if (!equalsIgnoringCase(*names_, hostName(entry), upperName)) continue;
     if (count++ == 0) match = &entry;
   }
   return count;
@@ -149,7 +152,7 @@ std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
 std::size_t AliasTable::countPresentIgnoringCase(std::string_view upperName) const {
   std::size_t count = 0;
   for (const Entry& entry : entries_) {
-    if (entry.present && equalsIgnoringCase(hostName(entry), upperName)) ++count;
+    if (entry.present && equalsIgnoringCase(*names_, hostName(entry), upperName)) ++count;
   }
   return count;
 }
@@ -160,8 +163,9 @@ std::optional<std::string_view> AliasTable::findOther(std::string_view host) con
 
 std::optional<std::string_view> AliasTable::findOtherIgnoringCase(
     std::string_view upperName) const {
-  return firstName(otherNames_,
-                   [&](std::string_view name) { return equalsIgnoringCase(name, upperName); });
+  return firstName(otherNames_, [&](std::string_view name) {
+    return equalsIgnoringCase(*names_, name, upperName);
+  });
 }
 
 bool AliasTable::takeShort(std::string_view shortText) {
@@ -190,7 +194,7 @@ void AliasTable::append(std::string_view host, EntryKind kind, std::string_view 
 }
 
 std::string AliasTable::nextAlias(std::string_view host) {
-  const AliasBasis basis = aliasBasis(host);
+  const AliasBasis basis = aliasBasis(host, *names_);
   // Names in byte order come by basis: the widths whose numbers the last basis had used up
   // stay used up (numbers are never given back), so its next name starts at its last width.
   if (!(basis == lastBasis_)) {
@@ -321,17 +325,17 @@ void AliasTable::update(HostListing listing) {
 
   // Which names can show as themselves: those that are short names once upper-cased.
   for (FreshName& f : fresh) {
-    const auto natural = naturalShortName(hostOf(f));
+    const auto natural = naturalShortName(hostOf(f), *names_);
     if (natural)
-      f.shows = cp850::toUtf8(*natural) == hostOf(f) ? FreshName::kItselfInUpperCase
-                                                     : FreshName::kItselfUpperCased;
+      f.shows = names_->read(hostOf(f)) == natural ? FreshName::kItselfInUpperCase
+                                                   : FreshName::kItselfUpperCased;
   }
   // Names that show as themselves first, so that no alias can take a name that one of them
   // would show; among names that upper-case alike, the one already in upper case wins.
   for (const auto pass : {FreshName::kItselfInUpperCase, FreshName::kItselfUpperCased}) {
     for (FreshName& f : fresh) {
       if (f.shows != pass) continue;
-      const std::string natural = *naturalShortName(hostOf(f));
+      const std::string natural = *naturalShortName(hostOf(f), *names_);
       if (takeShort(natural)) {
         addFresh(f, natural);
       } else {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/codepage/name_charset.h"
 #include "platform/dos/short_name.h"
 #include "platform/host/host_io.h"
 
@@ -22,6 +23,9 @@ namespace fp::disk {
 
 class AliasTable {
  public:
+  // The host names are read in `names`, which must outlive the table.
+  explicit AliasTable(const cp850::NameCharset& names = kUtf8) : names_(&names) {}
+
   struct Entry {
     std::uint32_t hostOffset;
     std::uint16_t hostLength;
@@ -119,7 +123,9 @@ class AliasTable {
   }
 
   static constexpr std::uint32_t kAppendName = UINT32_MAX;
+  static const cp850::NameCharset kUtf8;
 
+  const cp850::NameCharset* names_;
   std::string hostNames_;  // every host name, each followed by a NUL
   std::vector<Entry> entries_;
   Index byHost_;

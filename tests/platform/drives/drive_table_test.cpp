@@ -40,7 +40,7 @@ class SampleMounts final : public DriveSource {
 
 Names valuesOf(const DriveTable& table) {
   Names values;
-  for (const Drive& drive : table.drives()) values.push_back(DriveTable::driveValue(drive));
+  for (const Drive& drive : table.drives()) values.push_back(table.driveValue(drive));
   return values;
 }
 
