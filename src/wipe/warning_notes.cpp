@@ -19,7 +19,10 @@ WarningNotes warningNotes(const Pin& pin, const cp850::NameCharset& names) {
   WarningNotes notes;
   if (!pin.target) return notes;
   const PinnedTarget& file = *pin.target;
-  if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath, names);
+  // A letter other than C: stands for a mount in this run only: it does not tell which disk
+  // the file is on.
+  const bool onAnotherDrive = file.file.drive != disk::kCurrentDrive;
+  if (file.hiddenByDosView || onAnotherDrive) notes.hostPath = shownHostPath(file.hostPath, names);
   notes.otherNames = file.facts.links > 1 ? file.facts.links - 1 : 0;
   notes.oldCopiesMayStay = file.oldCopiesMayStay();
   // The target itself under the buffer name is no leftover: it is what goes.

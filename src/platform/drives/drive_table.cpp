@@ -9,14 +9,21 @@ namespace {
 
 constexpr char kLastLetter = 'Z';
 
-// A label or network name as the drive list shows it: code page 850 (a character the code page
-// lacks becomes "_"), upper case. Brackets become "_" too: the lists drop everything from "["
-// to "]" from a drive value, so a bracket in the name would cut the value's drive apart.
+// A label, network name or mount point's name as the drive list shows it: code page 850 (a
+// character the code page lacks becomes "_"), upper case. Brackets become "_" too: the lists
+// drop everything from "[" to "]" from a drive value, so a bracket in the name would cut the
+// value's drive apart.
 std::string shownText(const cp850::NameCharset& names, std::string_view host) {
   std::string out = names.readReplacing(host, '_');
   for (char& ch : out)
     if (ch == '[' || ch == ']') ch = '_';
   return upperCase(out);
+}
+
+// The last part of a mount point: "BACKUP" of /mnt/backup/, nothing of /.
+std::string_view lastPart(std::string_view root) {
+  while (!root.empty() && root.back() == '/') root.remove_suffix(1);
+  return root.substr(root.rfind('/') + 1);
 }
 
 }  // namespace
@@ -64,9 +71,12 @@ Drive* DriveTable::findDrive(char letter) {
 
 std::string DriveTable::driveValue(const Drive& drive) const {
   std::string value{drive.letter, ':'};
-  if (!drive.mounted || drive.spec.kind == DriveKind::removable || drive.spec.label.empty())
-    return value;
-  std::string shown = shownText(names_, drive.spec.label);
+  if (!drive.mounted || drive.spec.kind == DriveKind::removable) return value;
+  // C: is the host's root, whose mount point has no last part.
+  const bool labelled = !drive.spec.label.empty() || drive.spec.kind == DriveKind::network ||
+                        drive.letter == kCurrentDrive;
+  std::string shown =
+      shownText(names_, labelled ? std::string_view(drive.spec.label) : lastPart(drive.spec.root));
   if (drive.spec.kind == DriveKind::fixed) std::erase(shown, '.');
   if (!shown.empty()) value += " [" + shown + "]";
   return value;

@@ -76,8 +76,10 @@ class DriveTable {
 
   // The drive value a drive list shows: "C:", "D: [LABEL]" for a labelled fixed disk (the
   // label upper-cased, without dots), "N: [SOURCE]" for a network drive, the letter alone for a
-  // removable one or one not mounted now. Code page 850; brackets in a label become "_", since
-  // the lists drop bracketed text from a drive value.
+  // removable one or one not mounted now. A fixed disk without a label shows the last part of
+  // its mount point in its place ("E: [BACKUP]" for /mnt/backup): the letter alone would not
+  // tell which mount it is. Code page 850; brackets in a label become "_", since the lists drop
+  // bracketed text from a drive value.
   std::string driveValue(const Drive& drive) const;
 
   const cp850::NameCharset& names() const { return names_; }

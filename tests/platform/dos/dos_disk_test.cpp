@@ -226,7 +226,8 @@ TEST(DriveTable, DriveValuesShowLabelsAndNetworkNames) {
   Names values;
   for (const Drive& drive : drives.table().drives())
     values.push_back(drives.table().driveValue(drive));
-  EXPECT_EQ(values, (Names{"C:", "D: [DATADISK]", "E:", "F: [SERVER:/EXPORT/HOME]", "G:"}));
+  // G:, a fixed disk without a label, by the last part of its mount point (here its letter).
+  EXPECT_EQ(values, (Names{"C:", "D: [DATADISK]", "E:", "F: [SERVER:/EXPORT/HOME]", "G: [G]"}));
 }
 
 }  // namespace
