@@ -1,6 +1,7 @@
 #include "wipe/warning_notes.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "wipe/wipe_names.h"
 
@@ -101,6 +102,54 @@ std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames) {
       return std::string(kBufferFileName) + " HERE CANNOT GO: IT STOPS THE WIPE.";
   }
   return "";
+}
+
+std::size_t widestLine(std::string_view text) {
+  std::size_t widest = 0;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\r', at), text.size());
+    widest = std::max(widest, end - at);
+    at = end + 1;
+  }
+  return widest;
+}
+
+namespace {
+
+// The lines of a note broken greedily at blanks to `width`: each takes as many words as fit;
+// a word wider than that stands alone.
+std::vector<std::string_view> brokenAt(std::string_view note, std::size_t width) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;  // of the line being filled
+  std::size_t end = 0;    // of its last word
+  for (std::size_t at = 0; at < note.size();) {
+    const std::size_t wordEnd = std::min(note.find(' ', at), note.size());
+    if (end > start && wordEnd - start > width) {
+      lines.push_back(note.substr(start, end - start));
+      start = at;
+    }
+    end = wordEnd;
+    at = note.find_first_not_of(' ', wordEnd);
+    if (at == std::string_view::npos) break;
+  }
+  if (end > start) lines.push_back(note.substr(start, end - start));
+  return lines;
+}
+
+}  // namespace
+
+std::string wrappedNote(std::string_view note, std::size_t width) {
+  if (note.size() <= width) return std::string(note);
+  // The fewest lines it takes, then the narrowest width that still takes no more: the lines
+  // come out as even as they can.
+  const std::size_t fewest = brokenAt(note, width).size();
+  while (width > 1 && brokenAt(note, width - 1).size() == fewest) --width;
+  std::string lines;
+  for (const std::string_view line : brokenAt(note, width)) {
+    if (!lines.empty()) lines += '\r';
+    lines += line;
+  }
+  return lines;
 }
 
 }  // namespace fp::wipe

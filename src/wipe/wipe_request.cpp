@@ -34,12 +34,17 @@ std::string warningText(std::string_view path, const WarningNotes& notes) {
   }
   text += notes.oldCopiesMayStay ? "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.\r"
                                  : "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.\r";
+  // The notes below keep to the width of the lines above, which the box is centred for.
+  const std::size_t width = widestLine(text);
   if (notes.otherNames > 0) {
-    text += "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.\r";
+    text += wrappedNote(
+        "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.",
+        width);
+    text += "\r";
   }
   if (const std::string leftover = leftoverLine(notes.leftover, notes.leftoverOtherNames);
       !leftover.empty()) {
-    text += leftover + "\r";
+    text += wrappedNote(leftover, width) + "\r";
   }
   text += "    PRESS CANCEL TO ABORT PROCEDURE.\r";
   text += "             OK TO CONTINUE.";

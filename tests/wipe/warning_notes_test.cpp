@@ -117,9 +117,10 @@ TEST(WarningNotes, AFileWithOtherNamesSaysSoAndTheWipeBlanksThemAll) {
   const auto shown = w.shown();
   ASSERT_EQ(shown.size(), 2u);
   const auto lines = warningLines(shown[0]);
-  ASSERT_EQ(lines.size(), 6u) << shown[0];
+  ASSERT_EQ(lines.size(), 7u) << shown[0];
   EXPECT_EQ(lines[2], "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.");
-  EXPECT_EQ(lines[3], "ITS OTHER NAMES (2) LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(lines[3], "ITS OTHER NAMES (2)");
+  EXPECT_EQ(lines[4], "LOSE THEIR CONTENT TOO.");
   EXPECT_EQ(shown[1], "C:\\A.TXT HAS BEEN REMOVED");
   EXPECT_FALSE(fs::exists(target));
   for (const auto& other : others) EXPECT_EQ(readAll(other), std::string(13, ' ')) << other;
