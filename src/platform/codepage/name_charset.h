@@ -48,7 +48,14 @@ class NameCharset {
   template <class Take>
   void readEach(std::string_view part, Reading reading, Take&& take) const {
     for (std::size_t at = 0; at < part.size();) {
-      if (!take(next(part, at, reading))) return;
+      // ASCII, nearly every character of every name, is its own code.
+      const auto byte = static_cast<std::uint8_t>(part[at]);
+      if (byte < 0x80) {
+        ++at;
+        if (!take(std::optional<std::uint8_t>(byte))) return;
+      } else if (!take(next(part, at, reading))) {
+        return;
+      }
     }
   }
 

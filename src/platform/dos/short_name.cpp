@@ -7,12 +7,20 @@
 namespace fp::disk {
 namespace {
 
-constexpr std::string_view kForbidden = "\"+,/:;<=>[\\]|";
+// The codes no name part may hold, as a table: every character of every name passes here.
+constexpr std::array<bool, 256> kForbidden = [] {
+  std::array<bool, 256> forbidden{};
+  for (int code = 0; code < 32; ++code) forbidden[code] = true;
+  forbidden[127] = true;
+  for (char ch : std::string_view("\"+,/:;<=>[\\]|"))
+    forbidden[static_cast<unsigned char>(ch)] = true;
+  return forbidden;
+}();
 
 }  // namespace
 
 bool isForbiddenNameChar(std::uint8_t code) {
-  return code < 32 || code == 127 || kForbidden.find(static_cast<char>(code)) != kForbidden.npos;
+  return kForbidden[code];
 }
 
 bool isDeviceName(std::string_view base) {
@@ -48,11 +56,8 @@ std::optional<std::string> naturalShortName(std::string_view hostName,
   // Twelve characters at most, none longer than three bytes in UTF-8 (code page 850 has no
   // character beyond U+FFFF): longer host names are no short names, whatever they hold.
   if (hostName.empty() || hostName.size() > 36) return std::nullopt;
-  // Nor is a name of more than twelve bytes that begin a character, however it reads (each
-  // byte is a character of a set of one byte a character): most long names end here, undecoded.
-  std::size_t begun = 0;
-  for (char ch : hostName) begun += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-  if (begun > 12) return std::nullopt;
+  // Nor is a name of plain ASCII longer than twelve bytes: most long names end here, undecoded.
+  if (hostName.size() > 12 && cp850::NameCharset::isAscii(hostName)) return std::nullopt;
   auto text = names.read(hostName);
   if (!text) return std::nullopt;
   std::string upper = upperCase(*text);
