@@ -76,12 +76,14 @@ bool benchShape(const fp::bench::NameShape& shape) {
     listed = disk.fileNames(root.value, all).value.size();
   });
 
-  // Memory kept: the alias table and the answered names, measured on a fresh run.
+  // Memory kept: the alias table and the answered names, measured on a fresh run, once a name
+  // typed has been looked up (the index by host name is made then).
   const auto before = ::mallinfo2().uordblks;
   auto drives = std::make_unique<fp::disk::DriveTable>(source, io);
   auto disk = std::make_unique<fp::disk::DosDisk>(*drives, io);
   auto root = disk->openRoot('C');
   auto names = disk->fileNames(root.value, all).value;
+  (void)disk->find(root.value, {shape.nameOf(0), "", false});
   const auto after = ::mallinfo2().uordblks;
 
   // Listing again (the file list refreshing) finds every name in the table.

@@ -90,7 +90,15 @@ std::uint32_t AliasTable::findShortNumber(std::string_view name) const {
   return byShort_.find(name, shortKey());
 }
 
+void AliasTable::indexHostNames() const {
+  if (hostNamesIndexed_ == entries_.size()) return;
+  byHost_.reserve(entries_.size(), hostKey());
+  for (; hostNamesIndexed_ < entries_.size(); ++hostNamesIndexed_)
+    (void)byHost_.findOrAdd(hostNamesIndexed_, hostName(entries_[hostNamesIndexed_]), hostKey());
+}
+
 std::uint32_t AliasTable::findHostNumber(std::string_view name) const {
+  indexHostNames();
   return byHost_.find(name, hostKey());
 }
 
@@ -188,9 +196,7 @@ void AliasTable::append(std::string_view host, EntryKind kind, std::string_view 
   entry.present = true;
   entry.shortLength = static_cast<std::uint8_t>(std::min(shortText.size(), sizeof entry.shortName));
   std::memcpy(entry.shortName, shortText.data(), entry.shortLength);
-  const auto number = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(entry);
-  (void)byHost_.findOrAdd(number, hostName(entries_[number]), hostKey());
 }
 
 std::string AliasTable::nextAlias(std::string_view host) {
@@ -257,8 +263,12 @@ static_assert(sizeof(FreshName) == 16);
 template <class NameOf>
 void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& nameOf) {
   for (FreshName& f : names) f.key = bytesAt(nameOf(f), offset);
-  std::sort(names.begin(), names.end(),
-            [](const FreshName& a, const FreshName& b) { return a.key < b.key; });
+  // Names that all share these eight bytes (the words a camera or a log rotation puts before
+  // each number) need no sort by them.
+  const auto differs = [&](const FreshName& f) { return f.key != names.front().key; };
+  if (std::any_of(names.begin(), names.end(), differs))
+    std::sort(names.begin(), names.end(),
+              [](const FreshName& a, const FreshName& b) { return a.key < b.key; });
   for (std::size_t run = 0; run < names.size();) {
     std::size_t end = run + 1;
     while (end < names.size() && names[end].key == names[run].key) ++end;
@@ -320,7 +330,6 @@ void AliasTable::update(HostListing listing) {
     append(hostOf(f), f.kind, shortText, first ? f.offset : kAppendName);
   };
   if (first) entries_.reserve(fresh.size());
-  byHost_.reserve(entries_.size() + fresh.size(), hostKey());
   byShort_.reserve(entries_.size() + fresh.size(), shortKey());
 
   // Which names can show as themselves: those that are short names once upper-cased.

@@ -114,6 +114,8 @@ class AliasTable {
   std::string nextAlias(std::string_view hostName);
   std::uint32_t findShortNumber(std::string_view shortName) const;
   std::uint32_t findHostNumber(std::string_view hostName) const;
+  // Brings the index by host name up to the entries there are.
+  void indexHostNames() const;
   // The keys by which the two indexes find their entries.
   auto hostKey() const {
     return [this](std::uint32_t n) { return hostName(entries_[n]); };
@@ -128,7 +130,11 @@ class AliasTable {
   const cp850::NameCharset* names_;
   std::string hostNames_;  // every host name, each followed by a NUL
   std::vector<Entry> entries_;
-  Index byHost_;
+  // The index by host name takes the entries added since it was last asked when it is asked
+  // next, not as they come: a directory's first listing looks no host name up, so its names
+  // are shown before they are indexed.
+  mutable Index byHost_;
+  mutable std::uint32_t hostNamesIndexed_ = 0;
   Index byShort_;
   // The lowest number that may still be free, per group of aliases of one width that are the
   // same strings (bases that agree up to the cut, with their extension), by a hash of the group
