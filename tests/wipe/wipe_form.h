@@ -29,10 +29,11 @@ namespace fp::testing {
 
 class WipeForm {
  public:
-  // workingDirectory: C:'s current directory under its root (the root when empty).
+  // workingDirectory: C:'s current directory under its root (the root when empty); names: the
+  // charset the host's names are read in.
   explicit WipeForm(const std::vector<disk::testing::TempDrives::Extra>& extras = {},
-                    const std::string& workingDirectory = "")
-      : drives_(extras, workingDirectory) {}
+                    const std::string& workingDirectory = "", cp850::NameCharset names = {})
+      : drives_(extras, workingDirectory, names) {}
 
   // Shows Form1 (the caution box answered OK).
   void start() { form_.start(); }
