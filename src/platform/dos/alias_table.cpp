@@ -5,6 +5,8 @@
 #include <functional>
 #include <span>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/codepage/upper_case.h"
 #include "platform/dos/short_name.h"
@@ -256,19 +258,46 @@ struct FreshName {
 };
 static_assert(sizeof(FreshName) == 16);
 
+// Sorts names by their keys. Many names go by their keys' digits, eleven bits at a time (a stable
+// radix sort, a few passes over them where a comparison sort would take seventeen rounds of
+// comparisons for 100,000 names); `scratch` is its room.
+void sortByKey(std::span<FreshName> names, std::vector<FreshName>& scratch) {
+  if (names.size() < 1024) {
+    std::sort(names.begin(), names.end(),
+              [](const FreshName& a, const FreshName& b) { return a.key < b.key; });
+    return;
+  }
+  constexpr int kBits = 11;
+  constexpr std::uint64_t kMask = (1u << kBits) - 1;
+  scratch.resize(std::max(scratch.size(), names.size()));
+  std::span<FreshName> from = names;
+  std::span<FreshName> to(scratch.data(), names.size());
+  std::vector<std::uint32_t> start(kMask + 1);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const FreshName& f : from) ++start[f.key >> shift & kMask];
+    // A digit that all names share orders nothing.
+    if (start[from.front().key >> shift & kMask] == from.size()) continue;
+    std::uint32_t at = 0;
+    for (std::uint32_t& s : start) at += std::exchange(s, at);
+    for (const FreshName& f : from) to[start[f.key >> shift & kMask]++] = f;
+    std::swap(from, to);
+  }
+  if (from.data() != names.data()) std::copy(from.begin(), from.end(), names.begin());
+}
+
 // Sorts names in the byte order of their names eight bytes at a time: by a number that holds
 // their first eight bytes, then each run that agrees on them by the next eight, and so on, so
 // that no comparison reads the names themselves (a directory's names often share long
 // beginnings). Marks a name that the listing holds twice.
 template <class NameOf>
-void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& nameOf) {
+void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& nameOf,
+                 std::vector<FreshName>& scratch) {
   for (FreshName& f : names) f.key = bytesAt(nameOf(f), offset);
   // Names that all share these eight bytes (the words a camera or a log rotation puts before
   // each number) need no sort by them.
   const auto differs = [&](const FreshName& f) { return f.key != names.front().key; };
-  if (std::any_of(names.begin(), names.end(), differs))
-    std::sort(names.begin(), names.end(),
-              [](const FreshName& a, const FreshName& b) { return a.key < b.key; });
+  if (std::any_of(names.begin(), names.end(), differs)) sortByKey(names, scratch);
   for (std::size_t run = 0; run < names.size();) {
     std::size_t end = run + 1;
     while (end < names.size() && names[end].key == names[run].key) ++end;
@@ -278,7 +307,7 @@ void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& n
         return nameOf(f).size() > offset + 8;
       });
       if (goesOn) {
-        sortByBytes(same, offset + 8, nameOf);
+        sortByBytes(same, offset + 8, nameOf, scratch);
       } else {
         for (FreshName& f : same.subspan(1)) f.shows = FreshName::kListedBefore;
       }
@@ -323,7 +352,8 @@ void AliasTable::update(HostListing listing) {
     return std::string_view(names.data() + f.offset, f.length);
   };
   // New names take their numbers in byte order of host name; a name listed twice is one name.
-  sortByBytes(fresh, 0, hostOf);
+  std::vector<FreshName> scratch;
+  sortByBytes(fresh, 0, hostOf, scratch);
   std::erase_if(fresh, [](const FreshName& f) { return f.shows == FreshName::kListedBefore; });
 
   const auto addFresh = [&](const FreshName& f, std::string_view shortText) {
