@@ -1,9 +1,9 @@
-// Lists a directory of 100,000 files with long names the way the file list does (enumeration,
-// entry kinds, short names and aliases, pattern, sort) and times it beside `LC_ALL=C ls` (which
-// reads and sorts by bytes, as the list does) and `ls -f` (which only reads) on the same
-// directory. Prints time per entry, the ratios and the memory that the listing keeps per entry
-// (its alias table and the names it answers). In the quick mode (FILEPURGE_BENCH_QUICK=1): 10,000
-// files, one round.
+// Lists a directory of 100,000 files the way the file list does (enumeration, entry kinds, short
+// names and aliases, pattern, sort) and times it beside `LC_ALL=C ls` (which reads and sorts by
+// bytes, as the list does) and `ls -f` (which only reads) on the same directory, once for each
+// shape of names (long_names.h). Prints time per entry, the ratios and the memory that the
+// listing keeps per entry (its alias table and the names it answers). In the quick mode
+// (FILEPURGE_BENCH_QUICK=1): 10,000 files, one round.
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -47,20 +47,19 @@ double bestOf(Run&& run) {
   return best;
 }
 
-}  // namespace
-
-int main() {
+// The figures of one directory of names of one shape.
+bool benchShape(const fp::bench::NameShape& shape) {
   char pattern[] = "/tmp/fp-listing-bench-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 1;
+  if (::mkdtemp(pattern) == nullptr) return false;
   const std::filesystem::path base = pattern;
   const std::filesystem::path dir = base / "C";
   std::filesystem::create_directory(dir);
   std::size_t nameBytes = 0;
   for (int n = 0; n < kEntries; ++n) {
-    const std::string name = fp::bench::longName(n);
+    const std::string name = shape.nameOf(n);
     nameBytes += name.size();
     const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0) return 1;
+    if (fd < 0) return false;
     ::close(fd);
   }
 
@@ -77,12 +76,14 @@ int main() {
     listed = disk.fileNames(root.value, all).value.size();
   });
 
-  // Memory kept: the alias table and the answered names, measured on a fresh run.
+  // Memory kept: the alias table and the answered names, measured on a fresh run, once a name
+  // typed has been looked up (the index by host name is made then).
   const auto before = ::mallinfo2().uordblks;
   auto drives = std::make_unique<fp::disk::DriveTable>(source, io);
   auto disk = std::make_unique<fp::disk::DosDisk>(*drives, io);
   auto root = disk->openRoot('C');
   auto names = disk->fileNames(root.value, all).value;
+  (void)disk->find(root.value, {shape.nameOf(0), "", false});
   const auto after = ::mallinfo2().uordblks;
 
   // Listing again (the file list refreshing) finds every name in the table.
@@ -97,8 +98,8 @@ int main() {
     bool fits;
   } lookUps[] = {
       {"alias shown", names[names.size() / 2], true},
-      {"host name, exact", fp::bench::longName(kEntries / 2), false},
-      {"host name, other case", fp::upperCase(fp::bench::longName(kEntries / 2)), false},
+      {"host name, exact", shape.nameOf(kEntries / 2), false},
+      {"host name, other case", fp::upperCase(shape.nameOf(kEntries / 2)), false},
       {"not there (8.3)", "SCRIVOLD.BFR", true},
   };
   double lookUpSeconds[std::size(lookUps)] = {};
@@ -117,6 +118,7 @@ int main() {
   const double lsF = bestOf([&] { shell("ls -f " + quoted + " > /dev/null"); });
 
   auto perEntry = [](double s) { return s * 1e6 / kEntries; };
+  std::printf("%s, e.g. \"%s\"\n", shape.what, shape.nameOf(1).c_str());
   std::printf("entries: %d listed, %zu bytes of host names on average\n", static_cast<int>(listed),
               nameBytes / kEntries);
   std::printf("first listing (short names given):  %.3f us/entry  %.2fx LC_ALL=C ls  %.2fx ls -f\n",
@@ -136,5 +138,14 @@ int main() {
   disk.reset();
   drives.reset();
   std::filesystem::remove_all(base);
+  std::printf("\n");
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  for (const auto& shape : fp::bench::kNameShapes)
+    if (!benchShape(shape)) return 1;
   return 0;
 }

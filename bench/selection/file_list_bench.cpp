@@ -1,5 +1,6 @@
 // Times the real program on directories of many files with long names, on a pseudo-terminal,
-// beside `ls` of the same directories in the same run (warm cache):
+// beside `ls` of the same directories in the same run (warm cache), the Enter once for each
+// shape of names (long_names.h):
 //   - start to the caution box, with the working directory empty and holding N files (the
 //     caution box must not wait for the listing);
 //   - start to the main form drawn in those directories (the lists read after the box);
@@ -14,8 +15,8 @@
 //
 // 100,000 and 1,000,000 files and 5 runs by default; FILEPURGE_BENCH_QUICK=1 in the
 // environment makes it 1,000 and 10,000 files and one run. Aims: the caution box in the same
-// 10 ms whatever the directory holds; File1 drawn within 1.0x `LC_ALL=C ls`; under 200 bytes
-// per entry; End under 5 ms.
+// 10 ms whatever the directory holds; File1 drawn within 0.8x `LC_ALL=C ls`, whatever the names'
+// shape; under 200 bytes per entry; End under 5 ms.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -80,23 +81,31 @@ double median(std::vector<double> v) {
   std::exit(1);
 }
 
-// base/EMPTY, and base/LISTk with sizes[k - 1] files; base itself holds no file.
+// The directory of the k-th size (from 0) for the names of shape `shape`: LISTk, NUMBk (from 1),
+// names that show as themselves in Dir1.
+std::string directoryName(std::size_t shape, std::size_t k) {
+  return (shape == 0 ? "LIST" : "NUMB") + std::to_string(k + 1);
+}
+
+// base/EMPTY, and for each shape and size its directory with sizes[k] files; base itself holds
+// no file.
 fs::path makeDirectories(const std::vector<int>& sizes) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "fplistsXXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
   fs::path base = pattern;
   fs::create_directory(base / "EMPTY");
-  for (std::size_t k = 0; k < sizes.size(); ++k) {
-    const fs::path dir = base / ("LIST" + std::to_string(k + 1));
-    fs::create_directory(dir);
-    for (int i = 0; i < sizes[k]; ++i) {
-      const int fd =
-          ::open((dir / fp::bench::longName(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-      if (fd < 0) fail("cannot create the files");
-      ::close(fd);
+  for (std::size_t shape = 0; shape < std::size(fp::bench::kNameShapes); ++shape)
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+      const fs::path dir = base / directoryName(shape, k);
+      fs::create_directory(dir);
+      for (int i = 0; i < sizes[k]; ++i) {
+        const std::string name = fp::bench::kNameShapes[shape].nameOf(i);
+        const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) fail("cannot create the files");
+        ::close(fd);
+      }
     }
-  }
   return base;
 }
 
@@ -285,11 +294,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path base = makeDirectories(settings.sizes);
-  const auto listDir = [&](std::size_t k) { return base / ("LIST" + std::to_string(k + 1)); };
-  for (std::size_t k = 0; k < settings.sizes.size(); ++k) timeLs({"-f", listDir(k)}, {});
+  const auto listDir = [&](std::size_t k, std::size_t shape = 0) {
+    return base / directoryName(shape, k);
+  };
+  for (std::size_t shape = 0; shape < std::size(fp::bench::kNameShapes); ++shape)
+    for (std::size_t k = 0; k < settings.sizes.size(); ++k) timeLs({"-f", listDir(k, shape)}, {});
 
-  std::printf("program %s, median of %d runs (warm cache), long names (every one an alias)\n",
-              settings.program.c_str(), settings.runs);
+  std::printf("program %s, median of %d runs (warm cache)\n", settings.program.c_str(),
+              settings.runs);
   std::printf("%-44s %10s %10s\n", "", "caution", "main form");
   std::vector<double> caution, form;
   for (int i = 0; i < settings.runs; ++i) {
@@ -312,48 +324,50 @@ int main(int argc, char** argv) {
   }
   std::printf("aim: the caution box in the same 10 ms in all\n\n");
 
-  for (std::size_t k = 0; k < settings.sizes.size(); ++k) {
-    const int files = settings.sizes[k];
-    const std::string dir = listDir(k).string();
-    std::vector<Took> lsF, lsC, lsUtf8, open;
-    std::vector<double> bytes, end;
-    for (int i = 0; i < settings.runs; ++i) {
-      lsF.push_back(timeLs({"-f", dir}, {}));
-      lsC.push_back(timeLs({dir}, {"LC_ALL=C"}));
-      lsUtf8.push_back(timeLs({dir}, {"LC_ALL=C.UTF-8"}));
-      const OpenRun run = timeOpen(settings, base, "LIST" + std::to_string(k + 1), files);
-      open.push_back(run.toFile1);
-      bytes.push_back(run.bytesPerEntry);
-      end.push_back(run.end);
+  for (std::size_t shape = 0; shape < std::size(fp::bench::kNameShapes); ++shape)
+    for (std::size_t k = 0; k < settings.sizes.size(); ++k) {
+      const int files = settings.sizes[k];
+      const std::string name = directoryName(shape, k);
+      const std::string dir = listDir(k, shape).string();
+      std::vector<Took> lsF, lsC, lsUtf8, open;
+      std::vector<double> bytes, end;
+      for (int i = 0; i < settings.runs; ++i) {
+        lsF.push_back(timeLs({"-f", dir}, {}));
+        lsC.push_back(timeLs({dir}, {"LC_ALL=C"}));
+        lsUtf8.push_back(timeLs({dir}, {"LC_ALL=C.UTF-8"}));
+        const OpenRun run = timeOpen(settings, base, name, files);
+        open.push_back(run.toFile1);
+        bytes.push_back(run.bytesPerEntry);
+        end.push_back(run.end);
+      }
+      const auto wall = [](const std::vector<Took>& v) {
+        std::vector<double> out;
+        out.reserve(v.size());
+        for (const Took& t : v) out.push_back(t.wall);
+        return median(out);
+      };
+      const auto cpu = [](const std::vector<Took>& v) {
+        std::vector<double> out;
+        out.reserve(v.size());
+        for (const Took& t : v) out.push_back(t.cpu);
+        return median(out);
+      };
+      std::printf("Enter on a directory of %d %s until File1 shows it   (clock, processor)\n",
+                  files, fp::bench::kNameShapes[shape].what);
+      std::printf("  ls -f (reading alone)                   %9.1f ms %9.1f ms\n", wall(lsF),
+                  cpu(lsF));
+      std::printf("  LC_ALL=C ls (reading, sorting by bytes) %9.1f ms %9.1f ms  <- the reference\n",
+                  wall(lsC), cpu(lsC));
+      std::printf("  ls in C.UTF-8 (sorting by collation)    %9.1f ms %9.1f ms\n", wall(lsUtf8),
+                  cpu(lsUtf8));
+      std::printf("  filepurge                               %9.1f ms %9.1f ms\n", wall(open),
+                  cpu(open));
+      std::printf("  filepurge / LC_ALL=C ls                 %9.2fx   %9.2fx     (aim 0.8x)\n",
+                  wall(open) / wall(lsC), cpu(open) / cpu(lsC));
+      std::printf("  peak memory per entry                   %9.1f bytes (aim under 200)\n",
+                  median(bytes));
+      std::printf("  End in File1 to the last file picked    %9.2f ms (aim 5 ms)\n\n", median(end));
     }
-    const auto wall = [](const std::vector<Took>& v) {
-      std::vector<double> out;
-      out.reserve(v.size());
-      for (const Took& t : v) out.push_back(t.wall);
-      return median(out);
-    };
-    const auto cpu = [](const std::vector<Took>& v) {
-      std::vector<double> out;
-      out.reserve(v.size());
-      for (const Took& t : v) out.push_back(t.cpu);
-      return median(out);
-    };
-    std::printf("Enter on a directory of %d files until File1 shows it   (clock, processor)\n",
-                files);
-    std::printf("  ls -f (reading alone)                   %9.1f ms %9.1f ms\n", wall(lsF),
-                cpu(lsF));
-    std::printf("  LC_ALL=C ls (reading, sorting by bytes) %9.1f ms %9.1f ms  <- the reference\n",
-                wall(lsC), cpu(lsC));
-    std::printf("  ls in C.UTF-8 (sorting by collation)    %9.1f ms %9.1f ms\n", wall(lsUtf8),
-                cpu(lsUtf8));
-    std::printf("  filepurge                               %9.1f ms %9.1f ms\n", wall(open),
-                cpu(open));
-    std::printf("  filepurge / LC_ALL=C ls                 %9.2fx   %9.2fx     (aim 1.0x)\n",
-                wall(open) / wall(lsC), cpu(open) / cpu(lsC));
-    std::printf("  peak memory per entry                   %9.1f bytes (aim under 200)\n",
-                median(bytes));
-    std::printf("  End in File1 to the last file picked    %9.2f ms (aim 5 ms)\n\n", median(end));
-  }
 
   std::error_code ignored;
   fs::remove_all(base, ignored);

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/host_disk.h"
+#include "app/locale_names.h"
 #include "app/run.h"
 #include "conditions/program_end.h"
 #include "platform/terminal/ncurses_backend.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv) try {
     std::fprintf(stderr, "filepurge: %s\n", why.c_str());
     return fp::app::kFailureStatus;
   }
-  fp::app::HostDisk disk;
+  // The terminal has taken the locale: the names on the disk are read in its charset.
+  fp::app::HostDisk disk(fp::app::localeNames());
   // A wiped file's blocks may still be being freed: the program ends once they are.
   return fp::app::runFilepurge(*terminal, disk.lists, disk.files, &disk.closer);
 } catch (...) {

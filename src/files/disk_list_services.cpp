@@ -18,7 +18,7 @@ std::vector<std::string> DiskListServices::driveValues() {
   disk_.drives().refresh();
   std::vector<std::string> values;
   for (const auto& drive : disk_.drives().drives())
-    values.push_back(disk::DriveTable::driveValue(drive));
+    values.push_back(disk_.drives().driveValue(drive));
   return values;
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage/name_charset.h"
 #include "platform/dos/dos_disk.h"
 #include "platform/host/background_closer.h"
 
@@ -75,6 +76,10 @@ class FileServices {
   // Deletes every file that the name (which may hold wildcards) matches.
   void deleteFiles(std::string_view name);
   void rename(std::string_view from, std::string_view to);
+
+  // How the host's names read as code page 850 text (the locale's charset): what shows a host
+  // path to the user reads it so.
+  const cp850::NameCharset& nameCharset() const { return disk_.drives().names(); }
 
   // ----- Files opened by what they are, not by a name (files/known_files.h).
 

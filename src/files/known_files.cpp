@@ -5,7 +5,6 @@
 #include "conditions/condition_numbers.h"
 #include "files/file_names.h"
 #include "files/operation_refusals.h"
-#include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/dos/name_pattern.h"
 #include "platform/host/host_path.h"
@@ -53,7 +52,7 @@ bool shownAsOnHost(disk::DosDisk& disk, std::string_view root,
   if (typed.size() != host.size()) return false;
   std::string parent(root);
   for (std::size_t i = 0; i < host.size(); ++i) {
-    const auto shown = cp850::fromUtf8(host[i]);
+    const auto shown = disk.drives().names().read(host[i]);
     if (!shown || upperCase(*shown) != upperCase(typed[i]->typed)) return false;
     if (disk.hasCaseTwin(parent, host[i])) return false;
     parent = disk::joinHostPath(parent, host[i]);

@@ -1,8 +1,8 @@
 #include "wipe/warning_notes.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "platform/codepage/cp850.h"
 #include "wipe/wipe_names.h"
 
 namespace fp::wipe {
@@ -16,11 +16,14 @@ bool isSeparator(char ch) {
 
 }  // namespace
 
-WarningNotes warningNotes(const Pin& pin) {
+WarningNotes warningNotes(const Pin& pin, const cp850::NameCharset& names) {
   WarningNotes notes;
   if (!pin.target) return notes;
   const PinnedTarget& file = *pin.target;
-  if (file.hiddenByDosView) notes.hostPath = shownHostPath(file.hostPath);
+  // A letter other than C: stands for a mount in this run only: it does not tell which disk
+  // the file is on.
+  const bool onAnotherDrive = file.file.drive != disk::kCurrentDrive;
+  if (file.hiddenByDosView || onAnotherDrive) notes.hostPath = shownHostPath(file.hostPath, names);
   notes.otherNames = file.facts.links > 1 ? file.facts.links - 1 : 0;
   notes.oldCopiesMayStay = file.oldCopiesMayStay();
   // The target itself under the buffer name is no leftover: it is what goes.
@@ -32,8 +35,15 @@ WarningNotes warningNotes(const Pin& pin) {
   return notes;
 }
 
-std::string shownHostPath(std::string_view hostPath) {
-  std::string shown = cp850::fromUtf8Replacing(hostPath, '?');
+std::string shownHostPath(std::string_view hostPath, const cp850::NameCharset& names) {
+  // Name by name: each reads in its own way (one UTF-8, the next in the locale's set).
+  std::string shown;
+  for (std::size_t at = 0; at <= hostPath.size();) {
+    const std::size_t end = std::min(hostPath.find('/', at), hostPath.size());
+    shown += names.readReplacing(hostPath.substr(at, end - at), '?');
+    if (end < hostPath.size()) shown += '/';
+    at = end + 1;
+  }
   for (char& ch : shown) {
     const auto code = static_cast<unsigned char>(ch);
     if (code < 32 || code == 127) ch = '?';  // a line break in a name must not break the box
@@ -92,6 +102,54 @@ std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames) {
       return std::string(kBufferFileName) + " HERE CANNOT GO: IT STOPS THE WIPE.";
   }
   return "";
+}
+
+std::size_t widestLine(std::string_view text) {
+  std::size_t widest = 0;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\r', at), text.size());
+    widest = std::max(widest, end - at);
+    at = end + 1;
+  }
+  return widest;
+}
+
+namespace {
+
+// The lines of a note broken greedily at blanks to `width`: each takes as many words as fit;
+// a word wider than that stands alone.
+std::vector<std::string_view> brokenAt(std::string_view note, std::size_t width) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;  // of the line being filled
+  std::size_t end = 0;    // of its last word
+  for (std::size_t at = 0; at < note.size();) {
+    const std::size_t wordEnd = std::min(note.find(' ', at), note.size());
+    if (end > start && wordEnd - start > width) {
+      lines.push_back(note.substr(start, end - start));
+      start = at;
+    }
+    end = wordEnd;
+    at = note.find_first_not_of(' ', wordEnd);
+    if (at == std::string_view::npos) break;
+  }
+  if (end > start) lines.push_back(note.substr(start, end - start));
+  return lines;
+}
+
+}  // namespace
+
+std::string wrappedNote(std::string_view note, std::size_t width) {
+  if (note.size() <= width) return std::string(note);
+  // The fewest lines it takes, then the narrowest width that still takes no more: the lines
+  // come out as even as they can.
+  const std::size_t fewest = brokenAt(note, width).size();
+  while (width > 1 && brokenAt(note, width - 1).size() == fewest) --width;
+  std::string lines;
+  for (const std::string_view line : brokenAt(note, width)) {
+    if (!lines.empty()) lines += '\r';
+    lines += line;
+  }
+  return lines;
 }
 
 }  // namespace fp::wipe

@@ -2,7 +2,8 @@
 // What the warning adds to its five lines where the DOS view would hide the truth about the
 // file: its name on the host, its other names, a disk that may keep old copies of it, and a
 // leftover buffer file that goes with it (or stops the wipe). And how a line too long for the
-// box is cut so that what matters in it stays in view.
+// box is cut so that what matters in it stays in view, and a note wider than the warning's own
+// lines wrapped.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "files/known_file.h"
+#include "platform/codepage/name_charset.h"
 #include "platform/forms/message_box.h"
 
 namespace fp::wipe {
@@ -31,12 +33,13 @@ struct WarningNotes {
   std::uint64_t leftoverOtherNames = 0;
 };
 
-// The notes for the file that WIPE pinned; none for a path that leads to no file.
-WarningNotes warningNotes(const Pin& pin);
+// The notes for the file that WIPE pinned; none for a path that leads to no file. Host names
+// read in `names`, the locale's charset.
+WarningNotes warningNotes(const Pin& pin, const cp850::NameCharset& names);
 
-// A host path as the screen can show it: code page 850, each character it lacks, each byte of
-// no valid character and each control character as "?".
-std::string shownHostPath(std::string_view hostPath);
+// A host path as the screen can show it: each name in it read in `names`, each character that
+// code page 850 lacks, each byte of no character and each control character as "?".
+std::string shownHostPath(std::string_view hostPath, const cp850::NameCharset& names);
 
 // The path line of the warning: the path as it stands when it fits, else without the spaces
 // around it and, when still too long, cut in its middle with "..." so that its drive and its
@@ -48,5 +51,13 @@ std::string hostPathLine(std::string_view shownPath, std::size_t width = kWarnin
 
 // The line that tells of the leftover buffer file; empty for none.
 std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames);
+
+// The width of the widest of the lines of a message box's text (ended by CR).
+std::size_t widestLine(std::string_view text);
+
+// A note as lines of at most `width` (CR between them), broken at blanks into as few lines as
+// it needs, as even as they can be: a note wider than the warning's own lines would widen the
+// box and leave the lines centred in it off centre.
+std::string wrappedNote(std::string_view note, std::size_t width);
 
 }  // namespace fp::wipe

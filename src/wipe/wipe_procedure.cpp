@@ -5,7 +5,7 @@
 #include <string>
 
 #include "conditions/failure_handler.h"
-#include "platform/codepage/cp850.h"
+#include "platform/codepage/name_charset.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/endings_held.h"
 #include "platform/forms/long_wait.h"
@@ -88,11 +88,13 @@ void closeWipeFiles(const Controls& c, const std::string& buffer) {
 }
 
 // Written on standard error should the program end while the file's content lies under the
-// buffer name: the user must learn where, also when nothing is left on the screen to say it.
-std::optional<std::string> whereTheFileLies(const std::optional<std::string>& buffer) {
+// buffer name: the user must learn where, also when nothing is left on the screen to say it. In
+// the locale's charset, as the terminal shows it.
+std::optional<std::string> whereTheFileLies(const std::optional<std::string>& buffer,
+                                            const cp850::NameCharset& names) {
   if (!buffer) return std::nullopt;
   return "filepurge: the wipe did not end: the file now lies in " +
-         cp850::toUtf8(upperCase(*buffer)) + "\n";
+         names.spelling(upperCase(*buffer)) + "\n";
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
 
   FailureHandler onFailure;
   wipe.emplace(c.files, pin, c.selwipe.text(), spaces, std::move(watch));
-  held.noteFrom([&] { return whereTheFileLies(wipe->contentLiesUnder()); });
+  held.noteFrom([&] { return whereTheFileLies(wipe->contentLiesUnder(), c.files.nameCharset()); });
   int retries = 0;
   Step from = Step::checkExistence;
   RunEnd end = RunEnd::done;

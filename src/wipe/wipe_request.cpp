@@ -34,12 +34,17 @@ std::string warningText(std::string_view path, const WarningNotes& notes) {
   }
   text += notes.oldCopiesMayStay ? "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.\r"
                                  : "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.\r";
+  // The notes below keep to the width of the lines above, which the box is centred for.
+  const std::size_t width = widestLine(text);
   if (notes.otherNames > 0) {
-    text += "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.\r";
+    text += wrappedNote(
+        "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.",
+        width);
+    text += "\r";
   }
   if (const std::string leftover = leftoverLine(notes.leftover, notes.leftoverOtherNames);
       !leftover.empty()) {
-    text += leftover + "\r";
+    text += wrappedNote(leftover, width) + "\r";
   }
   text += "    PRESS CANCEL TO ABORT PROCEDURE.\r";
   text += "             OK TO CONTINUE.";
@@ -58,8 +63,9 @@ void wipebuttnClick(const Controls& c) {
   const std::string name = trimSpaces(path);
   Pin pin = known.pin(name, kBufferFileName);
   const auto confirmed = [&] {
-    return c.toolkit.messageBox(warningText(c.selwipe.text(), warningNotes(pin)),
-                                forms::Buttons::kOkCancel, "WARNING!") == forms::kOk;
+    return c.toolkit.messageBox(
+               warningText(c.selwipe.text(), warningNotes(pin, c.files.nameCharset())),
+               forms::Buttons::kOkCancel, "WARNING!") == forms::kOk;
   };
   if (!confirmed()) return;
   while (wipeProcedure(c, pin) == WipeEnd::changed) {

@@ -249,5 +249,25 @@ TEST_F(LocaleTest, ALatin1CharacterTypedNamesTheFileTheWipeRemoves) {
   EXPECT_EQ(readAll(letter_), "letter");
 }
 
+// A name of Latin-1 bytes reads as the locale says: listed as itself where it is an 8.3 name,
+// shown so in the warning's host path, found by what is typed, and wiped.
+TEST_F(LocaleTest, ALatin1NameIsListedAsItselfAndWipedByWhatIsTyped) {
+  if (!latin1Made_) GTEST_SKIP() << "no Latin-1 locale could be made: " << localedefSaid_;
+  const disk::testing::TempDir dir("FL");
+  const fs::path resume = dir.write("r\xE9sum\xE9.txt", "my r\xE9sum\xE9");
+  Pty app = startToMainForm(dir.path(), latin1());
+  // The harness's screen is UTF-8: RÉSUMÉ.TXT.
+  ASSERT_TRUE(app.waitForText("R\xC3\x89SUM\xC3\x89.TXT")) << app.dump();
+  EXPECT_FALSE(app.screen().contains("R_SUM_")) << app.dump();
+  app.text("r\xC3\xA9sum\xC3\xA9.txt");
+  app.alt('w');
+  // Typed relative to the current directory: the host path follows, read in Latin-1 too.
+  ASSERT_TRUE(app.waitForText("/r\xC3\xA9sum\xC3\xA9.txt)")) << app.dump();
+  app.pause(kReadingTime);
+  app.key(Key::kEnter);
+  ASSERT_TRUE(app.waitForText("R\xC3\x89SUM\xC3\x89.TXT HAS BEEN REMOVED")) << app.dump();
+  EXPECT_FALSE(fs::exists(resume));
+}
+
 }  // namespace
 }  // namespace fp::e2e

@@ -52,7 +52,8 @@ TEST_F(PinnedWipe, AFileMovedOverTheNameWhileTheWarningIsOpenIsWarnedOfAgain) {
   fs::rename(other, tmp_.path() / "a.txt");  // as a sync tool or an editor's save does
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitFor([](const Screen& s) {
-    return s.contains("WARNING!") && s.contains("ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
+    return s.contains("WARNING!") && s.contains("ITS OTHER NAMES (1)") &&
+           s.contains("LOSE THEIR CONTENT TOO.");
   })) << app.dump();
   app.pause(kReadingTime);
   app.key(Key::kEscape);
@@ -67,9 +68,12 @@ TEST_F(PinnedWipe, ALeftoverBufferFileIsNamedInTheWarningAndGoesToo) {
   fs::create_hard_link(leftover, tmp_.path() / "leftover.link");
   Pty app = startToMainForm(tmp_.path());
   showWarning(app, dosDirectory() + "\\a.txt");
-  EXPECT_TRUE(
-      app.screen().contains("SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1)."))
+  // Its line of 67 characters wrapped to the warning's own width, so the box stays as wide as
+  // the lines centred in it.
+  EXPECT_TRUE(app.screen().contains("│ SCRIVOLD.BFR, LEFT HERE BEFORE,") &&
+              app.screen().contains("│ GOES TOO, WITH ITS OTHER NAMES (1)."))
       << app.dump();
+  EXPECT_TRUE(app.screen().contains("│   PRESSING O.K. WILL PERMANENTLY REMOVE   │")) << app.dump();
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("A.TXT HAS BEEN REMOVED")) << app.dump();
   EXPECT_EQ(readAll(tmp_.path() / "leftover.link"), std::string(2500, ' '));

@@ -8,7 +8,8 @@
 //
 // C: is always the first directory; D:, E:, ... follow in the order given. The working
 // directory at start is a directory of C: (created when missing), its root by default. All
-// host calls go through a FaultyHostIo, so any of them can be made to fail.
+// host calls go through a FaultyHostIo, so any of them can be made to fail. The host's names are
+// read as UTF-8 unless another charset is given.
 
 #include <filesystem>
 #include <memory>
@@ -32,7 +33,7 @@ class TempDrives {
   };
 
   explicit TempDrives(const std::vector<Extra>& extras = {},
-                      const std::string& workingDirectory = "")
+                      const std::string& workingDirectory = "", cp850::NameCharset names = {})
       : faulty_(posix_) {
     std::vector<DriveSpec> specs;
     specs.push_back({base_.mkdir("C").string(), DriveKind::fixed, ""});
@@ -43,7 +44,7 @@ class TempDrives {
     const auto cwd =
         workingDirectory.empty() ? base_.path() / "C" : base_.mkdir("C/" + workingDirectory);
     source_ = std::make_unique<FixedDriveSource>(std::move(specs), cwd.string());
-    table_ = std::make_unique<DriveTable>(*source_, faulty_);
+    table_ = std::make_unique<DriveTable>(*source_, faulty_, names);
     disk_ = std::make_unique<DosDisk>(*table_, faulty_);
   }
 

@@ -89,6 +89,23 @@ TEST(WarningNotes, TheHostPathFollowsOnlyAPathWhoseDosViewHidesTheFile) {
   }
 }
 
+// A letter other than C: is this run's name for a mount, which it does not tell: the warning
+// for a file there names its host path, also where the 8.3 view shows the host's own name.
+TEST(WarningNotes, AFileOnADriveOtherThanCGetsItsHostPath) {
+  WipeForm w({{disk::DriveKind::fixed, ""}, {disk::DriveKind::removable, ""}});
+  for (const char drive : {'C', 'D', 'E'}) w.drives().write(drive, "B.TXT", "b");
+  w.start();
+  for (const char drive : {'D', 'E'}) {
+    const std::string typed = std::string{drive} + ":\\B.TXT";
+    const auto lines = warningFor(w, typed);
+    ASSERT_EQ(lines.size(), 6u) << typed;
+    const std::string line = "(" + (w.drives().root(drive) / "B.TXT").string() + ")";
+    EXPECT_EQ(lines[2],
+              std::string(static_cast<std::size_t>(warningIndent(line.size())), ' ') + line);
+  }
+  EXPECT_EQ(warningFor(w, "C:\\B.TXT").size(), 5u);
+}
+
 TEST(WarningNotes, AFileWithOtherNamesSaysSoAndTheWipeBlanksThemAll) {
   WipeForm w;
   const auto target = w.drives().write('C', "A.TXT", "shared secret");
@@ -100,9 +117,10 @@ TEST(WarningNotes, AFileWithOtherNamesSaysSoAndTheWipeBlanksThemAll) {
   const auto shown = w.shown();
   ASSERT_EQ(shown.size(), 2u);
   const auto lines = warningLines(shown[0]);
-  ASSERT_EQ(lines.size(), 6u) << shown[0];
+  ASSERT_EQ(lines.size(), 7u) << shown[0];
   EXPECT_EQ(lines[2], "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.");
-  EXPECT_EQ(lines[3], "ITS OTHER NAMES (2) LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(lines[3], "ITS OTHER NAMES (2)");
+  EXPECT_EQ(lines[4], "LOSE THEIR CONTENT TOO.");
   EXPECT_EQ(shown[1], "C:\\A.TXT HAS BEEN REMOVED");
   EXPECT_FALSE(fs::exists(target));
   for (const auto& other : others) EXPECT_EQ(readAll(other), std::string(13, ' ')) << other;
@@ -208,9 +226,10 @@ class WarningOnDisks : public ::testing::Test {
       if (named->facts.sharesExtents) facts += "sharesExtents ";
       if (named->facts.inlineData) facts += "inlineData ";
       if (facts.size() > 1) facts.pop_back();
+      // Below the path and, since D: hides which mount it is, the host path.
       const auto lines = warningFor(w_, "D:\\A.TXT");
       return facts + "]\n" +
-             (lines.size() == 5 ? lines[2] : "lines: " + std::to_string(lines.size()));
+             (lines.size() == 6 ? lines[3] : "lines: " + std::to_string(lines.size()));
     });
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/latin1_names.h"
 #include "warning_lines.h"
 #include "wipe/warning_notes.h"
 #include "wipe/wipe_request.h"
@@ -22,13 +23,13 @@ TEST(WarningText, EachNoteAddsItsLineInItsPlace) {
             "        C:\\HOME\\ANN\\REPORT~2.DOC\r"
             "    (/home/ann/report-final-v2.docx)\r"
             "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.\r"
-            "ITS OTHER NAMES (2) LOSE THEIR CONTENT TOO.\r"
+            "ITS OTHER NAMES (2)\r"
+            "LOSE THEIR CONTENT TOO.\r"
             "    PRESS CANCEL TO ABORT PROCEDURE.\r"
             "             OK TO CONTINUE.");
   // No notes: the five lines as they always were.
   EXPECT_EQ(warningLines(warningText("C:\\A.TXT", {})).size(), 5u);
-  EXPECT_EQ(warningLines(warningText("C:\\A.TXT", {"", 1, false}))[3],
-            "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(warningLines(warningText("C:\\A.TXT", {"", 1, false}))[4], "LOSE THEIR CONTENT TOO.");
   EXPECT_EQ(warningLines(warningText("C:\\A.TXT", {"", 0, true}))[2],
             "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.");
 }
@@ -45,6 +46,38 @@ TEST(WarningText, LongLinesAreCutSoThatNothingWrapsAndWhatMattersStays) {
   EXPECT_EQ(lines[2].size(), kWarningWidth);
   EXPECT_TRUE(lines[2].starts_with("(...xxx")) << lines[2];
   EXPECT_TRUE(lines[2].ends_with("x/letter to bob.txt)")) << lines[2];
+}
+
+// A note wider than the warning's own lines would widen the box and leave the lines centred in
+// it off centre: it is wrapped to their width, into as few and as even lines as it can be.
+TEST(WarningText, ANoteWiderThanTheWarningsOwnLinesIsWrappedToThem) {
+  const WarningNotes leftover{"", 1, false, LeftoverNote::goesToo, 1};
+  const auto lines = warningLines(warningText("C:\\DOCS\\A.TXT", leftover));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[3], "ITS OTHER NAMES (1)");
+  EXPECT_EQ(lines[4], "LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(lines[5], "SCRIVOLD.BFR, LEFT HERE BEFORE,");
+  EXPECT_EQ(lines[6], "GOES TOO, WITH ITS OTHER NAMES (1).");
+  // So the box is as wide as its third line, the one its centred lines are centred for.
+  EXPECT_EQ(widestLine(warningText("C:\\DOCS\\A.TXT", leftover)), 41u);
+  // A wider path widens the lines the notes keep to.
+  const std::string wide = "C:\\" + std::string(60, 'A') + "\\A.TXT";
+  EXPECT_EQ(warningLines(warningText(wide, leftover))[4],
+            "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1).");
+
+  const struct {
+    std::string note;
+    std::size_t width;
+    std::string wrapped;
+  } cases[] = {
+      {"FITS AS IT STANDS.", 18, "FITS AS IT STANDS."},
+      {"SCRIVOLD.BFR HERE CANNOT GO: IT STOPS THE WIPE.", 41,
+       "SCRIVOLD.BFR HERE CANNOT\rGO: IT STOPS THE WIPE."},
+      {"ONE TWO THREE FOUR FIVE SIX SEVEN", 12, "ONE TWO\rTHREE\rFOUR FIVE\rSIX SEVEN"},
+      {"A WORD TOO-LONG-FOR-THE-WIDTH STANDS ALONE", 10,
+       "A WORD\rTOO-LONG-FOR-THE-WIDTH\rSTANDS\rALONE"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wrappedNote(c.note, c.width), c.wrapped) << c.note;
 }
 
 TEST(FittedPath, KeepsTheDriveAndTheFileNameOfAPathTooLongForTheBox) {
@@ -78,7 +111,11 @@ TEST(ShownHostPath, WhatTheScreenCannotShowBecomesAQuestionMark) {
       {"/tmp/bad\xFF\xC3.txt", "/tmp/bad??.txt"},              // bytes of no character
       {"/tmp/two\rlines\n.txt", "/tmp/two?lines?.txt"},        // controls would break lines
   };
-  for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host), c.shown) << c.host;
+  for (const auto& c : cases) EXPECT_EQ(shownHostPath(c.host, {}), c.shown) << c.host;
+  // In a Latin-1 locale each name reads in its own way: one in UTF-8, the next in Latin-1.
+  EXPECT_EQ(shownHostPath("/home/jos\xC3\xA9/r\xE9sum\xE9.txt", fp::testing::latin1Names()),
+            "/home/jos\x82/r\x82sum\x82.txt");
+  EXPECT_EQ(shownHostPath("/home/jos\xC3\xA9/r\xE9sum\xE9.txt", {}), "/home/jos\x82/r?sum?.txt");
 }
 
 }  // namespace

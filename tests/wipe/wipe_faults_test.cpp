@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/latin1_names.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
@@ -24,6 +25,7 @@ using disk::RecordedWrite;
 using disk::Refusal;
 using disk::testing::readAll;
 using testing::Answer;
+using testing::latin1Names;
 using testing::WipeForm;
 
 constexpr std::size_t kSize = 5000;  // five blocks
@@ -268,6 +270,23 @@ TEST(WipeFaults, AClosingThatKeepsTheUserWaitingAfterAFailureSaysWhatItWaitsFor)
             (std::vector<std::string>{
                 withBufferLine("DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK"), kRemoved}));
   EXPECT_FALSE(testing::screenShows(f.w_.form().backend().screen(), "WAITING FOR"));
+}
+
+// The note reaches the terminal in its locale's charset: in a Latin-1 locale a directory of
+// Latin-1 bytes is written in Latin-1 (RÉSUMÉS).
+TEST(WipeFaults, TheNoteIsWrittenInTheLocalesCharset) {
+  WipeForm w({}, "", latin1Names());
+  w.drives().write('C', "r\xE9sum\xE9s/a.txt", "secret");
+  std::string noteAtBox = "no box";
+  w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+    if (box.text.find("THEN PRESS OK") != std::string::npos) noteAtBox = w.form().backend().note();
+  });
+  w.start();
+  w.faults().failCall(HostOperation::write, 1, Refusal::notReady);
+  w.pressWipe("C:\\R\x90SUM\x90S\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
+  EXPECT_EQ(
+      noteAtBox,
+      "filepurge: the wipe did not end: the file now lies in C:\\R\xC9SUM\xC9S\\SCRIVOLD.BFR\n");
 }
 
 TEST(WipeFaults, AFaultThatNeverClearsEndsTheWipeAfterTenRetries) {

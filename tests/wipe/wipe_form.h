@@ -29,10 +29,11 @@ namespace fp::testing {
 
 class WipeForm {
  public:
-  // workingDirectory: C:'s current directory under its root (the root when empty).
+  // workingDirectory: C:'s current directory under its root (the root when empty); names: the
+  // charset the host's names are read in.
   explicit WipeForm(const std::vector<disk::testing::TempDrives::Extra>& extras = {},
-                    const std::string& workingDirectory = "")
-      : drives_(extras, workingDirectory) {}
+                    const std::string& workingDirectory = "", cp850::NameCharset names = {})
+      : drives_(extras, workingDirectory, names) {}
 
   // Shows Form1 (the caution box answered OK).
   void start() { form_.start(); }
@@ -69,8 +70,9 @@ class WipeForm {
   // The warning that WIPE shows for the path while the disk is as it is now, notes and all, for
   // tests about what follows it.
   std::string warning(std::string_view path) {
-    return wipe::warningText(path, wipe::warningNotes(KnownFiles(files_).pin(
-                                       wipe::trimSpaces(path), wipe::kBufferFileName)));
+    return wipe::warningText(path, wipe::warningNotes(KnownFiles(files_).pin(wipe::trimSpaces(path),
+                                                                             wipe::kBufferFileName),
+                                                      files_.nameCharset()));
   }
 
   // The items of File1 as it shows them now.

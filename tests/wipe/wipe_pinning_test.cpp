@@ -101,7 +101,7 @@ TEST(WipePinning, AFileMovedOverTheNameIsWarnedOfAgainAndNeverWipedUnwarned) {
   const auto shown = s.w.shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], first);
-  EXPECT_EQ(testing::warningLines(shown[1])[3], "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(testing::warningLines(shown[1])[3], "ITS OTHER NAMES (1)");
   EXPECT_EQ(readAll(s.target), "the other file");
   EXPECT_EQ(readAll(s.w.drives().root('C') / "b.link"), "the other file");
   EXPECT_EQ(readAll(s.witness()), secret(5000)) << "the warned file lost its name, not content";
@@ -214,9 +214,10 @@ TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
   const auto shown = s.w.shown();
   ASSERT_EQ(shown.size(), 2u);
   const auto lines = testing::warningLines(shown[0]);
-  ASSERT_EQ(lines.size(), 7u) << shown[0];
-  EXPECT_EQ(lines[3], "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");  // the witness
-  EXPECT_EQ(lines[4], "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1).");
+  ASSERT_EQ(lines.size(), 9u) << shown[0];
+  EXPECT_EQ(lines[3], "ITS OTHER NAMES (1)");  // the witness
+  EXPECT_EQ(lines[5], "SCRIVOLD.BFR, LEFT HERE BEFORE,");
+  EXPECT_EQ(lines[6], "GOES TOO, WITH ITS OTHER NAMES (1).");
   EXPECT_EQ(shown[1], kRemoved);
   EXPECT_EQ(readAll(s.w.drives().root('C') / "leftover.link"),
             std::string(9'000'000, ' '));  // NOLINT(bugprone-string-constructor): as written
@@ -246,8 +247,8 @@ TEST(WipePinning, ALeftoverThatIsNoFileStopsTheWipeAndTheWarningSaysSo) {
     s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
     const auto shown = s.w.shown();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(testing::warningLines(shown[0]).at(4),
-              "SCRIVOLD.BFR HERE CANNOT GO: IT STOPS THE WIPE.");
+    EXPECT_EQ(testing::warningLines(shown[0]).at(5), "SCRIVOLD.BFR HERE CANNOT");
+    EXPECT_EQ(testing::warningLines(shown[0]).at(6), "GO: IT STOPS THE WIPE.");
     EXPECT_EQ(shown[1], "PATH/FILE ACCESS ERROR OPERATION TERMINATED");
     EXPECT_EQ(readAll(outside), "not mine");
     EXPECT_EQ(readAll(s.target), secret(5000));
@@ -267,7 +268,8 @@ TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
     s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
     std::string out;
     const auto lines = testing::warningLines(s.w.shown().front());
-    if (lines.size() < 5 || lines[4] != "SCRIVOLD.BFR HERE CANNOT GO: IT STOPS THE WIPE.")
+    if (lines.size() < 7 || lines[5] != "SCRIVOLD.BFR HERE CANNOT" ||
+        lines[6] != "GO: IT STOPS THE WIPE.")
       out += "the warning did not say the leftover stops the wipe\n";
     out +=
         s.w.unexpectedBoxes({s.w.shown().front(), "PATH/FILE ACCESS ERROR OPERATION TERMINATED"});

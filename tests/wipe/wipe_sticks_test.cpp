@@ -165,7 +165,7 @@ TEST(WipeSticks, AnotherStickPutInWhileTheWarningIsOpenIsWarnedOfAgain) {
     std::string out;
     const auto shown = w.shown();
     if (shown.size() != 2 || shown[0] != firstWarning ||
-        shown[1].find("ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.") == std::string::npos) {
+        shown[1].find("ITS OTHER NAMES (1)\rLOSE THEIR CONTENT TOO.") == std::string::npos) {
       out += w.unexpectedBoxes({firstWarning, "a warning for the second stick's file"});
     }
     if (readAll(root + "/a.link") != "the second stick's") out += "the second stick was written\n";

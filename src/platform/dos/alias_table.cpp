@@ -5,8 +5,9 @@
 #include <functional>
 #include <span>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
-#include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/dos/short_name.h"
 
@@ -38,6 +39,8 @@ bool roomFor(std::size_t entries, std::size_t slots) {
 }
 
 }  // namespace
+
+const cp850::NameCharset AliasTable::kUtf8{};
 
 template <class KeyOf>
 std::uint32_t AliasTable::Index::find(std::string_view key, KeyOf keyOf) const {
@@ -89,7 +92,15 @@ std::uint32_t AliasTable::findShortNumber(std::string_view name) const {
   return byShort_.find(name, shortKey());
 }
 
+void AliasTable::indexHostNames() const {
+  if (hostNamesIndexed_ == entries_.size()) return;
+  byHost_.reserve(entries_.size(), hostKey());
+  for (; hostNamesIndexed_ < entries_.size(); ++hostNamesIndexed_)
+    (void)byHost_.findOrAdd(hostNamesIndexed_, hostName(entries_[hostNamesIndexed_]), hostKey());
+}
+
 std::uint32_t AliasTable::findHostNumber(std::string_view name) const {
+  indexHostNames();
   return byHost_.find(name, hostKey());
 }
 
@@ -105,11 +116,13 @@ const AliasTable::Entry* AliasTable::findHost(std::string_view name) const {
 
 namespace {
 
-// Whether a host name, upper-cased in code page 850, is `upperName`. A code page 850 character
-// takes one to three bytes of UTF-8, which rules most names out before any decoding, and an
-// ASCII prefix is compared byte by byte, which rules out most of the rest at their first
-// letters; only a name that gets past its ASCII part is decoded in full.
-bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
+// Whether a host name, read in `names` and upper-cased in code page 850, is `upperName`. A code
+// page 850 character takes one to three bytes of a name, which rules most names out before any
+// decoding, and an ASCII prefix is compared byte by byte, which rules out most of the rest at
+// their first letters; only a name that gets past its ASCII part is decoded, and the rest of it
+// reads as the whole does, since no character spans an ASCII byte.
+bool equalsIgnoringCase(const cp850::NameCharset& names, std::string_view hostName,
+                        std::string_view upperName) {
   if (hostName.size() < upperName.size() || hostName.size() > 3 * upperName.size()) return false;
   std::size_t at = 0;
   for (; at < hostName.size() && at < upperName.size(); ++at) {
@@ -118,7 +131,7 @@ bool equalsIgnoringCase(std::string_view hostName, std::string_view upperName) {
     if (upperCase(byte) != static_cast<std::uint8_t>(upperName[at])) return false;
   }
   if (at == hostName.size()) return at == upperName.size();
-  auto text = cp850::fromUtf8(hostName.substr(at));
+  auto text = names.read(hostName.substr(at));
   return text && upperCase(*text) == upperName.substr(at);
 }
 
@@ -140,7 +153,7 @@ std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
   std::size_t count = 0;
   match = nullptr;
   for (const Entry& entry : entries_) {
-    if (!equalsIgnoringCase(hostName(entry), upperName)) continue;
+    if (!equalsIgnoringCase(*names_, hostName(entry), upperName)) continue;
     if (count++ == 0) match = &entry;
   }
   return count;
@@ -149,7 +162,7 @@ std::size_t AliasTable::findHostIgnoringCase(std::string_view upperName,
 std::size_t AliasTable::countPresentIgnoringCase(std::string_view upperName) const {
   std::size_t count = 0;
   for (const Entry& entry : entries_) {
-    if (entry.present && equalsIgnoringCase(hostName(entry), upperName)) ++count;
+    if (entry.present && equalsIgnoringCase(*names_, hostName(entry), upperName)) ++count;
   }
   return count;
 }
@@ -160,8 +173,9 @@ std::optional<std::string_view> AliasTable::findOther(std::string_view host) con
 
 std::optional<std::string_view> AliasTable::findOtherIgnoringCase(
     std::string_view upperName) const {
-  return firstName(otherNames_,
-                   [&](std::string_view name) { return equalsIgnoringCase(name, upperName); });
+  return firstName(otherNames_, [&](std::string_view name) {
+    return equalsIgnoringCase(*names_, name, upperName);
+  });
 }
 
 bool AliasTable::takeShort(std::string_view shortText) {
@@ -184,13 +198,11 @@ void AliasTable::append(std::string_view host, EntryKind kind, std::string_view 
   entry.present = true;
   entry.shortLength = static_cast<std::uint8_t>(std::min(shortText.size(), sizeof entry.shortName));
   std::memcpy(entry.shortName, shortText.data(), entry.shortLength);
-  const auto number = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(entry);
-  (void)byHost_.findOrAdd(number, hostName(entries_[number]), hostKey());
 }
 
 std::string AliasTable::nextAlias(std::string_view host) {
-  const AliasBasis basis = aliasBasis(host);
+  const AliasBasis basis = aliasBasis(host, *names_);
   // Names in byte order come by basis: the widths whose numbers the last basis had used up
   // stay used up (numbers are never given back), so its next name starts at its last width.
   if (!(basis == lastBasis_)) {
@@ -246,15 +258,46 @@ struct FreshName {
 };
 static_assert(sizeof(FreshName) == 16);
 
+// Sorts names by their keys. Many names go by their keys' digits, eleven bits at a time (a stable
+// radix sort, a few passes over them where a comparison sort would take seventeen rounds of
+// comparisons for 100,000 names); `scratch` is its room.
+void sortByKey(std::span<FreshName> names, std::vector<FreshName>& scratch) {
+  if (names.size() < 1024) {
+    std::sort(names.begin(), names.end(),
+              [](const FreshName& a, const FreshName& b) { return a.key < b.key; });
+    return;
+  }
+  constexpr int kBits = 11;
+  constexpr std::uint64_t kMask = (1u << kBits) - 1;
+  scratch.resize(std::max(scratch.size(), names.size()));
+  std::span<FreshName> from = names;
+  std::span<FreshName> to(scratch.data(), names.size());
+  std::vector<std::uint32_t> start(kMask + 1);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const FreshName& f : from) ++start[f.key >> shift & kMask];
+    // A digit that all names share orders nothing.
+    if (start[from.front().key >> shift & kMask] == from.size()) continue;
+    std::uint32_t at = 0;
+    for (std::uint32_t& s : start) at += std::exchange(s, at);
+    for (const FreshName& f : from) to[start[f.key >> shift & kMask]++] = f;
+    std::swap(from, to);
+  }
+  if (from.data() != names.data()) std::copy(from.begin(), from.end(), names.begin());
+}
+
 // Sorts names in the byte order of their names eight bytes at a time: by a number that holds
 // their first eight bytes, then each run that agrees on them by the next eight, and so on, so
 // that no comparison reads the names themselves (a directory's names often share long
 // beginnings). Marks a name that the listing holds twice.
 template <class NameOf>
-void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& nameOf) {
+void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& nameOf,
+                 std::vector<FreshName>& scratch) {
   for (FreshName& f : names) f.key = bytesAt(nameOf(f), offset);
-  std::sort(names.begin(), names.end(),
-            [](const FreshName& a, const FreshName& b) { return a.key < b.key; });
+  // Names that all share these eight bytes (the words a camera or a log rotation puts before
+  // each number) need no sort by them.
+  const auto differs = [&](const FreshName& f) { return f.key != names.front().key; };
+  if (std::any_of(names.begin(), names.end(), differs)) sortByKey(names, scratch);
   for (std::size_t run = 0; run < names.size();) {
     std::size_t end = run + 1;
     while (end < names.size() && names[end].key == names[run].key) ++end;
@@ -264,7 +307,7 @@ void sortByBytes(std::span<FreshName> names, std::size_t offset, const NameOf& n
         return nameOf(f).size() > offset + 8;
       });
       if (goesOn) {
-        sortByBytes(same, offset + 8, nameOf);
+        sortByBytes(same, offset + 8, nameOf, scratch);
       } else {
         for (FreshName& f : same.subspan(1)) f.shows = FreshName::kListedBefore;
       }
@@ -309,29 +352,29 @@ void AliasTable::update(HostListing listing) {
     return std::string_view(names.data() + f.offset, f.length);
   };
   // New names take their numbers in byte order of host name; a name listed twice is one name.
-  sortByBytes(fresh, 0, hostOf);
+  std::vector<FreshName> scratch;
+  sortByBytes(fresh, 0, hostOf, scratch);
   std::erase_if(fresh, [](const FreshName& f) { return f.shows == FreshName::kListedBefore; });
 
   const auto addFresh = [&](const FreshName& f, std::string_view shortText) {
     append(hostOf(f), f.kind, shortText, first ? f.offset : kAppendName);
   };
   if (first) entries_.reserve(fresh.size());
-  byHost_.reserve(entries_.size() + fresh.size(), hostKey());
   byShort_.reserve(entries_.size() + fresh.size(), shortKey());
 
   // Which names can show as themselves: those that are short names once upper-cased.
   for (FreshName& f : fresh) {
-    const auto natural = naturalShortName(hostOf(f));
+    const auto natural = naturalShortName(hostOf(f), *names_);
     if (natural)
-      f.shows = cp850::toUtf8(*natural) == hostOf(f) ? FreshName::kItselfInUpperCase
-                                                     : FreshName::kItselfUpperCased;
+      f.shows = names_->read(hostOf(f)) == natural ? FreshName::kItselfInUpperCase
+                                                   : FreshName::kItselfUpperCased;
   }
   // Names that show as themselves first, so that no alias can take a name that one of them
   // would show; among names that upper-case alike, the one already in upper case wins.
   for (const auto pass : {FreshName::kItselfInUpperCase, FreshName::kItselfUpperCased}) {
     for (FreshName& f : fresh) {
       if (f.shows != pass) continue;
-      const std::string natural = *naturalShortName(hostOf(f));
+      const std::string natural = *naturalShortName(hostOf(f), *names_);
       if (takeShort(natural)) {
         addFresh(f, natural);
       } else {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/codepage/name_charset.h"
 #include "platform/dos/short_name.h"
 #include "platform/host/host_io.h"
 
@@ -22,6 +23,9 @@ namespace fp::disk {
 
 class AliasTable {
  public:
+  // The host names are read in `names`, which must outlive the table.
+  explicit AliasTable(const cp850::NameCharset& names = kUtf8) : names_(&names) {}
+
   struct Entry {
     std::uint32_t hostOffset;
     std::uint16_t hostLength;
@@ -110,6 +114,8 @@ class AliasTable {
   std::string nextAlias(std::string_view hostName);
   std::uint32_t findShortNumber(std::string_view shortName) const;
   std::uint32_t findHostNumber(std::string_view hostName) const;
+  // Brings the index by host name up to the entries there are.
+  void indexHostNames() const;
   // The keys by which the two indexes find their entries.
   auto hostKey() const {
     return [this](std::uint32_t n) { return hostName(entries_[n]); };
@@ -119,10 +125,16 @@ class AliasTable {
   }
 
   static constexpr std::uint32_t kAppendName = UINT32_MAX;
+  static const cp850::NameCharset kUtf8;
 
+  const cp850::NameCharset* names_;
   std::string hostNames_;  // every host name, each followed by a NUL
   std::vector<Entry> entries_;
-  Index byHost_;
+  // The index by host name takes the entries added since it was last asked when it is asked
+  // next, not as they come: a directory's first listing looks no host name up, so its names
+  // are shown before they are indexed.
+  mutable Index byHost_;
+  mutable std::uint32_t hostNamesIndexed_ = 0;
   Index byShort_;
   // The lowest number that may still be free, per group of aliases of one width that are the
   // same strings (bases that agree up to the cut, with their extension), by a hash of the group

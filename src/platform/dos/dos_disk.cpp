@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/host/host_path.h"
 
@@ -85,23 +84,40 @@ Answer<DosName> DosDisk::resolve(DosDirectory& directory, const NamePart& part) 
       return refused<DosName>(refusal);
     fresh = true;
   }
-  const std::string spelling = cp850::toUtf8(part.typed);
+  // The host names that read as the typed text: in the locale's set of one byte a character,
+  // and in UTF-8 (one of them where both are the same).
+  const cp850::NameCharset& names = drives_.names();
+  const std::string spelling = names.spelling(part.typed);
+  const std::optional<std::string> otherSpelling = names.otherSpelling(part.typed);
   const std::string upper = upperCase(part.typed);
   const auto other = [&](std::string_view hostName) {
     return Answer<DosName>{Refusal::none,
                            DosName{"", std::string(hostName), true, true, EntryKind::other}};
+  };
+  // The entry of the host name spelt like the typed text: where both spellings are host names,
+  // the text names neither exactly (they are twins to the DOS view).
+  const auto exactly = [&]() -> const AliasTable::Entry* {
+    const AliasTable::Entry* entry = table.findHost(spelling);
+    const AliasTable::Entry* second = otherSpelling ? table.findHost(*otherSpelling) : nullptr;
+    if (entry != nullptr && second != nullptr) return nullptr;
+    return entry != nullptr ? entry : second;
   };
   for (;;) {
     // A name the table has shown keeps its meaning, also against a host name spelt like it;
     // then the host name byte for byte. Either may lead to a file that has gone, and then to
     // nothing: never on to a twin of another case.
     const AliasTable::Entry* entry = table.findShort(part.typed);
-    if (entry == nullptr) entry = table.findHost(spelling);
+    if (entry == nullptr) entry = exactly();
     if (entry != nullptr) return {Refusal::none, nameOf(table, *entry)};
     if (auto name = table.findOther(spelling)) return other(*name);
+    if (otherSpelling)
+      if (auto name = table.findOther(*otherSpelling)) return other(*name);
     if (!fresh) {
       // Made since the listing: the exact name must win over a twin the table knows.
-      if (io_.lookup(directory.fd.get(), spelling.c_str()).refusal != Refusal::notFound) {
+      const auto made = [&](const std::string& hostName) {
+        return io_.lookup(directory.fd.get(), hostName.c_str()).refusal != Refusal::notFound;
+      };
+      if (made(spelling) || (otherSpelling && made(*otherSpelling))) {
         if (auto refusal = rescan(directory); refusal != Refusal::none)
           return refused<DosName>(refusal);
         fresh = true;
@@ -127,7 +143,7 @@ Answer<DosName> DosDisk::resolve(DosDirectory& directory, const NamePart& part) 
   // never cut (its cut may name another file) and would be created in full.
   if (part.fits) {
     return {Refusal::none,
-            DosName{part.cut, cp850::toUtf8(part.cut), false, false, EntryKind::file}};
+            DosName{part.cut, names.spelling(part.cut), false, false, EntryKind::file}};
   }
   return {Refusal::none, DosName{"", spelling, false, false, EntryKind::file}};
 }
@@ -231,7 +247,7 @@ bool DosDisk::hasCaseTwin(const std::string& directoryHostPath, std::string_view
   const auto table = tables_.find(directoryHostPath);
   if (table == tables_.end()) return false;
   // A name the code page cannot show has an alias of its own, which no twin shares.
-  const auto shown = cp850::fromUtf8(hostName);
+  const auto shown = drives_.names().read(hostName);
   return shown && table->second.countPresentIgnoringCase(upperCase(*shown)) > 1;
 }
 

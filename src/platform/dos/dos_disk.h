@@ -133,7 +133,9 @@ class DosDisk {
   std::string currentDirectory(char drive);
 
  private:
-  AliasTable& tableOf(const std::string& hostPath) { return tables_[hostPath]; }
+  AliasTable& tableOf(const std::string& hostPath) {
+    return tables_.try_emplace(hostPath, drives_.names()).first->second;
+  }
   // As find, with links and the like answered as entries of kind other.
   Answer<DosName> resolve(DosDirectory& directory, const NamePart& part);
   Refusal rescan(DosDirectory& directory, std::function<void(std::size_t)> progress = {});

@@ -2,32 +2,25 @@
 
 #include <array>
 
-#include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 
 namespace fp::disk {
 namespace {
 
-constexpr std::string_view kForbidden = "\"+,/:;<=>[\\]|";
-
-// One character of a host name in code page 850, or nothing for an invalid UTF-8 sequence or a
-// character that the code page lacks; `at` moves past what was read (one byte when the sequence
-// is not well formed, the whole sequence when it is but stands for no character).
-std::optional<std::uint8_t> nextCharacter(std::string_view utf8, std::size_t& at) {
-  const auto lead = static_cast<std::uint8_t>(utf8[at]);
-  if (lead < 0x80) {  // ASCII is the same in code page 850; most names are nothing else
-    ++at;
-    return lead;
-  }
-  const cp850::Utf8Sequence sequence = cp850::readUtf8(utf8.substr(at));
-  at += sequence.wellFormed ? sequence.length : 1;
-  return sequence.character ? cp850::fromUnicode(*sequence.character) : std::nullopt;
-}
+// The codes no name part may hold, as a table: every character of every name passes here.
+constexpr std::array<bool, 256> kForbidden = [] {
+  std::array<bool, 256> forbidden{};
+  for (int code = 0; code < 32; ++code) forbidden[code] = true;
+  forbidden[127] = true;
+  for (char ch : std::string_view("\"+,/:;<=>[\\]|"))
+    forbidden[static_cast<unsigned char>(ch)] = true;
+  return forbidden;
+}();
 
 }  // namespace
 
 bool isForbiddenNameChar(std::uint8_t code) {
-  return code < 32 || code == 127 || kForbidden.find(static_cast<char>(code)) != kForbidden.npos;
+  return kForbidden[code];
 }
 
 bool isDeviceName(std::string_view base) {
@@ -58,18 +51,21 @@ bool isShortName(std::string_view name) {
   return !isDeviceName(base);
 }
 
-std::optional<std::string> naturalShortName(std::string_view hostName) {
+std::optional<std::string> naturalShortName(std::string_view hostName,
+                                            const cp850::NameCharset& names) {
   // Twelve characters at most, none longer than three bytes in UTF-8 (code page 850 has no
   // character beyond U+FFFF): longer host names are no short names, whatever they hold.
   if (hostName.empty() || hostName.size() > 36) return std::nullopt;
-  auto text = cp850::fromUtf8(hostName);
+  // Nor is a name of plain ASCII longer than twelve bytes: most long names end here, undecoded.
+  if (hostName.size() > 12 && cp850::NameCharset::isAscii(hostName)) return std::nullopt;
+  auto text = names.read(hostName);
   if (!text) return std::nullopt;
   std::string upper = upperCase(*text);
   if (!isShortName(upper)) return std::nullopt;
   return upper;
 }
 
-AliasBasis aliasBasis(std::string_view hostName) {
+AliasBasis aliasBasis(std::string_view hostName, const cp850::NameCharset& names) {
   // The extension follows the last dot, unless that dot ends the name or only dots and blanks
   // stand before it (".profile" has no extension: its base is PROFILE). Dots and blanks are
   // single bytes that no UTF-8 sequence holds, so the bytes tell where they stand.
@@ -79,14 +75,15 @@ AliasBasis aliasBasis(std::string_view hostName) {
     dot = std::string_view::npos;
   // One code page 850 character (or "_") per host character, upper-cased, blanks and dots
   // dropped, every character that a DOS name cannot hold as "_"; only as many as the basis
-  // keeps are decoded.
+  // keeps are decoded, in the way the whole name reads.
+  const auto reading = names.readingOf(hostName);
   const auto take = [&](std::string_view part, std::size_t most, std::string& out) {
-    for (std::size_t at = 0; at < part.size() && out.size() < most;) {
-      const auto code = nextCharacter(part, at);
+    names.readEach(part, reading, [&](std::optional<std::uint8_t> code) {
       const std::uint8_t upper = code ? upperCase(*code) : '_';
-      if (upper == ' ' || upper == '.') continue;
-      out += isForbiddenNameChar(upper) || isWildcard(upper) ? '_' : static_cast<char>(upper);
-    }
+      if (upper != ' ' && upper != '.')
+        out += isForbiddenNameChar(upper) || isWildcard(upper) ? '_' : static_cast<char>(upper);
+      return out.size() < most;
+    });
   };
   AliasBasis basis;
   take(hostName.substr(0, dot), 8, basis.base);

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 
 namespace fp::disk {
@@ -10,29 +9,27 @@ namespace {
 
 constexpr char kLastLetter = 'Z';
 
-// A label or network name as the drive list shows it: code page 850 (a character the code page
-// lacks becomes "_"), upper case. Brackets become "_" too: the lists drop everything from "["
-// to "]" from a drive value, so a bracket in the name would cut the value's drive apart.
-std::string shownText(std::string_view host) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < host.size()) {
-    std::size_t length = 1;
-    while (at + length < host.size() &&
-           (static_cast<unsigned char>(host[at + length]) & 0xC0) == 0x80) {
-      ++length;
-    }
-    auto code = cp850::fromUtf8(host.substr(at, length));
-    const bool shown = code && code->size() == 1 && (*code)[0] != '[' && (*code)[0] != ']';
-    out += shown ? (*code)[0] : '_';
-    at += length;
-  }
+// A label, network name or mount point's name as the drive list shows it: code page 850 (a
+// character the code page lacks becomes "_"), upper case. Brackets become "_" too: the lists
+// drop everything from "[" to "]" from a drive value, so a bracket in the name would cut the
+// value's drive apart.
+std::string shownText(const cp850::NameCharset& names, std::string_view host) {
+  std::string out = names.readReplacing(host, '_');
+  for (char& ch : out)
+    if (ch == '[' || ch == ']') ch = '_';
   return upperCase(out);
+}
+
+// The last part of a mount point: "BACKUP" of /mnt/backup/, nothing of /.
+std::string_view lastPart(std::string_view root) {
+  while (!root.empty() && root.back() == '/') root.remove_suffix(1);
+  return root.substr(root.rfind('/') + 1);
 }
 
 }  // namespace
 
-DriveTable::DriveTable(DriveSource& source, HostIo& io) : source_(source), io_(io) {
+DriveTable::DriveTable(DriveSource& source, HostIo& io, cp850::NameCharset names)
+    : source_(source), io_(io), names_(names) {
   workingDirectory_ = source_.workingDirectory();
   refresh();
 }
@@ -72,11 +69,14 @@ Drive* DriveTable::findDrive(char letter) {
   return const_cast<Drive*>(std::as_const(*this).find(letter));
 }
 
-std::string DriveTable::driveValue(const Drive& drive) {
+std::string DriveTable::driveValue(const Drive& drive) const {
   std::string value{drive.letter, ':'};
-  if (!drive.mounted || drive.spec.kind == DriveKind::removable || drive.spec.label.empty())
-    return value;
-  std::string shown = shownText(drive.spec.label);
+  if (!drive.mounted || drive.spec.kind == DriveKind::removable) return value;
+  // C: is the host's root, whose mount point has no last part.
+  const bool labelled = !drive.spec.label.empty() || drive.spec.kind == DriveKind::network ||
+                        drive.letter == kCurrentDrive;
+  std::string shown =
+      shownText(names_, labelled ? std::string_view(drive.spec.label) : lastPart(drive.spec.root));
   if (drive.spec.kind == DriveKind::fixed) std::erase(shown, '.');
   if (!shown.empty()) value += " [" + shown + "]";
   return value;

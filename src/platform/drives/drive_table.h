@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/name_charset.h"
 #include "platform/drives/medium.h"
 #include "platform/host/host_io.h"
 
@@ -60,7 +61,9 @@ struct Drive {
 
 class DriveTable {
  public:
-  DriveTable(DriveSource& source, HostIo& io);
+  // The host's names on these drives (file names, labels, mount points) are read in `names`,
+  // the charset of the program's locale.
+  DriveTable(DriveSource& source, HostIo& io, cp850::NameCharset names = {});
 
   // Reads the source again (the drive list does so whenever it enumerates the drives): drives
   // that left are not ready, new mount points take new letters, and a root is taken afresh
@@ -73,9 +76,13 @@ class DriveTable {
 
   // The drive value a drive list shows: "C:", "D: [LABEL]" for a labelled fixed disk (the
   // label upper-cased, without dots), "N: [SOURCE]" for a network drive, the letter alone for a
-  // removable one or one not mounted now. Code page 850; brackets in a label become "_", since
-  // the lists drop bracketed text from a drive value.
-  static std::string driveValue(const Drive& drive);
+  // removable one or one not mounted now. A fixed disk without a label shows the last part of
+  // its mount point in its place ("E: [BACKUP]" for /mnt/backup): the letter alone would not
+  // tell which mount it is. Code page 850; brackets in a label become "_", since the lists drop
+  // bracketed text from a drive value.
+  std::string driveValue(const Drive& drive) const;
+
+  const cp850::NameCharset& names() const { return names_; }
 
   // Opens the drive's root: notReady when nothing is mounted there, or when it is no longer the
   // directory that the table took and the source cannot vouch for what is there now;
@@ -97,6 +104,7 @@ class DriveTable {
 
   DriveSource& source_;
   HostIo& io_;
+  cp850::NameCharset names_;
   std::vector<Drive> drives_;
   char nextLetter_ = kCurrentDrive;
   std::string workingDirectory_;

@@ -282,5 +282,21 @@ TEST(AliasTable, GivesTheNamesThatThePlainRulesGiveFirstAndOnLaterListings) {
   }
 }
 
+// A first listing of thousands of new names, as a large directory has, sorted by other means
+// than a few hundred are: the same names as the plain rules give.
+TEST(AliasTable, AListingOfThousandsOfNewNamesGetsTheNamesThePlainRulesGive) {
+  std::mt19937 random(23);  // NOLINT(cert-msc51-cpp): the same directory every run
+  std::vector<std::string> names;
+  while (names.size() < 6000) {
+    const auto more = generatedDirectory(random);
+    names.insert(names.end(), more.begin(), more.end());
+  }
+  AliasTable table;
+  PlainNames plain;
+  table.update(listingOf(names));
+  plain.update(names);
+  EXPECT_EQ(everyName(table, plain.names()), plain.names());
+}
+
 }  // namespace
 }  // namespace fp::disk

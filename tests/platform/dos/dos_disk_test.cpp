@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/fixed_drive_source.h"
+#include "support/latin1_names.h"
 #include "support/temp_drives.h"
 
 namespace fp::disk {
@@ -76,6 +77,60 @@ TEST(DosDisk, ResolvesShortNamesAliasesAndLongNamesTypedInFull) {
   auto file = drives.disk().openDirectory(
       'C', std::vector<NamePart>{part("MYDOCU~1"), part("VERYLO~1.TXT")});
   EXPECT_EQ(file.refusal, Refusal::pathNotFound) << "a file is no directory";
+}
+
+// Names read in the locale's charset: in a Latin-1 locale a name of Latin-1 bytes shows as
+// itself where it is an 8.3 name and is found by what is typed; a UTF-8 name still reads as
+// UTF-8; a byte that the set has no character for is as a character no name may hold. In a
+// UTF-8 locale the Latin-1 names have aliases.
+TEST(DosDisk, NamesAreReadInTheLocalesCharset) {
+  const auto write = [](TempDrives& drives) {
+    drives.write('C', "r\xE9sum\xE9.txt", "latin-1");
+    drives.write('C', "caf\xC3\xA9.txt", "utf-8");
+    drives.write('C', "na\xEFve long name.txt", "long");
+    drives.write('C', "x\x85.txt", "a C1 control in Latin-1");
+  };
+  const struct {
+    const char* what;
+    cp850::NameCharset names;
+    Names listed;
+    const char* typedLatin1;  // as the user types the Latin-1 name
+  } cases[] = {
+      {"Latin-1",
+       fp::testing::latin1Names(),
+       {"CAF\x90.TXT", "NA\xD8VEL~1.TXT", "R\x90SUM\x90.TXT", "X_~1.TXT"},
+       "r\x82sum\x82.txt"},
+      {"UTF-8", {}, {"CAF\x90.TXT", "NA_VEL~1.TXT", "R_SUM_~1.TXT", "X_~1.TXT"}, "R_SUM_~1.TXT"},
+  };
+  for (const auto& c : cases) {
+    TempDrives drives({}, "", c.names);
+    write(drives);
+    EXPECT_EQ(filesIn(drives.disk(), 'C', {}), c.listed) << c.what;
+    auto root = drives.disk().openRoot('C');
+    for (const char* typed : {c.typedLatin1, c.listed[2].c_str()}) {
+      auto name = drives.disk().find(root.value, part(typed));
+      ASSERT_TRUE(name.ok()) << c.what << ": " << typed;
+      EXPECT_EQ(name.value.hostName, "r\xE9sum\xE9.txt") << c.what << ": " << typed;
+    }
+    EXPECT_EQ(drives.disk().find(root.value, part("caf\x82.txt")).value.hostName, "caf\xC3\xA9.txt")
+        << c.what;
+  }
+}
+
+// Where a Latin-1 name and a UTF-8 name spell the same text they are twins to the DOS view:
+// the first in byte order shows as the 8.3 name, and the text typed leads to it alone.
+TEST(DosDisk, ALatin1NameAndItsUtf8SpellingAreTwins) {
+  TempDrives drives({}, "", fp::testing::latin1Names());
+  drives.write('C', "r\xE9sum\xE9.txt", "latin-1");
+  drives.write('C', "r\xC3\xA9sum\xC3\xA9.txt", "utf-8");
+  EXPECT_EQ(filesIn(drives.disk(), 'C', {}), (Names{"R\x90SUM\x90.TXT", "R\x90SUM\x90~1.TXT"}));
+  auto root = drives.disk().openRoot('C');
+  for (const char* typed : {"r\x82sum\x82.txt", "R\x90SUM\x90.TXT"})
+    EXPECT_EQ(drives.disk().find(root.value, part(typed)).value.hostName,
+              "r\xC3\xA9sum\xC3\xA9.txt")
+        << typed;
+  EXPECT_EQ(drives.disk().find(root.value, part("R\x90SUM\x90~1.TXT")).value.hostName,
+            "r\xE9sum\xE9.txt");
 }
 
 TEST(DosDisk, AnAliasWhoseFileWentLeadsToNothing) {
@@ -170,8 +225,9 @@ TEST(DriveTable, DriveValuesShowLabelsAndNetworkNames) {
                      {DriveKind::fixed, ""}});
   Names values;
   for (const Drive& drive : drives.table().drives())
-    values.push_back(DriveTable::driveValue(drive));
-  EXPECT_EQ(values, (Names{"C:", "D: [DATADISK]", "E:", "F: [SERVER:/EXPORT/HOME]", "G:"}));
+    values.push_back(drives.table().driveValue(drive));
+  // G:, a fixed disk without a label, by the last part of its mount point (here its letter).
+  EXPECT_EQ(values, (Names{"C:", "D: [DATADISK]", "E:", "F: [SERVER:/EXPORT/HOME]", "G: [G]"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/drives/mount_drive_source.h"
 #include "platform/host/posix_host_io.h"
 #include "support/fixed_drive_source.h"
+#include "support/latin1_names.h"
 #include "support/temp_dir.h"
 
 namespace fp::disk {
@@ -40,8 +41,26 @@ class SampleMounts final : public DriveSource {
 
 Names valuesOf(const DriveTable& table) {
   Names values;
-  for (const Drive& drive : table.drives()) values.push_back(DriveTable::driveValue(drive));
+  for (const Drive& drive : table.drives()) values.push_back(table.driveValue(drive));
   return values;
+}
+
+// The letter alone would not tell which mount a fixed disk without a label is: the last part of
+// its mount point stands where the label would, read in the locale's charset as labels are.
+TEST(DriveTable, AFixedDiskWithoutALabelShowsTheLastPartOfItsMountPoint) {
+  FixedDriveSource source({{"/", DriveKind::fixed, ""},
+                           {"/mnt/backup", DriveKind::fixed, ""},
+                           {"/media/ana/STICK", DriveKind::removable, ""},
+                           {"/mnt/old.disk[2]", DriveKind::fixed, ""},
+                           {"/mnt/r\xE9serve", DriveKind::fixed, ""},
+                           {"/mnt/x", DriveKind::fixed, "Caf\xC3\xA9"},
+                           {"/mnt/server", DriveKind::network, "srv:/export"}},
+                          "/");
+  PosixHostIo io;
+  EXPECT_EQ(valuesOf(DriveTable(source, io)),
+            (Names{"C:", "D: [BACKUP]", "E:", "F: [OLDDISK_2_]", "G: [R_SERVE]", "H: [CAF\x90]",
+                   "I: [SRV:/EXPORT]"}));
+  EXPECT_EQ(valuesOf(DriveTable(source, io, fp::testing::latin1Names())).at(4), "G: [R\x90SERVE]");
 }
 
 TEST(DriveTable, LettersStayWithTheirMountPointsForTheWholeRun) {
