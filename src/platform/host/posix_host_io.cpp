@@ -339,10 +339,10 @@ std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
     }
   }
   // A long run goes on its way to the disk at once rather than when the sync asks for it, so
-  // that the disk writes while the next runs are copied. Only a start: the sync still waits for
-  // all of it and reports what failed.
+  // that the disk writes while the next runs are copied. Only a start, made by the starter's
+  // thread: the sync still waits for all of it and reports what failed.
   if (n > 0 && static_cast<std::size_t>(n) >= kWritebackFrom) {
-    (void)::sync_file_range(file, static_cast<off_t>(run.front().offset), n, SYNC_FILE_RANGE_WRITE);
+    writeback_.start(file, run.front().offset, n);
   }
   // The byte count back to the writes: those it covers were made in full; the one where it
   // stopped stored fewer bytes than asked, and those behind it were not made.
@@ -361,6 +361,7 @@ std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
 }
 
 Refusal PosixHostIo::sync(Fd file) {
+  writeback_.forget(file);  // the sync writes whatever is still to start
   for (;;) {
     if (::fdatasync(file) == 0) return Refusal::none;
     if (errno != EINTR) return refusalFromErrno(errno);
@@ -380,6 +381,7 @@ Refusal PosixHostIo::syncDirectory(Fd directory) {
 }
 
 Refusal PosixHostIo::close(Fd fd) {
+  writeback_.forget(fd);  // no start may reach the number once it is another file's
   // On Linux the descriptor is gone whatever close answers; a failure means data may be lost.
   if (::close(fd) == 0) return Refusal::none;
   return errno == EINTR ? Refusal::deviceError : refusalFromErrno(errno);
