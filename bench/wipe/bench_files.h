@@ -161,25 +161,31 @@ inline void readThrough(const fs::path& file) {
 }
 
 // The file in the state a round measures: warm, all its pages cached; cold, none of them, and
-// nothing else evicted. Checked, so that a cold figure is never one of a file still cached.
-inline void putInCache(const fs::path& file, bool warm) {
+// nothing else evicted. Answers the share cached, from mincore: a cold file still cached ends
+// the bench, as its figure would be no cold one; a warm file that the machine's memory cannot
+// hold whole (others' work needs it too) is read again, and what it keeps is told.
+inline double putInCache(const fs::path& file, bool warm) {
   if (warm) {
-    readThrough(file);
-  } else {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("open " + file.string());
-    // Only clean pages can be dropped: the sync first.
-    if (fdatasync(fd) != 0) fail("fdatasync " + file.string());
-    errno = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    if (errno != 0) fail("posix_fadvise " + file.string());
-    close(fd);
+    double share = 0;
+    for (int tries = 0; tries < 3 && share < 1.0; ++tries) {
+      readThrough(file);
+      share = residentShare(file);
+    }
+    return share;
   }
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("open " + file.string());
+  // Only clean pages can be dropped: the sync first.
+  if (fdatasync(fd) != 0) fail("fdatasync " + file.string());
+  errno = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  if (errno != 0) fail("posix_fadvise " + file.string());
+  close(fd);
   const double share = residentShare(file);
-  if (share != (warm ? 1.0 : 0.0)) {
+  if (share != 0.0) {
     errno = 0;
-    fail(file.string() + ": " + std::to_string(share * 100) + " % of its pages cached, not " +
-         (warm ? "all" : "none"));
+    fail(file.string() + ": " + std::to_string(share * 100) + " % of its pages still cached");
   }
+  return share;
 }
 
 // A program's file on the PATH, as execvp finds it.

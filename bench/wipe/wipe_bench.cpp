@@ -27,6 +27,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -160,6 +161,12 @@ void printAims(std::uint64_t size, double wipe, double dd) {
               wipe <= most * dd ? "met" : "missed", wipe / dd);
 }
 
+// A warm file that the machine's memory could not hold whole in some round.
+void printCached(double leastCached) {
+  if (leastCached < 1)
+    std::printf("  warm, but only %.1f %% of the file cached in some round\n", leastCached * 100);
+}
+
 void printLoad() {
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) == 3) {
@@ -219,8 +226,9 @@ int main(int argc, char** argv) {
     for (const bool warm : {true, false}) {
       std::printf("\n%s, %s, median of %d\n", sizeName(size).c_str(), warm ? "warm" : "cold",
                   rounds);
+      double leastCached = 1;
       const Ready ready = [&] {
-        putInCache(file, warm);
+        leastCached = std::min(leastCached, putInCache(file, warm));
         readPrograms(programs);
       };
       std::vector<std::vector<Figures>> figures(methods.size());
@@ -250,6 +258,7 @@ int main(int argc, char** argv) {
       for (std::size_t i = 1; i < methods.size(); ++i)
         printRow(methods[i].name, medianOf(i, &Figures::toEnd));
       printAims(size, wipe, dd);
+      printCached(leastCached);
       printLoad();
     }
   }

@@ -15,6 +15,7 @@
 //   wipe_overwrite_bench [size ...]   sizes such as 4K, 1M, 64M, 1G; 4K 1M 64M 1G 4G by default
 //   FILEPURGE_BENCH_QUICK=1           4 KiB and 1 MiB, one round each
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -172,11 +173,12 @@ int main(int argc, char** argv) {
       // passing load on the machine spreads over all of them; each figure is a method's median.
       std::vector<std::vector<double>> times(methods.size());
       std::vector<double> freed;  // the wipe with the freeing of the blocks
+      double leastCached = 1;
       for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < methods.size(); ++k) {
           const std::size_t i = (static_cast<std::size_t>(round) + k) % methods.size();
           writeFile(file, size);
-          putInCache(file, warm);
+          leastCached = std::min(leastCached, putInCache(file, warm));
           readPrograms(programs);
           const double total = secondsOf([&] { methods[i].run(file, size); });
           if (i == wipeAt) {
@@ -206,6 +208,9 @@ int main(int argc, char** argv) {
       double wipeMean = 0;
       for (const double t : times[wipeAt]) wipeMean += t / rounds;
       printSpent(timedIo, rounds, wipeMean);
+      if (leastCached < 1)
+        std::printf("  warm, but only %.1f %% of the file cached in some round\n",
+                    leastCached * 100);
     }
   }
   std::printf("\n1999-byte file, its overwrite before the sync: %.1f us (median)\n",
