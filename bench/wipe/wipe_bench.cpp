@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
       for (std::size_t i = 1; i < methods.size(); ++i)
         printRow(methods[i].name, medianOf(i, &Figures::toEnd));
       printAims(size, wipe, dd);
-      printCached(leastCached);
+      if (warm) printCached(leastCached);
       printLoad();
     }
   }

@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
       double wipeMean = 0;
       for (const double t : times[wipeAt]) wipeMean += t / rounds;
       printSpent(timedIo, rounds, wipeMean);
-      if (leastCached < 1)
+      if (warm && leastCached < 1)
         std::printf("  warm, but only %.1f %% of the file cached in some round\n",
                     leastCached * 100);
     }
