@@ -102,6 +102,16 @@ inline double median(std::vector<double> values) {
   return *middle;
 }
 
+// The method that runs `k`th in `round` of `count`: the rows of a balanced Latin square
+// (0, 1, n-1, 2, n-2, ... turned by one each round), so that over `count` rounds every method
+// runs once in each place and follows each other method once. A method's figure then carries no
+// fixed predecessor's leftovers (a deleted file's blocks still being trimmed, a cache filled).
+inline std::size_t methodAt(int round, std::size_t k, std::size_t count) {
+  const std::size_t half = (k + 1) / 2;
+  const std::size_t first = k == 0 ? 0 : k % 2 == 1 ? half : count - half;
+  return (first + static_cast<std::size_t>(round)) % count;
+}
+
 inline double secondsOf(const std::function<void()>& run) {
   const auto start = std::chrono::steady_clock::now();
   run();
@@ -194,7 +204,7 @@ inline fs::path onPath(const std::string& name) {
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
   for (std::size_t from = 0; from <= dirs.size();) {
     const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-    const fs::path candidate = fs::path(dirs.substr(from, to - from)) / name;
+    fs::path candidate = fs::path(dirs.substr(from, to - from)) / name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     from = to + 1;
   }

@@ -3,9 +3,9 @@
 // same followed by `rm`, and `shred -n 0 -z -u`, each started as a process and timed to its end
 // (its start counted: a user of dd waits for it too). Every method meets a fresh file of the
 // same size, made durable just before it, warm (all its pages cached) or cold (none of them,
-// and nothing else evicted: bench_files.h). The order of the methods turns by one from round
-// to round, so that neither a passing load nor the disk's state after one method always falls
-// on the same one; each figure is a method's median.
+// and nothing else evicted: bench_files.h). The order of the methods changes from round to
+// round (methodAt), so that neither a passing load nor the disk's state after one method always
+// falls on the same one; each figure is a method's median.
 //
 // The program is driven as a person would: started in the bench directory, its caution box
 // closed, TARGET.BIN typed, WIPE pressed, and OK pressed only once the warning has stood for
@@ -146,17 +146,11 @@ struct Method {
   std::function<Figures(const fs::path& file, std::uint64_t size, const Ready& ready)> run;
 };
 
+// The aims, to the message: files up to 1 MiB at most as long as dd, 1 GiB at most 0.85 times
+// dd, 4 GiB at most as long as dd; other sizes have none.
 void printAims(std::uint64_t size, double wipe, double dd) {
-  double most = 0;
-  if (size <= kMiB) {
-    most = 1.0;
-  } else if (size == kGiB) {
-    most = 0.85;
-  } else if (size == 4 * kGiB) {
-    most = 1.0;
-  } else {
-    return;
-  }
+  const double most = size <= kMiB || size == 4 * kGiB ? 1.0 : size == kGiB ? 0.85 : 0.0;
+  if (most == 0.0) return;
   std::printf("  aim, to the message at most %.2fx dd: %s (%.2fx)\n", most,
               wipe <= most * dd ? "met" : "missed", wipe / dd);
 }
@@ -192,6 +186,7 @@ int main(int argc, char** argv) {
               fileSystemName(dir), quickMode() ? "; quick: one round" : "");
   const double start = median([] {
     std::vector<double> t;
+    t.reserve(21);
     for (int i = 0; i < 21; ++i) t.push_back(secondsOf([] { runProgram({"true"}); }));
     return t;
   }());
@@ -234,7 +229,7 @@ int main(int argc, char** argv) {
       std::vector<std::vector<Figures>> figures(methods.size());
       for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < methods.size(); ++k) {
-          const std::size_t i = (static_cast<std::size_t>(round) + k) % methods.size();
+          const std::size_t i = methodAt(round, k, methods.size());
           writeFile(file, size);
           figures[i].push_back(methods[i].run(file, size, ready));
           fs::remove(file);

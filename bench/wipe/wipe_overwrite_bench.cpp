@@ -8,8 +8,8 @@
 // figure runs to where the removal message is shown, and a row below it adds the freeing of the
 // file's blocks, which the program waits for before it ends (and which `rm` does after dd). A
 // warm file has its pages cached; a cold one has none of them cached, and nothing else is
-// evicted (bench_files.h). Each figure is the median of its rounds, the methods' order turning
-// by one from round to round. Last, the overwrite of a 1999-byte file (its 1999 single-byte
+// evicted (bench_files.h). Each figure is the median of its rounds, the methods' order changing
+// from round to round (methodAt). Last, the overwrite of a 1999-byte file (its 1999 single-byte
 // writes through the file services, before the sync).
 //
 //   wipe_overwrite_bench [size ...]   sizes such as 4K, 1M, 64M, 1G; 4K 1M 64M 1G 4G by default
@@ -169,14 +169,14 @@ int main(int argc, char** argv) {
                   rounds);
       fp::bench::TimedHostIo timedIo(io);
       timed = &timedIo;
-      // Rounds of every method in turn, the first of each round one further on, so that a
-      // passing load on the machine spreads over all of them; each figure is a method's median.
+      // Rounds of every method in turn, in another order each round, so that a passing load on
+      // the machine spreads over all of them; each figure is a method's median.
       std::vector<std::vector<double>> times(methods.size());
       std::vector<double> freed;  // the wipe with the freeing of the blocks
       double leastCached = 1;
       for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < methods.size(); ++k) {
-          const std::size_t i = (static_cast<std::size_t>(round) + k) % methods.size();
+          const std::size_t i = methodAt(round, k, methods.size());
           writeFile(file, size);
           leastCached = std::min(leastCached, putInCache(file, warm));
           readPrograms(programs);
