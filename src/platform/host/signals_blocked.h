@@ -1,7 +1,8 @@
 #pragma once
 // Blocks, for as long as it lives, every signal that another thread can take in the caller's
 // place; the faults a thread makes itself stay with it. A helper thread started under it keeps
-// the process's signals off itself, so that they are all handled on the main thread.
+// the process's signals off itself, so that they are all handled on the main thread (as the
+// background closer's thread does).
 
 #include <pthread.h>
 
