@@ -27,6 +27,7 @@ WritebackStarter::~WritebackStarter() {
 
 void WritebackStarter::start(const Fd file, const std::int64_t offset, const std::int64_t length) {
   bool here = false;
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (!thread_.joinable() && !noThread_) {
@@ -40,20 +41,18 @@ void WritebackStarter::start(const Fd file, const std::int64_t offset, const std
     here = noThread_;
     if (!here) {
       // A run that follows the last one waiting joins it: one start for both, and a thread
-      // that falls behind the copying catches up.
+      // that falls behind the copying catches up. A run elsewhere leaves the last one ready.
       if (!waiting_.empty() && waiting_.back().file == file &&
           waiting_.back().offset + waiting_.back().length == offset) {
         waiting_.back().length += length;
       } else {
         waiting_.push_back({file, offset, length});
       }
+      wake = ready();
     }
   }
-  if (here) {
-    start_(file, offset, length);
-    return;
-  }
-  changed_.notify_all();
+  if (here) start_(file, offset, length);
+  if (wake) changed_.notify_all();
 }
 
 void WritebackStarter::forget(const Fd file) {
@@ -62,10 +61,14 @@ void WritebackStarter::forget(const Fd file) {
   changed_.wait(lock, [&] { return startingOn_ != file; });
 }
 
+bool WritebackStarter::ready() const {
+  return !waiting_.empty() && (waiting_.size() > 1 || waiting_.front().length >= kBatch);
+}
+
 void WritebackStarter::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return !waiting_.empty() || ending_; });
+    changed_.wait(lock, [this] { return ready() || ending_; });
     if (ending_) return;
     const Range range = waiting_.front();
     waiting_.pop_front();

@@ -3,9 +3,11 @@
 // overwrite goes faster when the disk writes one run while the next is copied; starting that
 // writeback (sync_file_range) builds and queues the run's requests, which on a fast disk is a
 // third of the copy's own time. Here the writing thread only hands the range over and goes on
-// copying. The writes themselves are made by the caller, in the call that asked for them; this
-// only moves pages already written on their way sooner. What it starts is never reported: the
-// file's sync waits for all of it and tells what failed.
+// copying; runs that follow each other are joined until they hold kBatch bytes, so that the
+// disk gets them in long requests and the thread makes few calls. The writes themselves are
+// made by the caller, in the call that asked for them; this only moves pages already written
+// on their way sooner. What it starts is never reported: the file's sync waits for all of it,
+// writes what was never started, and tells what failed.
 //
 //   WritebackStarter writeback;
 //   writeback.start(fd, offset, written);   // returns at once
@@ -29,6 +31,10 @@ class WritebackStarter {
   using Start = std::function<void(Fd file, std::int64_t offset, std::int64_t length)>;
   static void startOnHost(Fd file, std::int64_t offset, std::int64_t length);
 
+  // A range is started once it holds this many bytes, or once a range that does not follow
+  // it is handed.
+  static constexpr std::int64_t kBatch = std::int64_t{8} << 20;
+
   explicit WritebackStarter(Start start = &startOnHost) : start_(std::move(start)) {}
   WritebackStarter(const WritebackStarter&) = delete;
   WritebackStarter& operator=(const WritebackStarter&) = delete;
@@ -51,6 +57,8 @@ class WritebackStarter {
     std::int64_t length;
   };
   void work();
+  // Whether the first range waiting is to be started now.
+  bool ready() const;
 
   const Start start_;
   std::mutex mutex_;

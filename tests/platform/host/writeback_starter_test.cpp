@@ -75,19 +75,20 @@ class GatedStarts {
   sigset_t mask_{};
 };
 
-constexpr std::int64_t kMiB = 1 << 20;
+// Runs as long as the starter's batch, each started on its own unless joined.
+constexpr std::int64_t kRun = WritebackStarter::kBatch;
 
 TEST(WritebackStarter, StartsWhatIsHandedAwayFromTheCallerAndJoinsRunsThatFollowEachOther) {
   GatedStarts gate;
   {
     WritebackStarter starter(gate.start());
     // The first start waits at the closed gate: handing the others over must not wait for it.
-    starter.start(10, 0, kMiB);
+    starter.start(10, 0, kRun);
     gate.waitUntilUnderWay();
-    starter.start(10, kMiB, kMiB);
-    starter.start(10, 2 * kMiB, kMiB);  // follows the one before: joined to it
-    starter.start(11, 0, kMiB);
-    starter.start(10, 5 * kMiB, kMiB);  // a gap: a start of its own
+    starter.start(10, kRun, kRun);
+    starter.start(10, 2 * kRun, kRun);  // follows the one before: joined to it
+    starter.start(11, 0, kRun);
+    starter.start(10, 5 * kRun, kRun);  // a gap: a start of its own
     EXPECT_TRUE(gate.started().empty());
     gate.open();
     starter.forget(10);
@@ -96,12 +97,12 @@ TEST(WritebackStarter, StartsWhatIsHandedAwayFromTheCallerAndJoinsRunsThatFollow
   }
   const std::vector<Started> started = gate.started();
   ASSERT_FALSE(started.empty());
-  EXPECT_EQ(started.front(), Started(10, 0, kMiB));
+  EXPECT_EQ(started.front(), Started(10, 0, kRun));
   EXPECT_NE(gate.thread(), std::this_thread::get_id());
   // Every start the thread made lies within what was handed, and the joined run is one start.
   for (const auto& s : started)
-    EXPECT_TRUE(s == Started(10, 0, kMiB) || s == Started(10, kMiB, 2 * kMiB) ||
-                s == Started(11, 0, kMiB) || s == Started(10, 5 * kMiB, kMiB));
+    EXPECT_TRUE(s == Started(10, 0, kRun) || s == Started(10, kRun, 2 * kRun) ||
+                s == Started(11, 0, kRun) || s == Started(10, 5 * kRun, kRun));
   // The thread takes none of the process's signals, which the main thread handles.
   const sigset_t mask = gate.mask();
   for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGIO, SIGRTMIN})
@@ -114,11 +115,11 @@ TEST(WritebackStarter, AForgottenFileGetsNoStartAfterwardsAndForgettingWaitsForT
   GatedStarts gate;
   WritebackStarter starter(gate.start());
   // The thread is held in a start of file 11; what waits for file 10 is dropped at once.
-  starter.start(11, 0, kMiB);
+  starter.start(11, 0, kRun);
   gate.waitUntilUnderWay();
-  starter.start(10, 0, kMiB);
-  starter.start(12, 0, kMiB);
-  starter.start(10, 4 * kMiB, kMiB);
+  starter.start(10, 0, kRun);
+  starter.start(12, 0, kRun);
+  starter.start(10, 4 * kRun, kRun);
   starter.forget(10);
   // Forgetting 11 must wait while its start is under way: were the descriptor closed now, the
   // start would reach a number the host may have given to another file.
