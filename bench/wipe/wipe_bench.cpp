@@ -236,23 +236,31 @@ int main(int argc, char** argv) {
           syncDirectory(dir);
         }
       }
-      const auto medianOf = [&](std::size_t i, double Figures::*which) {
+      // A figure, and the spread of its rounds: on a shared machine the spread says how far
+      // the median can be trusted.
+      struct Summary {
+        double median, least, most;
+      };
+      const auto summaryOf = [&](std::size_t i, double Figures::*which) {
         std::vector<double> values;
+        values.reserve(figures[i].size());
         for (const Figures& f : figures[i]) values.push_back(f.*which);
-        return median(values);
+        const auto [least, most] = std::minmax_element(values.begin(), values.end());
+        return Summary{median(values), *least, *most};
       };
-      const double dd = medianOf(ddAt, &Figures::toEnd);
-      const double shred = medianOf(shredAt, &Figures::toEnd);
-      const auto printRow = [&](const std::string& name, double time) {
-        std::printf("  %-30s %9.4f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred\n", name.c_str(), time,
-                    static_cast<double>(size) / kMiB / time, time / dd, time / shred);
+      const double dd = summaryOf(ddAt, &Figures::toEnd).median;
+      const double shred = summaryOf(shredAt, &Figures::toEnd).median;
+      const auto printRow = [&](const std::string& name, Summary time) {
+        std::printf("  %-30s %9.4f s  %8.1f MiB/s   %5.2fx dd   %5.2fx shred   (%.4f to %.4f s)\n",
+                    name.c_str(), time.median, static_cast<double>(size) / kMiB / time.median,
+                    time.median / dd, time.median / shred, time.least, time.most);
       };
-      const double wipe = medianOf(0, &Figures::toMessage);
+      const Summary wipe = summaryOf(0, &Figures::toMessage);
       printRow("filepurge, OK to the message", wipe);
-      printRow("  to its end, blocks freed", medianOf(0, &Figures::toEnd));
+      printRow("  to its end, blocks freed", summaryOf(0, &Figures::toEnd));
       for (std::size_t i = 1; i < methods.size(); ++i)
-        printRow(methods[i].name, medianOf(i, &Figures::toEnd));
-      printAims(size, wipe, dd);
+        printRow(methods[i].name, summaryOf(i, &Figures::toEnd));
+      printAims(size, wipe.median, dd);
       if (warm) printCached(leastCached);
       printLoad();
     }
