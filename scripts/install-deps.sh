@@ -9,18 +9,20 @@
 set -euo pipefail
 
 # Building and running: the compiler, CMake and Ninja, and the two libraries the program links.
-packages=(build-essential cmake ninja-build pkg-config libncurses-dev libblkid-dev)
+packages=(build-essential cmake ninja-build pkgconf libncurses-dev libblkid-dev)
 # The tests: GoogleTest, libvterm for the end-to-end screens, the file-system tools of the loop
-# images, the locales the terminal tests make, the manual's renderer, and the Debian package's
-# build and lintian.
+# images, libfuse for the tests' own FUSE file system, the locales the terminal tests make, the
+# manual's renderer, and the Debian package's build, lintian and autopkgtest.
 test_packages=(
   libgtest-dev libgmock-dev libvterm-dev locales
   btrfs-progs e2fsprogs util-linux xfsprogs
+  fuse3 libfuse3-dev
   groff-base man-db
-  debhelper dpkg-dev lintian
+  debhelper dpkg-dev lintian autopkgtest
 )
-# The Debian package's build: debhelper (dpkg-buildpackage itself is in build-essential).
-deb_packages=(debhelper dpkg-dev)
+# The Debian package's build: debhelper (dpkg-buildpackage itself is in build-essential) and
+# what its tests need, which the build runs.
+deb_packages=(debhelper dpkg-dev libgtest-dev libgmock-dev libvterm-dev)
 # The clang build with its sanitizer runtimes (libFuzzer among them), clang-tidy, clang-format.
 clang_packages=(clang clang-tidy clang-format libclang-rt-14-dev)
 
@@ -46,15 +48,26 @@ done
 mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
 
 if [ "$(id -u)" -ne 0 ]; then
-  # A minimal Debian has no sudo: the command is for root, however the user becomes root.
+  # A minimal Debian has no sudo: the command is for root, however the user becomes root. The
+  # package lists come first: on a fresh machine they are empty, and apt-get knows no package.
+  command="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
   echo "filepurge needs these Debian packages: ${missing[*]}" >&2
-  echo "install them as root: apt-get install --no-install-recommends ${missing[*]}" >&2
-  echo "(for example: su -c 'apt-get install --no-install-recommends ${missing[*]}')" >&2
+  echo "install them as root: $command" >&2
+  echo "(for example: su -c '$command')" >&2
   exit 1
 fi
 echo "installing: ${missing[*]}"
+# Nothing is asked (a package's questions take their defaults), and apt's and debconf's chatter,
+# such as debconf's "delaying package configuration" where apt-utils is missing, goes to a log
+# that is shown only when the install fails. The package lists are brought up to date only when
+# the install fails without them, as on a fresh machine.
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1 || {
-  apt-get update >/dev/null
-  apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+apt-get install -y --no-install-recommends "${missing[@]}" >"$log" 2>&1 || {
+  apt-get update >>"$log" 2>&1 && apt-get install -y --no-install-recommends "${missing[@]}" >>"$log" 2>&1
+} || {
+  cat "$log" >&2
+  echo "apt-get could not install: ${missing[*]}" >&2
+  exit 1
 }

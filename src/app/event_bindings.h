@@ -17,6 +17,7 @@
 #include "files/file_services.h"
 #include "help/help_panel.h"
 #include "platform/forms/toolkit.h"
+#include "platform/host/background_closer.h"
 #include "selection/controls.h"
 #include "wipe/controls.h"
 
@@ -26,6 +27,9 @@ struct Form1Context {
   forms::Toolkit& toolkit;
   Form1 ui;
   FileServices& files;
+  // Where the wiped files' last descriptors are closed, which EXIT waits for; none: nothing
+  // to wait for.
+  disk::BackgroundCloser* closer = nullptr;
   // The help handlers' controls and the help text buffer, which lives for the whole run.
   help::Panel help{{ui.helptext, ui.wipebuttn, ui.Drive1, ui.Frame1}, {}};
   selection::Controls selection{toolkit, ui.Drive1, ui.Dir1, ui.File1, ui.selwipe};

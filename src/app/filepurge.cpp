@@ -6,7 +6,7 @@ namespace fp::app {
 
 void Filepurge::start() {
   toolkit_.show(form1Description(), [this](forms::Form& form) {
-    context_.emplace(Form1Context{toolkit_, Form1::resolve(form), files_});
+    context_.emplace(Form1Context{toolkit_, Form1::resolve(form), files_, closer_});
     bindEvents(form, *context_, bindings_);
   });
 }

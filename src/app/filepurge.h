@@ -14,9 +14,11 @@ namespace fp::app {
 
 class Filepurge {
  public:
+  // `closer`: where the wiped files' last descriptors are closed, which EXIT waits for.
   Filepurge(forms::Toolkit& toolkit, FileServices& files,
-            std::span<const EventBinding> bindings = form1Bindings())
-      : toolkit_(toolkit), files_(files), bindings_(bindings) {}
+            std::span<const EventBinding> bindings = form1Bindings(),
+            disk::BackgroundCloser* closer = nullptr)
+      : toolkit_(toolkit), files_(files), bindings_(bindings), closer_(closer) {}
 
   void start();
   // Returns only when the toolkit's observer ends the loop's wait (a script that plays the
@@ -31,6 +33,7 @@ class Filepurge {
   forms::Toolkit& toolkit_;
   FileServices& files_;
   std::span<const EventBinding> bindings_;
+  disk::BackgroundCloser* closer_;
   std::optional<Form1Context> context_;
 };
 

@@ -1,6 +1,9 @@
 #include "app/lifecycle_handlers.h"
 
+#include <chrono>
+
 #include "app/event_bindings.h"
+#include "platform/forms/long_wait.h"
 
 namespace fp::app {
 
@@ -17,6 +20,13 @@ void form1Load(Form1Context& context) {
 
 void exitbuttnClick(Form1Context& context) {
   context.toolkit.messageBox(kClosingText, forms::Buttons::kOk);
+  // A wiped file's last close may still be freeing its blocks (a disk mounted with discard
+  // tells the device of each): the program ends once it is done, and says what it waits for.
+  if (context.closer != nullptr) {
+    forms::waitWithBox(context.toolkit, kLastClosesText, [&](std::chrono::milliseconds within) {
+      return context.closer->waitForAll(within);
+    });
+  }
   context.toolkit.unload(context.ui.form);
   context.toolkit.endProgram(0);
 }

@@ -11,7 +11,7 @@ int runFilepurge(terminal::Backend& backend, forms::ListSource& listSource,
   return runProgram(
       [&] {
         forms::Toolkit toolkit(backend, listSource);
-        Filepurge filepurge(toolkit, fileServices);
+        Filepurge filepurge(toolkit, fileServices, form1Bindings(), closer);
         filepurge.start();
         filepurge.run();
       },

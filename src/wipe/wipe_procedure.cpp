@@ -8,6 +8,7 @@
 #include "platform/codepage/cp850.h"
 #include "platform/codepage/upper_case.h"
 #include "platform/forms/endings_held.h"
+#include "platform/forms/long_wait.h"
 #include "platform/forms/progress_meter.h"
 #include "wipe/overwrite.h"
 #include "wipe/wipe_failures.h"
@@ -23,6 +24,12 @@ namespace {
 constexpr std::int64_t kLongToMakeDurable = std::int64_t{64} << 20;
 
 constexpr std::string_view kThenPressOk = "\n\rTHEN PRESS OK";
+
+// The box of a wait on the disk that nothing else shows: what is being done, and that the disk
+// is what the wipe waits for.
+std::string waitingText(const std::string& doing) {
+  return doing + "\rWAITING FOR THE DISK";
+}
 
 // What another program did, where it made the wipe stop.
 std::string noteText(WipeNote note) {
@@ -66,11 +73,17 @@ std::string whereaboutsLines(WipeRun& wipe) {
 // Frees the file numbers of the wipe after a failure. What closing answers is not reported: the
 // failure being handled already decides what follows (a retry opens the file afresh, overwrites
 // all of it again and checks its own close), and a drive that is still not ready must not end
-// the program in the middle of the failure handling.
-void closeWipeFiles(FileServices& files) {
+// the program in the middle of the failure handling. Closing makes the buffer's writes durable
+// first, which a disk in trouble may take long over: the wait says so. Both numbers hold the
+// buffer name in the target's directory.
+void closeWipeFiles(const Controls& c, const std::string& buffer) {
   for (const int number : kLeftOpenByAFailure) {
+    if (!c.files.isOpen(number)) continue;
     FailureHandler closing;
-    (void)closing.run([&] { files.close(number); });
+    (void)closing.run([&] {
+      forms::callWithWaitBox(c.toolkit, waitingText("CLOSING " + buffer),
+                             [&] { c.files.close(number); });
+    });
   }
 }
 
@@ -108,6 +121,11 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
           [&](std::int64_t size) {
             if (size >= kLongToMakeDurable) progress->showAllDone();
           },
+      .waits =
+          [&](const std::function<void()>& step) {
+            forms::callWithWaitBox(c.toolkit, waitingText("WIPING " + upperCase(c.selwipe.text())),
+                                   step);
+          },
   };
 
   FailureHandler onFailure;
@@ -136,7 +154,7 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
     }
     onFailure.handle([&] {
       c.toolkit.messageBox(decision.message);
-      closeWipeFiles(c.files);
+      closeWipeFiles(c, upperCase(wipe->leftoverPath()));
     });
     onFailure.resume();
     if (!decision.retry) return WipeEnd::done;

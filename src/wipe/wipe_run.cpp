@@ -24,7 +24,14 @@ WipeRun::WipeRun(FileServices& files, Pin& pin, std::string typed, const SpaceBy
 RunEnd WipeRun::runFrom(Step from) {
   for (auto at = static_cast<int>(from); at < static_cast<int>(Step::count_); ++at) {
     reached_ = static_cast<Step>(at);
-    if (run(reached_) == RunEnd::changed) return RunEnd::changed;
+    RunEnd end = RunEnd::done;
+    const std::function<void()> step = [&] { end = run(reached_); };
+    const bool showsItself = reached_ == Step::clearBufferName || reached_ == Step::overwrite;
+    if (watch_.waits && !showsItself)
+      watch_.waits(step);
+    else
+      step();
+    if (end == RunEnd::changed) return RunEnd::changed;
   }
   return RunEnd::done;
 }

@@ -52,6 +52,9 @@ struct OverwriteWatch {
   std::function<void(Overwriting)> begins;
   OverwriteProgress progress;
   std::function<void(std::int64_t size)> written;
+  // Runs a step that shows nothing of itself (all but the overwrites) and may keep the user
+  // waiting on the disk: the check's close, a rename, a sync; none: the step just runs.
+  std::function<void(const std::function<void()>& step)> waits;
 };
 
 // Why a run stopped with an access error that another program caused, for its message.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +13,8 @@
 #include "form1_fixture.h"
 #include "platform/forms/form_settings.h"
 #include "platform/forms/progress_box.h"
+#include "support/faulty_host_io.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -327,6 +330,47 @@ TEST(Exit, TheClosingBoxThenExitStatus0WhicheverWayItCloses) {
     EXPECT_EQ(f.user().exitStatus(), 0) << c.name;
     EXPECT_EQ(f.toolkit().loadedFormCount(), 0) << c.name;
   }
+}
+
+TEST(RunFilepurge, ExitWaitsForTheLastClosesOfTheWipedFilesAndSaysSo) {
+  fp::testing::FakeListServices disk;
+  disk.addDrive("C:", "C:\\");
+  struct TypedWhenAsked : fp::terminal::HeadlessBackend {
+    std::optional<fp::terminal::InputEvent> next(std::chrono::milliseconds wait) override {
+      if (inputEmpty() && !keys.empty()) {
+        push(keys.front());
+        keys.pop_front();
+      }
+      return HeadlessBackend::next(wait);
+    }
+    std::deque<fp::terminal::InputEvent> keys{
+        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the caution box
+        fp::terminal::KeyEvent{Key::kChar, 'E', true},  // EXIT
+        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the closing box
+    };
+  } backend;
+  // A wiped file's last close, which the disk takes long over: it ends once the box shows.
+  fp::disk::PosixHostIo real;
+  fp::disk::FaultyHostIo slow(real);
+  bool boxWhileClosing = false;
+  bool givenBackWhileClosing = true;
+  slow.beforeCall(fp::disk::HostOperation::close, 1, [&] {
+    boxWhileClosing = backend.waitForPresented(
+        [](const fp::screen::ScreenBuffer& s) {
+          return fp::testing::screenShows(s, "CLOSING THE WIPED FILES") &&
+                 fp::testing::screenShows(s, "WAITING FOR THE DISK");
+        },
+        std::chrono::seconds(5));
+    givenBackWhileClosing = backend.restored();
+  });
+  fp::disk::BackgroundCloser closer(slow);
+  closer.close(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  fp::testing::DrivelessFiles files;
+  EXPECT_EQ(fp::app::runFilepurge(backend, disk, files.files, &closer), 0);
+  EXPECT_TRUE(boxWhileClosing);
+  EXPECT_FALSE(givenBackWhileClosing);
+  EXPECT_TRUE(backend.restored());
+  EXPECT_FALSE(fp::testing::screenShows(backend.screen(), "WAITING FOR THE DISK"));
 }
 
 TEST(RunFilepurge, EndsWithStatus0AfterExitAndGivesTheTerminalBack) {

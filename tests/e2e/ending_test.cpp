@@ -1,6 +1,7 @@
 // How the real program ends other than through EXIT: a terminal that goes away, whether or not
-// its SIGHUP reaches the program; signals that come while a wipe runs, which wait for it; and
-// stops and ends on terminals whose description has no alternate screen.
+// its SIGHUP reaches the program; signals that come while a wipe runs, which wait for it; a
+// terminal that reads nothing, which holds nothing up; and stops and ends on terminals whose
+// description has no alternate screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -80,6 +81,16 @@ class EndingTest : public ::testing::Test {
     EXPECT_EQ(sampled(witness_), "   ") << "the overwrite ran to its end";
   }
 
+  // The program's terminal, shared with whoever started it (a shell), is never made
+  // non-blocking: the shell would find it so after the program ended.
+  static void expectTerminalSharedAsFound(const Pty& app) {
+    for (const int fd : {0, 1, 2}) {
+      const std::optional<int> flags = app.statusFlags(fd);
+      ASSERT_TRUE(flags) << "descriptor " << fd;
+      EXPECT_EQ(*flags & O_NONBLOCK, 0) << "descriptor " << fd;
+    }
+  }
+
   disk::testing::TempDir dir_{"fp-e2e-ending-"};
   const fs::path witness_ = dir_.path() / "witness.lnk";
 };
@@ -141,6 +152,43 @@ TEST_F(EndingTest, ASignalDuringTheOverwriteWaitsForTheWipeAndThenEndsTheProgram
     expectWiped(target);
     fs::remove(witness_);
   }
+}
+
+TEST_F(EndingTest, ASignalEndsTheProgramAtOnceWhileItsTerminalReadsNothing) {
+  // A stalled connection: the program's screens fill the terminal, which takes nothing more.
+  // Its reset is kept for when the terminal reads again.
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    Pty app = startToMainForm(dir_.path());
+    ASSERT_TRUE(app.blockOutput("\x0c")) << app.dump();
+    expectTerminalSharedAsFound(app);
+    app.signal(sig);
+    EXPECT_EQ(app.waitExit(1s), ExitStatus::killedBy(sig)) << app.dump();
+    app.releaseOutput();
+    expectGivenBack(app);
+  }
+}
+
+TEST_F(EndingTest, ASignalWhileTheTerminalReadsNothingEndsTheProgramOnceTheWipeIsDone) {
+  // The terminal stops reading while the warning stands; OK still starts the wipe, whose
+  // progress box finds no room on the terminal and holds nothing up.
+  const fs::path target = bigFile(off_t{2} << 30);
+  Pty app = startToMainForm(dir_.path());
+  app.text("big.dat");
+  ASSERT_TRUE(app.waitForText("big.dat")) << app.dump();
+  app.alt('w');
+  ASSERT_TRUE(app.waitForText("WARNING!")) << app.dump();
+  ASSERT_TRUE(app.blockOutput("\x0c")) << app.dump();
+  app.key(Key::kEnter);
+  const fs::path buffer = dir_.path() / "SCRIVOLD.BFR";
+  ASSERT_TRUE(app.waitFor([&](const Screen&) { return fs::exists(buffer); }, 10s))
+      << "the wipe under way\n"
+      << app.dump();
+  app.signal(SIGTERM);
+  EXPECT_EQ(app.waitExit(120s), ExitStatus::killedBy(SIGTERM)) << app.dump();
+  expectWiped(target);
+  app.releaseOutput();
+  expectGivenBack(app);
 }
 
 TEST_F(EndingTest, ASignalWhileARetryBoxWaitsEndsTheProgramAndSaysWhereTheFileLies) {

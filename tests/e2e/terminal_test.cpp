@@ -144,20 +144,19 @@ TEST_F(TerminalTest, TheWarningCannotBeAnsweredWhileTheTerminalCannotShowIt) {
 
 TEST_F(TerminalTest, AnAnswerTypedAtASizeTheProgramNeverSawAnswersNothing) {
   // The window folded to no size, Enter or a click on OK, and the window back as it was, all
-  // before the program could look (a loaded machine; here it sleeps writing to a terminal that
-  // reads nothing): it finds the size it knew, but the answer came while nothing showed.
+  // before the program could look (a loaded machine; here it is held still): it finds the size
+  // it knew, but the answer came while nothing showed.
   for (const bool click : {false, true}) {
     SCOPED_TRACE(click ? "a click on OK" : "Enter");
     Pty app = startToForm();
     Warning warning;
     ASSERT_NO_FATAL_FAILURE(openWarning(app, warning));
 
-    // Ctrl+L repaints the whole screen: with none of it read, a few fill the terminal.
-    ASSERT_TRUE(app.blockOutput("\x0c")) << app.dump();
+    if (!app.holdStill()) GTEST_SKIP() << "the system does not let a program be held (ptrace)";
     app.resize(0, 0);
     app.send(click ? warning.click : warning.enter);
     app.resize(25, 80);
-    app.releaseOutput();
+    app.letGo();
     expectTheWarningBack(app, warning);
   }
 }

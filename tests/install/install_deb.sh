@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Checks the Debian packages that build_deb.sh made: the source package and the upload's files;
+# Checks the Debian packages that build_deb.sh made: the source package and the upload's files,
+# the upstream tarball holding the tree's files less debian/ and no build tree (the tree it was
+# made from has had `make` run in it, under `make test`), the Debian tarball debian/ alone;
 # the binary package's control fields and dependencies, its files, a program stripped and built
 # with every hardening feature, the copyright file and the changelog; the debug symbols package;
 # then installs the package with dpkg into a throw-away root of its own (a fresh dpkg database in
 # a temporary directory, never the machine's), and removes it there again. Any user, with an
 # ordinary user's PATH.
-# Usage: install_deb.sh SOURCE_DIR PACKAGE_DIR VERSION
+# Usage: install_deb.sh SOURCE_DIR PACKAGE_DIR VERSION       (the Debian version: 1.0.0-1)
 set -euo pipefail
 src=$1 dir=$2 version=$3
+upstream=${version%-*}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in dpkg-deb dpkg-query dpkg-architecture readelf; do
@@ -18,15 +21,41 @@ arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 deb=$dir/filepurge_${version}_$arch.deb
 dbgsym=$dir/filepurge-dbgsym_${version}_$arch.deb
 changes=$dir/filepurge_${version}_$arch.changes
-# The upload: the source package (.dsc and its tarball), both binary packages, the .buildinfo,
-# all named in the .changes.
-for f in "$dir/filepurge_$version.dsc" "$dir/filepurge_$version.tar.xz" "$deb" "$dbgsym" \
+orig=$dir/filepurge_$upstream.orig.tar.xz
+debian=$dir/filepurge_$version.debian.tar.xz
+# The upload: the source package (.dsc, the upstream tarball and the Debian one), both binary
+# packages, the .buildinfo, all named in the .changes.
+for f in "$dir/filepurge_$version.dsc" "$orig" "$debian" "$deb" "$dbgsym" \
          "$dir/filepurge_${version}_$arch.buildinfo" "$changes"; do
   [ -f "$f" ] || fail "dpkg-buildpackage made no $(basename "$f")"
   [ "$f" = "$changes" ] || grep -q " $(basename "$f")\$" "$changes" || fail "the .changes does not list $(basename "$f")"
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+# The source package: a quilt package, whose upstream tarball holds the tree's files under
+# filepurge-<upstream>/, debian/ and the build trees, caches and VCS data excepted, and whose
+# Debian tarball holds debian/ alone, with no patch made of a file the tree had beside the
+# upstream ones.
+grep -qx 'Format: 3.0 (quilt)' "$dir/filepurge_$version.dsc" || fail "the source package is not 3.0 (quilt)"
+tar -tJf "$orig" >"$tmp/orig" || fail "$(basename "$orig") cannot be read"
+grep -v "^filepurge-$upstream/" "$tmp/orig" >"$tmp/outside" &&
+  fail "$(basename "$orig") holds entries outside filepurge-$upstream/: $(head -3 "$tmp/outside")"
+grep -E "^filepurge-$upstream/(debian|build|build-[^/]*|obj-[^/]*|\.cache|\.git)(/|\$)|/compile_commands\.json\$" \
+  "$tmp/orig" >"$tmp/unwanted" && fail "$(basename "$orig") holds $(wc -l <"$tmp/unwanted") entries it must not, such as:
+$(head -5 "$tmp/unwanted")"
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$src" && git ls-files --cached --others --exclude-standard | grep -v '^debian/' |
+    while IFS= read -r f; do [ -e "$f" ] && echo "filepurge-$upstream/$f"; done | sort) >"$tmp/tree"
+  grep -v '/$' "$tmp/orig" | sort >"$tmp/orig-files"
+  cmp -s "$tmp/tree" "$tmp/orig-files" || fail "$(basename "$orig") does not hold the tree's files:
+$(diff "$tmp/tree" "$tmp/orig-files" | head -10)"
+fi
+tar -tJf "$debian" >"$tmp/debian" || fail "$(basename "$debian") cannot be read"
+grep -v '^debian/' "$tmp/debian" >"$tmp/outside" &&
+  fail "$(basename "$debian") holds more than debian/: $(head -3 "$tmp/outside")"
+grep -q '^debian/patches/' "$tmp/debian" && fail "dpkg-source made patches: $(grep '^debian/patches/' "$tmp/debian")"
+grep -qx 'debian/tests/control' "$tmp/debian" || fail "$(basename "$debian") has no debian/tests/control"
 
 # The control fields; Depends must name the package of every library the binary needs.
 [ "$(dpkg-deb -f "$deb" Package)" = filepurge ] || fail "Package is not filepurge"
@@ -39,8 +68,9 @@ bin=/usr/bin/filepurge
 man=/usr/share/man/man1/filepurge.1.gz
 doc=/usr/share/doc/filepurge
 expected="$bin
-$doc/changelog.gz
+$doc/changelog.Debian.gz
 $doc/copyright
+/usr/share/lintian/overrides/filepurge
 $man"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)
 [ "$files" = "$expected" ] || fail "the package holds:
@@ -108,9 +138,9 @@ grep -qx 'Copyright: 2026 The filepurge developers' "$copyright" || fail "the co
 licence=$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | tr -s ' \n' ' ')
 stated=$(sed -n 's/^ //; /^Permission is hereby granted/,$p' "$copyright" | sed 's/^\.$//' | tr -s ' \n' ' ')
 [ "$licence" = "$stated" ] || fail "the copyright file's licence text is not LICENSE's"
-# The changelog (a native package's: debian/changelog), its newest entry this version.
-changelog=$tmp/x$doc/changelog.gz
-gzip -t "$changelog" || fail "changelog.gz is not valid gzip"
+# The changelog (debian/changelog, the Debian package's), its newest entry this version.
+changelog=$tmp/x$doc/changelog.Debian.gz
+gzip -t "$changelog" || fail "changelog.Debian.gz is not valid gzip"
 [[ $(zcat "$changelog" | head -1) == "filepurge ($version) "* ]] || fail "the changelog's newest entry is not $version"
 
 # Installed and removed in a root of its own, with a dpkg database of its own.

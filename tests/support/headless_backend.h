@@ -3,10 +3,14 @@
 // toolkit presents is kept for the test to read. next() never waits: an empty queue answers
 // nothing at once, so an event loop can run until the input is used up. The hold of endings and
 // the ending note are recorded, and a test can end the program as a signal or a hang-up would.
-// Its clock is the real one until the test gives one of its own.
+// Its clock is the real one until the test gives one of its own. Another thread than the
+// toolkit's may wait for a screen to be presented (waitForPresented).
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +25,19 @@ class HeadlessBackend : public Backend {
   void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
   void present(const screen::ScreenBuffer& screen) override {
-    screen_ = screen;
+    {
+      const std::lock_guard lock(presented_);
+      screen_ = screen;
+    }
     ++presentCount_;
+    screenChanged_.notify_all();
+  }
+  // From another thread: waits until the screen presented last is one that `shows`, or the
+  // deadline passes; whether it is.
+  bool waitForPresented(const std::function<bool(const screen::ScreenBuffer&)>& shows,
+                        std::chrono::milliseconds deadline) {
+    std::unique_lock lock(presented_);
+    return screenChanged_.wait_for(lock, deadline, [&] { return shows(screen_); });
   }
   std::optional<InputEvent> next(std::chrono::milliseconds) override {
     if (input_.empty()) return std::nullopt;
@@ -62,6 +77,8 @@ class HeadlessBackend : public Backend {
   std::function<Clock::time_point()> clock_;
   std::deque<InputEvent> input_;
   screen::ScreenBuffer screen_;
+  std::mutex presented_;
+  std::condition_variable screenChanged_;
   int presentCount_ = 0;
   bool restored_ = false;
   std::optional<Ending> ending_;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
@@ -217,6 +219,55 @@ TEST(WipeFaults, WhileAFailureBoxWaitsEndingsAreHeldAndTheNoteSaysWhereTheFileLi
     EXPECT_EQ(backend.holds(), (std::vector<bool>{true, false}));
     EXPECT_EQ(backend.note(), "") << "the file is gone";
   }
+}
+
+// Until the screen shows `text` on one row and WAITING FOR THE DISK on the next, or 5 s; from
+// the thread of a host call that the disk takes long over.
+bool waitBoxShows(FaultedWipe& f, const std::string& text) {
+  return f.w_.form().backend().waitForPresented(
+      [&](const screen::ScreenBuffer& s) {
+        return testing::screenShows(s, text) && testing::screenShows(s, "WAITING FOR THE DISK");
+      },
+      std::chrono::seconds(5));
+}
+
+TEST(WipeFaults, AStepThatKeepsTheUserWaitingOnTheDiskSaysWhatItWaitsFor) {
+  // Steps that show nothing of themselves, before the overwrite and after it.
+  const struct {
+    const char* name;
+    HostOperation operation;
+    int nth;
+  } slow[] = {
+      {"the existence check's open", HostOperation::openFile, 1},
+      {"the sync of the directory after the delete", HostOperation::syncDirectory, 2},
+  };
+  for (const auto& s : slow) {
+    SCOPED_TRACE(s.name);
+    FaultedWipe f;
+    bool boxWhileWaiting = false;
+    f.w_.faults().beforeCall(s.operation, s.nth,
+                             [&] { boxWhileWaiting = waitBoxShows(f, "WIPING C:\\A.TXT"); });
+    f.press(1);
+    EXPECT_TRUE(boxWhileWaiting);
+    EXPECT_EQ(f.shown(), std::vector<std::string>{kRemoved});
+    EXPECT_FALSE(testing::screenShows(f.w_.form().backend().screen(), "WAITING FOR"));
+  }
+}
+
+TEST(WipeFaults, AClosingThatKeepsTheUserWaitingAfterAFailureSaysWhatItWaitsFor) {
+  // The overwrite stops (the drive not ready); after OK the buffer file is made durable and
+  // closed before the retry, which a disk in trouble may take long over.
+  FaultedWipe f;
+  f.w_.faults().failCall(HostOperation::write, 3, Refusal::notReady);
+  bool boxWhileClosing = false;
+  f.w_.faults().beforeCall(HostOperation::sync, 1,
+                           [&] { boxWhileClosing = waitBoxShows(f, "CLOSING C:\\SCRIVOLD.BFR"); });
+  f.press(2);
+  EXPECT_TRUE(boxWhileClosing);
+  EXPECT_EQ(f.shown(),
+            (std::vector<std::string>{
+                withBufferLine("DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK"), kRemoved}));
+  EXPECT_FALSE(testing::screenShows(f.w_.form().backend().screen(), "WAITING FOR"));
 }
 
 TEST(WipeFaults, AFaultThatNeverClearsEndsTheWipeAfterTenRetries) {

@@ -222,6 +222,18 @@ void Toolkit::closeProgress(const ProgressBox& box) {
   present();
 }
 
+void Toolkit::showWaitBox(const WaitBox& box) {
+  wait_ = &box;
+  presentDroppingInputAhead();
+}
+
+void Toolkit::closeWaitBox(const WaitBox& box) {
+  if (wait_ != &box) return;
+  wait_ = nullptr;
+  redraw();
+  present();
+}
+
 void Toolkit::setAppearance(Setting setting, int value) {
   if (look_.set(setting, value)) redraw();
 }
@@ -412,8 +424,10 @@ void Toolkit::compose() {
   for (const auto& form : forms_)
     if (form->visible()) form->draw(screen_, look_);
   if (progress_ != nullptr) progress_->draw(screen_);
+  // A progress box that stands shows the work already.
+  if (wait_ != nullptr && progress_ == nullptr) wait_->draw(screen_);
   if (box_ != nullptr) box_->draw(screen_);
-  if (box_ != nullptr || progress_ != nullptr) return;
+  if (box_ != nullptr || progress_ != nullptr || wait_ != nullptr) return;
   if (focus_ == nullptr || !focus_->form().visible() || focus_->form().menuBar().inUse() ||
       focus_->overlayOpen())
     return;

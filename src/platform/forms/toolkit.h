@@ -22,6 +22,7 @@
 #include "platform/forms/message_box.h"
 #include "platform/forms/progress_box.h"
 #include "platform/forms/toolkit_observer.h"
+#include "platform/forms/wait_box.h"
 #include "platform/terminal/backend.h"
 
 namespace fp::forms {
@@ -84,6 +85,15 @@ class Toolkit {
   // screen without it at once.
   void showProgress(const ProgressBox& box);
   void closeProgress(const ProgressBox& box);
+
+  // ------------------------------------------------------------------------ waits
+
+  // Puts the box of a wait that nothing else shows (long_wait.h, which calls these) on the
+  // screen, or presents it again, dropping the input that came meanwhile; closing it presents
+  // the screen without it at once. While a progress box stands, that box shows the work, and
+  // the wait's box is not drawn.
+  void showWaitBox(const WaitBox& box);
+  void closeWaitBox(const WaitBox& box);
 
   // ------------------------------------------------------------------------ endings
 
@@ -173,6 +183,7 @@ class Toolkit {
   std::deque<QueuedEvent> queue_;
   const MessageBox* box_ = nullptr;
   const ProgressBox* progress_ = nullptr;
+  const WaitBox* wait_ = nullptr;
   bool redrawPending_ = true;
   // Since when input that was there already has been handled without a present.
   std::optional<terminal::Clock::time_point> batchSince_;

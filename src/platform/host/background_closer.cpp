@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <new>
+#include <system_error>
 
 namespace fp::disk {
 namespace {
@@ -39,21 +41,41 @@ BackgroundCloser::~BackgroundCloser() {
 void BackgroundCloser::close(Fd fd) {
   {
     std::lock_guard lock(mutex_);
-    waiting_.push_back(fd);
-    if (!thread_.joinable()) {
-      // The thread starts with every signal blocked, so that the process's signals are all
-      // handled on the main thread: a resize whose handler ran here, late, would let input
-      // typed after it be read before the resize is known there.
-      const SignalsBlocked blocked;
-      thread_ = std::thread([this] { work(); });
+    if (thread_.joinable() || startThread()) {
+      waiting_.push_back(fd);
+      changed_.notify_all();
+      return;
     }
   }
-  changed_.notify_all();
+  // No thread could be had (the process is out of threads or memory): the descriptor is closed
+  // here instead, as the thread would have. The work it ends is done and told, and a close that
+  // takes its time is no reason to fail it.
+  (void)io_.close(fd);
+}
+
+bool BackgroundCloser::startThread() {
+  // The thread starts with every signal blocked, so that the process's signals are all handled
+  // on the main thread: a resize whose handler ran here, late, would let input typed after it
+  // be read before the resize is known there.
+  const SignalsBlocked blocked;
+  try {
+    thread_ = std::thread([this] { work(); });
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 void BackgroundCloser::waitForAll() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.empty() && !closing_; });
+}
+
+bool BackgroundCloser::waitForAll(std::chrono::milliseconds within) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, within, [this] { return waiting_.empty() && !closing_; });
 }
 
 void BackgroundCloser::work() {

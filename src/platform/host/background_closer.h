@@ -10,6 +10,7 @@
 //   ...
 //   closer.waitForAll();   // every descriptor handed so far is closed
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,15 +30,20 @@ class BackgroundCloser {
   // Waits for every descriptor handed, then ends the thread.
   ~BackgroundCloser();
 
-  // Closes `fd` later. Whatever the close answers is not reported: only descriptors whose data
-  // has been made durable and whose outcome has been told already are handed here.
+  // Closes `fd` later (at once, where no thread can be started). Whatever the close answers is
+  // not reported: only descriptors whose data has been made durable and whose outcome has been
+  // told already are handed here.
   void close(Fd fd);
 
   // Returns once every descriptor handed so far is closed.
   void waitForAll();
+  // The same, waiting at most `within`; whether they are.
+  bool waitForAll(std::chrono::milliseconds within);
 
  private:
   void work();
+  // Starts the closing thread; false where the host gives none. Called with the mutex held.
+  bool startThread();
 
   HostIo& io_;
   std::mutex mutex_;

@@ -102,7 +102,8 @@ struct FileFacts {
   std::uint32_t fileSystem = 0;  // the file system's magic number (statfs f_type)
   bool noCopyOnWrite = false;    // the No_COW attribute
   // Its data is written to the journal before it is written in place: ext3/ext4 mounted with
-  // data=journal, or the file's journal-data attribute.
+  // data=journal (or journalling data by its superblock's default), or the file's journal-data
+  // attribute.
   bool journalsData = false;
   // Another file shares some of its blocks (a reflink copy, a snapshot): an overwrite gives
   // the file new blocks and leaves the shared ones to the other.
@@ -126,9 +127,12 @@ enum class Access { read, write, readWrite, readExclusive };
 
 // What a read of a file's bytes past the page cache found on its device.
 enum class ReadBack : std::uint8_t {
-  spaces,       // every byte read is a space
-  notSpaces,    // a byte read is not: the device did not keep what was written
-  notReadable,  // nothing can be read past the cache (no device behind it: tmpfs and the like)
+  spaces,     // every byte read is a space
+  notSpaces,  // a byte read is not, or is gone: the device did not keep what was written
+  // Nothing can be read past the cache: no device behind it (tmpfs and the like), a file
+  // system that refuses direct reads of the file (ext4 journalling its data), or a descriptor
+  // open only for writing.
+  notReadable,
 };
 
 struct WriteRequest {

@@ -10,6 +10,7 @@
 
 #include "platform/host/data_ranges.h"
 #include "platform/host/file_extents.h"
+#include "platform/host/interrupted_calls.h"
 #include "platform/host/posix_host_io.h"
 
 namespace fp::disk {
@@ -20,14 +21,14 @@ namespace {
 Answer<bool> seekData(Fd file, std::int64_t size, std::vector<DataRange>& out) {
   std::int64_t at = 0;
   while (at < size) {
-    const off_t data = ::lseek(file, at, SEEK_DATA);
+    const off_t data = retryInterrupted([&] { return ::lseek(file, at, SEEK_DATA); });
     if (data < 0) {
       if (errno == ENXIO) break;  // no data behind `at`, or the file became shorter
       if (errno == EINVAL || errno == EOPNOTSUPP) return {Refusal::none, false};
       return refused<bool>(refusalFromErrno(errno));
     }
     if (data >= size) break;
-    off_t hole = ::lseek(file, data, SEEK_HOLE);
+    off_t hole = retryInterrupted([&] { return ::lseek(file, data, SEEK_HOLE); });
     if (hole < 0) {
       if (errno != ENXIO) return refused<bool>(refusalFromErrno(errno));
       hole = size;

@@ -1,6 +1,7 @@
 // PosixHostIo's answer to what a file is beyond its name: its links, its file system, and
 // whether that file system keeps its content somewhere besides where an overwrite in place
-// reaches (its No_COW and journal-data attributes, a journal mount, shared or inline blocks).
+// reaches (its No_COW and journal-data attributes, a journal mount or a file system that
+// journals its data by its own default, shared or inline blocks).
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -11,12 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/host/file_extents.h"
 #include "platform/host/file_system_kinds.h"
+#include "platform/host/interrupted_calls.h"
 #include "platform/host/posix_host_io.h"
 
 namespace fp::disk {
@@ -42,15 +45,36 @@ bool mountedDataJournal(dev_t device) {
   return false;
 }
 
+// Whether ext4 says that it journals the data of the file system on `device`: its effective
+// options (/proc/fs/ext4/<device>/options) show data=journal also where the mount table does
+// not, as for a file system whose superblock asks for it (tune2fs -o journal_data) mounted
+// without a data= option. The device is named as the kernel names it, read from
+// /sys/dev/block; one that cannot be named or read tells nothing.
+bool ext4SaysDataJournal(dev_t device) {
+  const std::string numbers = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::error_code error;
+  const std::filesystem::path block =
+      std::filesystem::read_symlink("/sys/dev/block/" + numbers, error);
+  if (error || block.filename().empty()) return false;
+  std::ifstream in("/proc/fs/ext4/" + block.filename().string() + "/options");
+  for (std::string line; std::getline(in, line);) {
+    if (line == "data=journal") return true;
+  }
+  return false;
+}
+
 // The file opened for reading, to read its attributes and its map of blocks: a descriptor for
 // the same file as `file` or none (a file that cannot be opened so, or that was replaced in
 // the meantime). It breaks no lease of another program's but a write lease.
 Fd openSameForReading(Fd directory, const char* name, const struct stat& file) {
-  const int fd =
-      ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = retryInterrupted([&] {
+    return ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
   if (fd < 0) return kNoFd;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return fd;
+  if (retryInterrupted([&] { return ::fstat(fd, &st); }) == 0 && st.st_dev == file.st_dev &&
+      st.st_ino == file.st_ino)
+    return fd;
   ::close(fd);
   return kNoFd;
 }
@@ -63,8 +87,9 @@ void readOwnFacts(Fd directory, const char* name, const struct stat& file, Facts
                   FileFacts& facts) {
   const Fd fd = openSameForReading(directory, name, file);
   int flags = 0;
-  const bool attributes = (read.noCopyOnWrite || read.journalsData) && fd != kNoFd &&
-                          ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  const bool attributes =
+      (read.noCopyOnWrite || read.journalsData) && fd != kNoFd &&
+      retryInterrupted([&] { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags); }) == 0;
   facts.noCopyOnWrite = read.noCopyOnWrite && attributes && (flags & FS_NOCOW_FL) != 0;
   if (read.journalsData) facts.journalsData = !attributes || (flags & FS_JOURNAL_DATA_FL) != 0;
   if ((read.sharesExtents || read.inlineData) && !oldCopiesMayStay(facts)) {
@@ -91,12 +116,14 @@ void readOwnFacts(Fd directory, const char* name, const struct stat& file, Facts
 Answer<FileFacts> PosixHostIo::fileFacts(Fd directory, const char* name) {
   // A path descriptor reads the entry itself: it follows no link, needs no right to read the
   // file, never blocks, and breaks no lease of another program.
-  const int fd = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      retryInterrupted([&] { return ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); });
   if (fd < 0) return refused<FileFacts>(refusalFromErrno(errno));
   struct stat st {};
   struct statfs fs {};
   Refusal refusal = Refusal::none;
-  if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0) {
+  if (retryInterrupted([&] { return ::fstat(fd, &st); }) != 0 ||
+      retryInterrupted([&] { return ::fstatfs(fd, &fs); }) != 0) {
     refusal = refusalFromErrno(errno);
   } else if (!S_ISREG(st.st_mode)) {
     refusal = Refusal::access;
@@ -109,7 +136,7 @@ Answer<FileFacts> PosixHostIo::fileFacts(Fd directory, const char* name) {
   facts.links = st.st_nlink;
   facts.fileSystem = static_cast<std::uint32_t>(fs.f_type);
   FactsToRead read = factsToRead(facts.fileSystem);
-  if (read.journalsData && mountedDataJournal(st.st_dev)) {
+  if (read.journalsData && (mountedDataJournal(st.st_dev) || ext4SaysDataJournal(st.st_dev))) {
     facts.journalsData = true;
     read.journalsData = false;  // the mount says it for every file
   }

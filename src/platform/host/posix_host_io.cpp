@@ -18,6 +18,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/host/interrupted_calls.h"
+
 namespace fp::disk {
 namespace {
 
@@ -29,26 +31,47 @@ EntryKind kindOfMode(mode_t mode) {
 
 constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME;
 
+// A birth time in nanoseconds since the epoch. A file system may keep times centuries away
+// (ext4 to the year 2446, XFS to 2486) that 64-bit nanoseconds cannot hold (past 2262): those
+// count as the farthest time that can, which still tells them from every file born in range.
+std::int64_t nanosecondsOf(const struct statx_timestamp& time) {
+  constexpr std::int64_t kPerSecond = 1'000'000'000;
+  std::int64_t nanoseconds = 0;
+  if (__builtin_mul_overflow(time.tv_sec, kPerSecond, &nanoseconds) ||
+      __builtin_add_overflow(nanoseconds, std::int64_t{time.tv_nsec}, &nanoseconds)) {
+    return time.tv_sec < 0 ? std::numeric_limits<std::int64_t>::min()
+                           : std::numeric_limits<std::int64_t>::max();
+  }
+  return nanoseconds;
+}
+
 FileIdentity identityOf(const struct statx& st) {
   FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0, 0};
-  if ((st.stx_mask & STATX_BTIME) != 0) {
-    identity.bornNanoseconds = st.stx_btime.tv_sec * 1'000'000'000 + st.stx_btime.tv_nsec;
-  }
+  if ((st.stx_mask & STATX_BTIME) != 0) identity.bornNanoseconds = nanosecondsOf(st.stx_btime);
   return identity;
+}
+
+// The entry's statx, not following a link; retried where a signal interrupted it.
+int statxAt(Fd directory, const char* name, int flags, struct statx& st) {
+  return retryInterrupted([&] { return ::statx(directory, name, flags, kStatxWanted, &st); });
+}
+
+int fstatOf(Fd fd, struct stat& st) {
+  return retryInterrupted([&] { return ::fstat(fd, &st); });
 }
 
 // The generation the file system gave the inode, where it tells it (an open descriptor that
 // is no path descriptor); 0 elsewhere.
 std::uint64_t generationOf(Fd fd) {
   unsigned int generation = 0;
-  if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) return 0;
+  if (retryInterrupted([&] { return ::ioctl(fd, FS_IOC_GETVERSION, &generation); }) != 0) return 0;
   return generation;
 }
 
 // Why an open descriptor is refused as no regular file (or the host's refusal to tell).
 Refusal refusalUnlessRegular(Fd fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return refusalFromErrno(errno);
+  if (fstatOf(fd, st) != 0) return refusalFromErrno(errno);
   return S_ISREG(st.st_mode) ? Refusal::none : Refusal::access;
 }
 
@@ -56,8 +79,8 @@ Refusal refusalUnlessRegular(Fd fd) {
 // refuses a read lease on such a file. Where it grants no lease at all (a file of another
 // owner, a network file system), nothing is known to write it.
 bool openForWritingElsewhere(Fd file) {
-  if (::fcntl(file, F_SETLEASE, F_RDLCK) == 0) {
-    ::fcntl(file, F_SETLEASE, F_UNLCK);
+  if (retryInterrupted([&] { return ::fcntl(file, F_SETLEASE, F_RDLCK); }) == 0) {
+    (void)retryInterrupted([&] { return ::fcntl(file, F_SETLEASE, F_UNLCK); });
     return false;
   }
   return errno == EAGAIN;
@@ -69,7 +92,8 @@ Refusal accessOrWriteProtected(Fd directory, int error) {
   Refusal refusal = refusalFromErrno(error);
   if (refusal != Refusal::access) return refusal;
   struct statvfs fs {};
-  if (::fstatvfs(directory, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) {
+  if (retryInterrupted([&] { return ::fstatvfs(directory, &fs); }) == 0 &&
+      (fs.f_flag & ST_RDONLY) != 0) {
     return Refusal::writeProtected;
   }
   return refusal;
@@ -79,22 +103,25 @@ Refusal accessOrWriteProtected(Fd directory, int error) {
 // answer either probe (no lock support): then nothing is known to conflict.
 bool lockedByAnother(Fd file, Access access) {
   const bool exclusive = access != Access::read;
-  if (::flock(file, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
-    ::flock(file, LOCK_UN);
+  if (retryInterrupted([&] { return ::flock(file, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); }) ==
+      0) {
+    (void)retryInterrupted([&] { return ::flock(file, LOCK_UN); });
   } else if (errno == EWOULDBLOCK) {
     return true;
   }
   struct flock probe {};
   probe.l_type = exclusive ? F_WRLCK : F_RDLCK;
   probe.l_whence = SEEK_SET;
-  return ::fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  return retryInterrupted([&] { return ::fcntl(file, F_OFD_GETLK, &probe); }) == 0 &&
+         probe.l_type != F_UNLCK;
 }
 
 // Whether the host refuses writing the file because it runs as a program (or because another
 // program holds a lease on it). Only an open for writing tells; it is closed at once, unused.
 bool busyForWriting(Fd directory, const char* name) {
-  const int fd =
-      ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = retryInterrupted([&] {
+    return ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
   if (fd >= 0) {
     ::close(fd);
     return false;
@@ -126,9 +153,11 @@ struct LinuxDirent64 {
 }  // namespace
 
 Answer<Fd> PosixHostIo::openDirectory(Fd parent, const char* name) {
-  const int fd = parent == kNoFd
-                     ? ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                     : ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = retryInterrupted([&] {
+    return parent == kNoFd
+               ? ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+               : ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  });
   if (fd >= 0) return {Refusal::none, fd};
   const int error = errno;
   // A missing component, a file where a directory should be, or a link that is not followed:
@@ -140,7 +169,7 @@ Answer<Fd> PosixHostIo::openDirectory(Fd parent, const char* name) {
 
 Answer<FileIdentity> PosixHostIo::identify(Fd fd) {
   struct statx st {};
-  if (::statx(fd, "", AT_EMPTY_PATH, kStatxWanted, &st) != 0) {
+  if (statxAt(fd, "", AT_EMPTY_PATH, st) != 0) {
     return refused<FileIdentity>(refusalFromErrno(errno));
   }
   FileIdentity identity = identityOf(st);
@@ -151,7 +180,8 @@ Answer<FileIdentity> PosixHostIo::identify(Fd fd) {
 Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
   out.names.clear();
   out.entries.clear();
-  if (::lseek(directory, 0, SEEK_SET) < 0) return refusalFromErrno(errno);
+  if (retryInterrupted([&] { return ::lseek(directory, 0, SEEK_SET); }) < 0)
+    return refusalFromErrno(errno);
   if (!buffer_) buffer_ = std::make_unique<std::uint64_t[]>(kBufferWords);
   char* buffer = reinterpret_cast<char*>(buffer_.get());
   for (;;) {
@@ -177,7 +207,9 @@ Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
           break;
         case DT_UNKNOWN: {
           struct stat st {};
-          if (::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+          if (retryInterrupted(
+                  [&] { return ::fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW); }) != 0)
+            continue;  // gone
           kind = kindOfMode(st.st_mode);
           break;
         }
@@ -194,7 +226,7 @@ Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
 
 Answer<EntryStat> PosixHostIo::lookup(Fd directory, const char* name) {
   struct statx st {};
-  if (::statx(directory, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxWanted, &st) != 0) {
+  if (statxAt(directory, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, st) != 0) {
     return refused<EntryStat>(refusalFromErrno(errno));
   }
   EntryStat entry{kindOfMode(st.stx_mode), identityOf(st), st.stx_nlink, false};
@@ -203,13 +235,15 @@ Answer<EntryStat> PosixHostIo::lookup(Fd directory, const char* name) {
   } else {
     // An older host: a mount of another file system shows at least another device.
     struct stat dir {};
-    entry.mountPoint = ::fstat(directory, &dir) == 0 && dir.st_dev != entry.identity.device;
+    entry.mountPoint = fstatOf(directory, dir) == 0 && dir.st_dev != entry.identity.device;
   }
   return {Refusal::none, entry};
 }
 
 Answer<bool> PosixHostIo::writable(Fd directory, const char* name) {
-  if (::faccessat(directory, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) {
+  if (retryInterrupted([&] {
+        return ::faccessat(directory, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+      }) == 0) {
     return {Refusal::none, true};
   }
   const int error = errno;
@@ -223,8 +257,10 @@ Answer<Fd> PosixHostIo::openFile(Fd directory, const char* name, Access access) 
   if (!entry.ok()) return refused<Fd>(entry.refusal);
   if (entry.value.kind != EntryKind::file) return refused<Fd>(Refusal::access);
 
-  const int fd =
-      ::openat(directory, name, openFlags(access) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = retryInterrupted([&] {
+    return ::openat(directory, name,
+                    openFlags(access) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
   if (fd < 0) {
     const int error = errno;
     // The entry was replaced after the check above by a link or a FIFO without reader.
@@ -248,8 +284,10 @@ Answer<Fd> PosixHostIo::openFile(Fd directory, const char* name, Access access) 
 }
 
 Refusal PosixHostIo::createFile(Fd directory, const char* name) {
-  const int fd = ::openat(directory, name,
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = retryInterrupted([&] {
+    return ::openat(directory, name,
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  });
   if (fd < 0) {
     const int error = errno;
     // The directory cannot take the entry, whether for lack of entries or of space to grow.
@@ -260,7 +298,8 @@ Refusal PosixHostIo::createFile(Fd directory, const char* name) {
 }
 
 Answer<Fd> PosixHostIo::holdFile(Fd directory, const char* name) {
-  const int fd = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      retryInterrupted([&] { return ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); });
   if (fd < 0) return refused<Fd>(refusalFromErrno(errno));
   if (const Refusal refusal = refusalUnlessRegular(fd); refusal != Refusal::none) {
     ::close(fd);
@@ -271,13 +310,13 @@ Answer<Fd> PosixHostIo::holdFile(Fd directory, const char* name) {
 
 Answer<std::uint64_t> PosixHostIo::linkCount(Fd file) {
   struct stat st {};
-  if (::fstat(file, &st) != 0) return refused<std::uint64_t>(refusalFromErrno(errno));
+  if (fstatOf(file, st) != 0) return refused<std::uint64_t>(refusalFromErrno(errno));
   return {Refusal::none, static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 Answer<std::int64_t> PosixHostIo::length(Fd file) {
   struct stat st {};
-  if (::fstat(file, &st) != 0) return refused<std::int64_t>(refusalFromErrno(errno));
+  if (fstatOf(file, st) != 0) return refused<std::int64_t>(refusalFromErrno(errno));
   return {Refusal::none, static_cast<std::int64_t>(st.st_size)};
 }
 
@@ -328,10 +367,10 @@ std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
   }
   ssize_t n = 0;
   if (total > 0) {
-    do {
-      n = ::pwritev(file, vectors_.data(), static_cast<int>(vectors_.size()),
-                    static_cast<off_t>(run.front().offset));
-    } while (n < 0 && errno == EINTR);
+    n = retryInterrupted([&] {
+      return ::pwritev(file, vectors_.data(), static_cast<int>(vectors_.size()),
+                       static_cast<off_t>(run.front().offset));
+    });
     if (n < 0) {
       const int error = errno;
       results[0] = WriteResult{error == EINVAL ? Refusal::badPosition : refusalFromErrno(error), 0};
@@ -362,45 +401,59 @@ std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
 
 Refusal PosixHostIo::sync(Fd file) {
   writeback_.forget(file);  // the sync writes whatever is still to start
-  for (;;) {
-    if (::fdatasync(file) == 0) return Refusal::none;
-    if (errno != EINTR) return refusalFromErrno(errno);
-  }
+  if (retryInterrupted([&] { return ::fdatasync(file); }) == 0) return Refusal::none;
+  return refusalFromErrno(errno);
 }
 
 Refusal PosixHostIo::syncDirectory(Fd directory) {
-  for (;;) {
-    if (::fsync(directory) == 0) return Refusal::none;
-    const int error = errno;
-    if (error == EINTR) continue;
-    // A file system that keeps no directory to sync (some network and user-space ones) has
-    // nothing that could be lost.
-    if (error == EINVAL || error == ENOSYS) return Refusal::none;
-    return refusalFromErrno(error);
-  }
+  if (retryInterrupted([&] { return ::fsync(directory); }) == 0) return Refusal::none;
+  const int error = errno;
+  // A file system that keeps no directory to sync (some network and user-space ones) has
+  // nothing that could be lost.
+  if (error == EINVAL || error == ENOSYS) return Refusal::none;
+  return refusalFromErrno(error);
 }
 
 Refusal PosixHostIo::close(Fd fd) {
   writeback_.forget(fd);  // no start may reach the number once it is another file's
-  // On Linux the descriptor is gone whatever close answers; a failure means data may be lost.
-  if (::close(fd) == 0) return Refusal::none;
-  return errno == EINTR ? Refusal::deviceError : refusalFromErrno(errno);
+  // On Linux the descriptor is gone whatever close answers, so it is never closed again (that
+  // could close a descriptor another thread has opened since). A signal that interrupted it
+  // (EINTR) cut short no more than the wait: the file system's own failures are the ones
+  // that mean data may be lost.
+  if (::close(fd) == 0 || errno == EINTR) return Refusal::none;
+  return refusalFromErrno(errno);
 }
 
 Refusal PosixHostIo::rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) {
   auto entry = lookup(fromDirectory, from);
   if (!entry.ok()) return entry.refusal;
   if (entry.value.kind != EntryKind::file) return Refusal::notFound;
-  if (::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE) == 0)
+  if (retryInterrupted(
+          [&] { return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE); }) == 0)
     return Refusal::none;
-  int error = errno;
-  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-    // The file system cannot refuse to replace: look first, and rename only onto nothing.
-    struct stat st {};
-    if (::fstatat(toDirectory, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return Refusal::exists;
-    if (errno != ENOENT) return refusalFromErrno(errno);
-    if (::renameat(fromDirectory, from, toDirectory, to) == 0) return Refusal::none;
-    error = errno;
+  const int error = errno;
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+    return renameByLink(fromDirectory, from, toDirectory, to, entry.value.identity);
+  return accessOrWriteProtected(fromDirectory, error);
+}
+
+// Where the file system cannot refuse to replace (NFS, some user-space ones), the new name is
+// made as a second link, which the host refuses when the name is taken, then the old one goes:
+// a name made by another program meanwhile makes the link fail and is never replaced. A file
+// system that has no links either is refused: no other way renames without a moment in which
+// a plain rename could replace what came.
+Refusal PosixHostIo::renameByLink(Fd fromDirectory, const char* from, Fd toDirectory,
+                                  const char* to, const FileIdentity& file) {
+  if (retryInterrupted([&] { return ::linkat(fromDirectory, from, toDirectory, to, 0); }) != 0)
+    return accessOrWriteProtected(fromDirectory, errno);
+  if (retryInterrupted([&] { return ::unlinkat(fromDirectory, from, 0); }) == 0)
+    return Refusal::none;
+  const int error = errno;
+  // The file keeps its old name: the new one goes again, if it still leads to the file.
+  auto made = lookup(toDirectory, to);
+  if (made.ok() && made.value.identity.device == file.device &&
+      made.value.identity.inode == file.inode) {
+    (void)retryInterrupted([&] { return ::unlinkat(toDirectory, to, 0); });
   }
   return accessOrWriteProtected(fromDirectory, error);
 }
@@ -410,14 +463,15 @@ Refusal PosixHostIo::removeFile(Fd directory, const char* name) {
   if (!entry.ok()) return entry.refusal;
   if (entry.value.kind != EntryKind::file) return Refusal::access;
   struct statvfs fs {};
-  if (::fstatvfs(directory, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) {
+  if (retryInterrupted([&] { return ::fstatvfs(directory, &fs); }) == 0 &&
+      (fs.f_flag & ST_RDONLY) != 0) {
     return Refusal::writeProtected;
   }
   // A file the program may not write is read-only, and a read-only file is not deleted.
   auto mayWrite = writable(directory, name);
   if (!mayWrite.ok()) return mayWrite.refusal;
   if (!mayWrite.value) return Refusal::access;
-  if (::unlinkat(directory, name, 0) == 0) return Refusal::none;
+  if (retryInterrupted([&] { return ::unlinkat(directory, name, 0); }) == 0) return Refusal::none;
   return accessOrWriteProtected(directory, errno);
 }
 

@@ -38,6 +38,9 @@ class PosixHostIo final : public HostIo {
   Refusal removeFile(Fd directory, const char* name) override;
 
  private:
+  // The rename where the file system cannot refuse to replace; `file` is what `from` holds.
+  Refusal renameByLink(Fd fromDirectory, const char* from, Fd toDirectory, const char* to,
+                       const FileIdentity& file);
   // Room for a few thousand directory entries per system call.
   static constexpr std::size_t kBufferWords = std::size_t{32} * 1024;
   std::unique_ptr<std::uint64_t[]> buffer_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/codepage/cp850.h"
@@ -80,6 +82,13 @@ bool canShowTheScreen(const char* term, std::string& error) {
 constexpr int kNeededRows = screen::kRowsInUse;
 constexpr int kNeededColumns = screen::kColumns;
 
+void closeAll(std::initializer_list<int*> fds) {
+  for (int* fd : fds) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
 // The rows of the screen the terminal has room for.
 int rowsShown() {
   return std::min(screen::kRows, LINES);
@@ -118,17 +127,37 @@ bool NcursesBackend::start(std::string& error) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
+  // ncurses is given a descriptor of the terminal of its own, through which it sets the modes;
+  // a memory file (a file of no name where the system has none) then takes the terminal's place
+  // under it, and what ncurses writes is sent on from there without ever waiting for the
+  // terminal.
+  cursesBuffer_ = memfd_create("filepurge-screen", MFD_CLOEXEC);
+  if (cursesBuffer_ < 0) cursesBuffer_ = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int cursesFd = cursesBuffer_ < 0 ? -1 : fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  cursesFile_ = cursesFd < 0 ? nullptr : fdopen(cursesFd, "w");
+  if (cursesFile_ == nullptr) {
+    error = std::string("cannot make the screen's buffer: ") + std::strerror(errno);
+    if (cursesFd >= 0) ::close(cursesFd);
+    closeAll({&cursesBuffer_, &wake_[0], &wake_[1]});
+    return false;
+  }
+  output_.open(STDOUT_FILENO);
+  rescue_.setOutput(output_.fd(),
+                    output_.sameTerminalAs(STDERR_FILENO) ? output_.fd() : STDERR_FILENO);
 
   // Our handlers come before newterm(): ncurses then leaves these signals alone. It would put its
   // own in place of the default ones, and ignore SIGTSTP during every update of the screen.
   // They do nothing until the way back is ready.
   rescue_.install(wake_[1]);
-  curses_ = newterm(nullptr, stdout, stdin);
+  curses_ = newterm(nullptr, cursesFile_, stdin);
   if (curses_ == nullptr) {
     error = std::string("unknown terminal type \"") + std::getenv("TERM") + "\"";
     rescue_.remove();
-    ::close(wake_[0]);
-    ::close(wake_[1]);
+    rescue_.setOutput(STDOUT_FILENO, STDERR_FILENO);
+    output_.close();
+    std::fclose(cursesFile_);
+    cursesFile_ = nullptr;
+    closeAll({&cursesBuffer_, &wake_[0], &wake_[1]});
     return false;
   }
   set_term(curses_);
@@ -154,6 +183,9 @@ bool NcursesBackend::start(std::string& error) {
   typeahead(-1);
   setUpColours();
   rescue_.keepProgramModes();
+  // The modes are set: from here on ncurses writes into the memory file (and sets the modes
+  // there in vain: restore() puts them back itself).
+  dup3(cursesBuffer_, fileno(cursesFile_), O_CLOEXEC);
 
   tooSmall_ = LINES < kNeededRows || COLS < kNeededColumns;
   resizesTaken_ = rescue_.resizes.load();
@@ -165,7 +197,9 @@ bool NcursesBackend::start(std::string& error) {
   cursorShown_ = 0;
   if (tooSmall_) paintNotice();
   refresh();
-  writeAll(STDOUT_FILENO, kMouseOn.data(), kMouseOn.size());
+  output_.add(takeCursesOutput());
+  output_.add(kMouseOn);
+  output_.send(std::chrono::milliseconds(0));
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) exitHookInstalled = std::atexit(&NcursesBackend::restoreAtExit) == 0;
   return true;
@@ -256,6 +290,7 @@ void NcursesBackend::present(const screen::ScreenBuffer& s) {
 void NcursesBackend::paint() {
   // While stopped or in the background the terminal is not ours to draw on.
   if (tooSmall_ || !haveWanted_ || !rescue_.holding) return;
+  if (!terminalKeepsUp()) return;
   const bool all = repaintAll_ || !shown_;
   if (all) wclear(stdscr);  // the next refresh clears the terminal, whatever it showed
   for (int row = 0; row < rowsShown(); ++row)
@@ -267,6 +302,51 @@ void NcursesBackend::paint() {
   repaintAll_ = false;
   placeCursor(wanted_);
   wrefresh(stdscr);
+  sendCursesOutput();
+}
+
+std::string_view NcursesBackend::takeCursesOutput() {
+  const off_t end = lseek(cursesBuffer_, 0, SEEK_CUR);
+  if (end <= 0) return {};
+  cursesBytes_.resize(static_cast<std::size_t>(end));
+  std::size_t got = 0;
+  while (got < cursesBytes_.size()) {
+    const ssize_t n = pread(cursesBuffer_, cursesBytes_.data() + got, cursesBytes_.size() - got,
+                            static_cast<off_t>(got));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  // ncurses's descriptor shares the offset: it writes from the start again.
+  [[maybe_unused]] const int emptied = ftruncate(cursesBuffer_, 0);
+  lseek(cursesBuffer_, 0, SEEK_SET);
+  return {cursesBytes_.data(), got};
+}
+
+void NcursesBackend::sendCursesOutput() {
+  output_.add(takeCursesOutput());
+  output_.send(std::chrono::milliseconds(0));
+}
+
+// A terminal that has not taken what was sent to it is sent no further screen: the screens
+// presented meanwhile are dropped (framesDropped_), to be made good once it has taken it all.
+bool NcursesBackend::terminalKeepsUp() {
+  sendCursesOutput();
+  if (!output_.empty()) {
+    framesDropped_ = true;
+    return false;
+  }
+  return true;
+}
+
+// The terminal has taken all that was sent: the screen presented last, or the notice, goes
+// now in place of those dropped meanwhile, as what changed since the screen the terminal has.
+void NcursesBackend::makeGoodDroppedFrames() {
+  if (!framesDropped_ || !terminalKeepsUp()) return;
+  framesDropped_ = false;
+  if (tooSmall_)
+    paintNotice();
+  else
+    paint();
 }
 
 void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
@@ -282,6 +362,7 @@ void NcursesBackend::placeCursor(const screen::ScreenBuffer& s) {
 
 void NcursesBackend::paintNotice() {
   if (!rescue_.holding || sizeless_) return;
+  if (!terminalKeepsUp()) return;
   wattrset(stdscr, A_NORMAL);
   werase(stdscr);
   // In upper case, as all of the system's own texts are.
@@ -301,6 +382,7 @@ void NcursesBackend::paintNotice() {
   leaveok(stdscr, TRUE);
   shown_.reset();
   wrefresh(stdscr);
+  sendCursesOutput();
 }
 
 void NcursesBackend::repaintNow() {
@@ -343,6 +425,10 @@ void NcursesBackend::takeWake() {
 void NcursesBackend::resumeAfterContinue() {
   if (!rescue_.continued) return;
   rescue_.continued = 0;
+  // What the terminal had not taken before the stop belongs to a screen it no longer shows.
+  takeCursesOutput();
+  output_.discard();
+  framesDropped_ = false;
   // The terminal now shows an empty alternate screen with the cursor hidden; ncurses still
   // believes what it showed before the stop.
   curs_set(0);
@@ -378,8 +464,10 @@ void NcursesBackend::takeResize() {
     paintNotice();
   else if (haveWanted_)
     paint();
-  else if (rescue_.holding)
+  else if (rescue_.holding && terminalKeepsUp()) {
     wrefresh(stdscr);
+    sendCursesOutput();
+  }
 }
 
 void NcursesBackend::dropDecoded() {
@@ -415,11 +503,17 @@ std::optional<InputEvent> NcursesBackend::next(std::chrono::milliseconds timeout
     Clock::time_point wakeAt = until;
     if (std::optional<Clock::time_point> d = decoder_.deadline()) wakeAt = std::min(wakeAt, *d);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
-    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int n = poll(fds, 2, static_cast<int>(std::max<long>(0, wait.count())));
+    // The wait for input is also the wait for a terminal to take what waits for it, while the
+    // terminal is ours (after a stop, the rest of a screen is not for the shell's).
+    const bool outputWaits = rescue_.holding && !output_.empty();
+    pollfd fds[3] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {output_.fd(), POLLOUT, 0}};
+    const int n = poll(fds, outputWaits ? 3 : 2, static_cast<int>(std::max<long>(0, wait.count())));
     if (n < 0 && errno != EINTR) return std::nullopt;
     const bool woken = n > 0 && (fds[0].revents & POLLIN);
     const bool input = n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
+    if (outputWaits && n > 0 && fds[2].revents != 0) {
+      if (terminalKeepsUp()) makeGoodDroppedFrames();
+    }
     // Whether bytes that wait beside a resize or a continue were typed before it or after it
     // cannot be told: they are read first and go as it is taken (readInput finds the resize
     // that the wake byte has not told yet).
@@ -461,19 +555,40 @@ void NcursesBackend::restore() {
   if (!active_) return;
   active_ = false;
   rescue_.disarm();
-  writeAll(STDOUT_FILENO, kMouseOff.data(), kMouseOff.size());
-  // endwin leaves the alternate screen, shows the cursor, resets the colours and puts the
-  // terminal modes back as newterm found them.
-  curs_set(1);
-  endwin();
+  giveBackOutput();
   delscreen(curses_);
   curses_ = nullptr;
+  std::fclose(cursesFile_);
+  cursesFile_ = nullptr;
   rescue_.remove();
-  ::close(wake_[0]);
-  ::close(wake_[1]);
-  wake_[0] = wake_[1] = -1;
+  closeAll({&cursesBuffer_, &wake_[0], &wake_[1]});
   g_open = nullptr;
   rescue_.writeNote();
+  rescue_.setOutput(STDOUT_FILENO, STDERR_FILENO);
+  output_.close();
+}
+
+// The last screen gets a moment to reach a terminal that is slow to take it (one without an
+// alternate screen keeps showing it); then the reset goes, and where the terminal has no room
+// for it, what it holds unread of the screens is dropped and the reset takes its place, to be
+// read whenever the terminal reads again.
+void NcursesBackend::giveBackOutput() {
+  sendCursesOutput();
+  output_.send(kGiveUpAfter);
+  output_.discard();
+  // endwin leaves the alternate screen, shows the cursor and resets the colours. It would put
+  // the modes back as newterm found them too, but its descriptor is the memory file now.
+  curs_set(1);
+  endwin();
+  const std::string reset = std::string(kMouseOff) + std::string(takeCursesOutput());
+  output_.add(reset);
+  if (!output_.send(kGiveUpAfter)) {
+    output_.discard();
+    output_.dropUnread();
+    output_.add(reset);
+    output_.send(kGiveUpAfter);
+  }
+  rescue_.putModesBack();
 }
 
 void NcursesBackend::holdEndings(bool hold) {

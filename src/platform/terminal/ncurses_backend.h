@@ -22,11 +22,20 @@
 // and every key and click is dropped, since nothing of the screen can be seen to answer; the
 // screen comes back as it was once it is large enough.
 // present() sends only the cells that changed since the previous one; Ctrl+L repaints them all.
+// Nothing waits for the terminal: ncurses writes into a buffer of the back end's (a memory
+// file takes the terminal's place under its descriptor once the modes are set), and what it
+// wrote goes on through TerminalOutput as far as the terminal takes it at once; the rest goes
+// while next() waits for input. While the terminal has not taken a screen, the screens
+// presented after it are dropped, and once it has, the screen is brought up to date: what
+// changed since the screen it took, all of it (nothing sent is ever lost on the way, and a
+// slow terminal would never catch up with whole screens). Giving the
+// terminal back waits for it at most kGiveUpAfter twice.
 // The terminal is taken to speak the locale's character set, which is left as the environment
 // sets it: in UTF-8 every character goes as it is; in any other, frames come from the
 // terminal's line-drawing set and what the set lacks is replaced (narrow_glyphs.h).
 // Only one can be open at a time.
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +43,7 @@
 #include "platform/terminal/backend.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/signal_rescue.h"
+#include "platform/terminal/terminal_output.h"
 
 // ncurses' SCREEN, without pulling its macros into every user of this header.
 struct screen;
@@ -81,11 +91,22 @@ class NcursesBackend : public Backend {
   void takeWake();
   void takeResize();
   void resumeAfterContinue();
+  std::string_view takeCursesOutput();
+  void sendCursesOutput();
+  bool terminalKeepsUp();
+  void makeGoodDroppedFrames();
+  void giveBackOutput();
   bool resizeSignalled() const;
   bool resizePending() const;
   static void restoreAtExit();
 
   ::screen* curses_ = nullptr;
+  // What ncurses writes to: a memory file under the descriptor it was given, and that file.
+  std::FILE* cursesFile_ = nullptr;
+  int cursesBuffer_ = -1;
+  std::string cursesBytes_;  // kept from one take to the next
+  TerminalOutput output_;
+  bool framesDropped_ = false;  // a screen was not sent: the terminal had not taken the last
   bool active_ = false;
   ColourDepth depth_ = ColourDepth::kNone;
   // What each code page 850 code is written as: its character in the locale, or a letter of the

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/terminal/terminal_output.h"
+
 namespace fp::terminal {
 namespace {
 
@@ -77,16 +79,6 @@ void callHandler(const struct sigaction& handler, int sig, siginfo_t* info, void
 
 }  // namespace
 
-void writeAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 void SignalRescue::install(int wakeWrite) {
   haveModes_ = tcgetattr(STDIN_FILENO, &modes_) == 0;
   wakeWrite_.store(wakeWrite);
@@ -103,9 +95,11 @@ void SignalRescue::install(int wakeWrite) {
   for (const SignalUse& use : kTerminalSignals) sigaddset(&base.sa_mask, use.number);
   for (int k = 0; k < realtimeCount_; ++k) sigaddset(&base.sa_mask, SIGRTMIN + k);
 
+  // An ending that is held returns, as a continue does: SA_RESTART, so that a call it
+  // interrupted goes on rather than failing (on FUSE and NFS, a wipe's write or sync).
   struct sigaction ending = base;
   ending.sa_sigaction = &SignalRescue::onEndingSignal;
-  ending.sa_flags = SA_SIGINFO;
+  ending.sa_flags = SA_SIGINFO | SA_RESTART;
   for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
     struct sigaction action = base;
     const SignalRole role = kTerminalSignals[i].role;
@@ -129,6 +123,7 @@ void SignalRescue::install(int wakeWrite) {
         break;
       case SignalRole::kContinues:
         action.sa_handler = &SignalRescue::onContinueSignal;
+        action.sa_flags = SA_RESTART;
         break;
       case SignalRole::kResizes:
         action.sa_handler = &SignalRescue::onResizeSignal;
@@ -153,6 +148,15 @@ void SignalRescue::arm(std::string_view reset, std::string_view enter) {
 
 void SignalRescue::keepProgramModes() {
   haveProgramModes_ = tcgetattr(STDIN_FILENO, &programModes_) == 0;
+}
+
+void SignalRescue::setOutput(int terminal, int note) {
+  terminalWrite_.store(terminal);
+  noteWrite_.store(note);
+}
+
+void SignalRescue::putModesBack() const {
+  if (haveModes_) tcsetattr(STDIN_FILENO, TCSANOW, &modes_);
 }
 
 void SignalRescue::disarm() {
@@ -184,7 +188,7 @@ void SignalRescue::setNote(std::string_view note) {
 }
 
 void SignalRescue::writeNote() {
-  writeAll(STDERR_FILENO, note_, noteLength_.exchange(0));
+  (void)writeWithin(noteWrite_.load(), note_, noteLength_.exchange(0), kGiveUpAfter);
 }
 
 const struct sigaction* SignalRescue::previousAction(int sig) const {
@@ -196,25 +200,32 @@ const struct sigaction* SignalRescue::previousAction(int sig) const {
   return isHandler(found) ? &found : nullptr;
 }
 
-// Leaves our modes and the alternate screen, from a signal handler.
+// Leaves our modes and the alternate screen, from a signal handler. A terminal that does not
+// take the reset holds screens the program wrote before, which nobody will see once it ends:
+// they are dropped, and the reset takes their place.
 void SignalRescue::giveBack() {
   holding.store(false);
-  writeAll(STDOUT_FILENO, reset_, resetLength_);
-  if (haveModes_) tcsetattr(STDIN_FILENO, TCSANOW, &modes_);
+  const int fd = terminalWrite_.load();
+  if (writeWithin(fd, reset_, resetLength_, kGiveUpAfter).bytes < resetLength_) {
+    tcflush(fd, TCOFLUSH);
+    (void)writeWithin(fd, reset_, resetLength_, kGiveUpAfter);
+  }
+  putModesBack();
 }
 
 // Takes the terminal again after a stop, from a signal handler: our modes at once, so that
 // nothing typed is echoed, and the alternate screen; the main loop repaints it.
 void SignalRescue::takeAgain() {
   if (haveProgramModes_) tcsetattr(STDIN_FILENO, TCSANOW, &programModes_);
-  writeAll(STDOUT_FILENO, enter_, enterLength_);
+  (void)writeWithin(terminalWrite_.load(), enter_, enterLength_, kGiveUpAfter);
   holding.store(true);
   continued.store(true);
   wake(wakeWrite_.load(), 'c');
 }
 
-// Only async-signal-safe calls in the handlers: write(2), tcsetattr(3), tcgetpgrp(3),
-// getpgrp(2), sigaction(2), sigprocmask(2), sigpending(2), raise(3) and lock-free atomics.
+// Only async-signal-safe calls in the handlers: write(2), poll(2), fcntl(2), clock_gettime(2),
+// tcsetattr(3), tcflush(3), tcgetpgrp(3), getpgrp(2), sigaction(2), sigprocmask(2),
+// sigpending(2), raise(3) and lock-free atomics.
 void SignalRescue::onEndingSignal(int sig, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   const SignalRole role = roleOf(sig);

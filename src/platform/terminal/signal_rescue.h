@@ -15,6 +15,12 @@
 // back is prepared, disarms them before it gives the terminal back itself, and removes them
 // afterwards. Only one rescue can be installed at a time. Everything the handlers read is
 // lock-free atomic or written before it is published through one.
+//
+// A handler never waits for a terminal that reads nothing: the reset goes through the back
+// end's own non-blocking descriptor (setOutput), and where the terminal has no room for it,
+// what the terminal holds unread of the program's screens is dropped to make room, so that the
+// reset reaches it whenever it reads again; what still finds no room within kGiveUpAfter is
+// given up. The modes are put back whatever became of it.
 
 #include <termios.h>
 
@@ -28,9 +34,6 @@
 
 namespace fp::terminal {
 
-// Writes all of `data` unless the file refuses it; safe in a signal handler.
-void writeAll(int fd, const char* data, std::size_t length);
-
 class SignalRescue {
  public:
   // Keeps the terminal's modes as found and the signal actions found, and puts the handlers in
@@ -42,6 +45,12 @@ class SignalRescue {
   void arm(std::string_view reset, std::string_view enter);
   // The modes now set on the terminal are ours: a continue sets them again.
   void keepProgramModes();
+  // Where the handlers write: the terminal's reset and the taking again to `terminal`, the
+  // note to `note` (standard error, or the terminal's descriptor when that is the same
+  // terminal). Until set, the standard output and error.
+  void setOutput(int terminal, int note);
+  // Puts the terminal's modes back as they were found (for the back end's own giving back).
+  void putModesBack() const;
   // The handlers leave the terminal alone from now on.
   void disarm();
   // Puts back the signal actions found at install().
@@ -55,7 +64,7 @@ class SignalRescue {
   // What to write on standard error, after the terminal is given back, should the program end
   // now; empty: nothing. Cut at kNoteCapacity bytes.
   void setNote(std::string_view note);
-  // Writes the note, once (for an end that is not a signal's).
+  // Writes the note, once (for an end that is not a signal's), waiting at most kGiveUpAfter.
   void writeNote();
   static constexpr std::size_t kNoteCapacity = 1024;
 
@@ -85,6 +94,8 @@ class SignalRescue {
   termios programModes_{};  // as we set them
   bool haveProgramModes_ = false;
   std::atomic<int> wakeWrite_ = -1;
+  std::atomic<int> terminalWrite_ = 1;  // the standard output, until setOutput()
+  std::atomic<int> noteWrite_ = 2;
   std::atomic<bool> live_ = false;  // the handlers act on the terminal only while it is set
   std::atomic<bool> holdEndings_ = false;
   std::atomic<int> heldSignal_ = 0;

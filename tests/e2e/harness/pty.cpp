@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -211,6 +212,7 @@ struct Pty::Impl {
   bool outputEnded = false;
   bool pumping = false;  // inside pump(), which the terminal's answers are written from
   bool outputHeld = false;
+  bool heldStill = false;  // traced, and stopped by this harness
   std::optional<ExitStatus> ended;
 
   ~Impl() {
@@ -240,6 +242,17 @@ struct Pty::Impl {
     const bool known = ioctl(other, FIONREAD, &queued) == 0;
     close(other);
     return ready < 0 || (ready > 0 && (p.revents & POLLIN)) || !known || queued > 0;
+  }
+
+  // Whether the terminal takes no more of what the program writes: the queue towards this end
+  // is full.
+  bool outputFull() const {
+    const int other = ::open(ptsname(master), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (other < 0) return false;
+    pollfd p{other, POLLOUT, 0};
+    const int ready = poll(&p, 1, 0);
+    close(other);
+    return ready == 0;
   }
 
   // Whether the program sleeps (its state is S) in one of these system calls.
@@ -296,9 +309,10 @@ struct Pty::Impl {
   }
 
   void reap() {
-    if (ended || pid <= 0) return;
+    // A traced program's stops are this harness's own to take (holdStill()).
+    if (ended || pid <= 0 || heldStill) return;
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
+    if (waitpid(pid, &status, WNOHANG) == pid && !WIFSTOPPED(status))
       ended = WIFEXITED(status) ? ExitStatus::code(WEXITSTATUS(status))
                                 : ExitStatus::killedBy(WTERMSIG(status));
   }
@@ -636,7 +650,7 @@ bool Pty::blockOutput(std::string_view bytes, std::optional<std::chrono::millise
   impl_->outputHeld = true;
   const Clock::time_point until = Clock::now() + impl_->deadlineOf(timeout);
   for (;;) {
-    if (impl_->asleepIn({SYS_write, SYS_writev})) return true;
+    if (impl_->outputFull() || impl_->asleepIn({SYS_write, SYS_writev})) return true;
     // Done with what it was sent and waiting for input again: more to write.
     if (!impl_->inputQueued() && impl_->asleepIn({SYS_ppoll, kPoll})) send(bytes);
     if (Clock::now() >= until || !running()) return false;
@@ -646,6 +660,48 @@ bool Pty::blockOutput(std::string_view bytes, std::optional<std::chrono::millise
 
 void Pty::releaseOutput() {
   impl_->outputHeld = false;
+}
+
+bool Pty::holdStill() {
+  const pid_t program = impl_->program;
+  if (impl_->ended || ptrace(PTRACE_SEIZE, program, nullptr, nullptr) != 0) return false;
+  impl_->heldStill = true;
+  if (ptrace(PTRACE_INTERRUPT, program, nullptr, nullptr) != 0) {
+    letGo();
+    return false;
+  }
+  for (;;) {
+    int status = 0;
+    const pid_t got = waitpid(program, &status, __WALL);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != program || !WIFSTOPPED(status)) {
+      impl_->heldStill = false;
+      return false;  // it ended meanwhile
+    }
+    if ((status >> 16) == PTRACE_EVENT_STOP) return true;
+    // A signal on its way in before the hold: it goes on in, and the hold stays asked for.
+    // ptrace(2) takes the signal's number in its data pointer.
+    const auto sig = static_cast<std::intptr_t>(WSTOPSIG(status));
+    ptrace(PTRACE_CONT, program, nullptr,
+           reinterpret_cast<void*>(sig));  // NOLINT(performance-no-int-to-ptr)
+  }
+}
+
+void Pty::letGo() {
+  if (!impl_->heldStill) return;
+  // Signals that came meanwhile are taken as it goes on, as they would be after a long wait.
+  ptrace(PTRACE_DETACH, impl_->program, nullptr, nullptr);
+  impl_->heldStill = false;
+}
+
+std::optional<int> Pty::statusFlags(int fd) const {
+  std::ifstream info("/proc/" + std::to_string(impl_->program) + "/fdinfo/" + std::to_string(fd));
+  for (std::string field; info >> field;) {
+    if (field != "flags:") continue;
+    int flags = 0;
+    if (info >> std::oct >> flags) return flags;
+  }
+  return std::nullopt;
 }
 
 bool Pty::waitIdle(std::optional<std::chrono::milliseconds> timeout) {

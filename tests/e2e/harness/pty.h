@@ -161,12 +161,20 @@ class Pty {
   void resize(int rows, int cols);
   // Stops reading what the program writes, as a terminal that is stuck (a paused link) does,
   // and sends `bytes` (input that makes it write, such as Ctrl+L for a repaint) each time it
-  // waits for input again, until it sleeps in write(2) on a terminal that takes no more: from
-  // then on it reads no input, and nothing it does is seen, until releaseOutput(). False when
-  // it does not come to that by the deadline. Meanwhile every wait reads nothing.
+  // waits for input again, until the terminal takes no more of what it writes (or it sleeps in
+  // write(2) on it). Nothing it does is seen from then on until releaseOutput(). False when it
+  // does not come to that by the deadline. Meanwhile every wait reads nothing.
   bool blockOutput(std::string_view bytes,
                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   void releaseOutput();
+  // Holds the program still, as a loaded machine may for a while, without a signal that it
+  // could see (a stop is followed by a continue, which it answers): it runs no further, and
+  // takes no signal, until letGo(). False where the system refuses to (no ptrace(2) here).
+  bool holdStill();
+  void letGo();
+  // The file status flags (O_NONBLOCK and the like) of the program's descriptor `fd`, as
+  // /proc shows them: those of the open it shares with whoever started it.
+  std::optional<int> statusFlags(int fd) const;
   // Waits until the program is idle: it has read all input sent to it, this harness has read
   // all it wrote, and it sleeps waiting for more input. The screen is then what the program
   // last presented, and nothing sent so far is still on its way.

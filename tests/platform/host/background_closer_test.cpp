@@ -1,16 +1,24 @@
 // Descriptors closed away from the caller: every one handed is closed, in order, and
 // waitForAll() returns only once they are, also when the closes take long. The closing thread
-// takes none of the signals sent to the process.
+// takes none of the signals sent to the process; where none can be started, the descriptor is
+// closed at once.
 
 #include "platform/host/background_closer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -95,7 +103,9 @@ TEST(BackgroundCloser, ClosesEveryDescriptorInOrderAndWaitsForAllOfThem) {
       closer.close(fd);
     }
     EXPECT_TRUE(io.closed().empty());
+    EXPECT_FALSE(closer.waitForAll(std::chrono::milliseconds(10))) << "a wait with an end";
     io.openGate();
+    EXPECT_TRUE(closer.waitForAll(std::chrono::seconds(5)));
     closer.waitForAll();
     EXPECT_EQ(io.closed(), handed);
     for (const Fd fd : handed) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
@@ -127,6 +137,47 @@ TEST(BackgroundCloser, TheClosingThreadLeavesEverySignalToTheOthers) {
   pthread_sigmask(SIG_BLOCK, nullptr, &callerAfter);
   for (int sig = 1; sig < NSIG; ++sig)
     EXPECT_EQ(sigismember(&callerAfter, sig), sigismember(&callerBefore, sig)) << sig;
+}
+
+// From now on the calling process can start no thread: clone and clone3 answer EAGAIN, as when
+// it is out of threads or memory for their stacks. False where the kernel takes no filter.
+bool refuseNewThreads() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(BackgroundCloser, WhereNoThreadCanBeStartedTheDescriptorIsClosedAtOnce) {
+  // In a child, whose threads the filter takes away; its exit status tells what it saw.
+  enum Seen { closed, noFilter, threw, leftOpen };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const Fd fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!refuseNewThreads()) ::_exit(noFilter);
+    PosixHostIo io;
+    try {
+      BackgroundCloser closer(io);
+      closer.close(fd);
+      closer.waitForAll();
+    } catch (...) {
+      ::_exit(threw);
+    }
+    ::_exit(::fcntl(fd, F_GETFD) == -1 ? closed : leftOpen);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == noFilter) GTEST_SKIP() << "no system-call filter can be set here";
+  EXPECT_NE(WEXITSTATUS(status), threw) << "the failed start reached the caller";
+  EXPECT_EQ(WEXITSTATUS(status), closed);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/host/posix_host_io.h"
+#include "support/private_mounts.h"
 #include "support/temp_dir.h"
+#include "support/test_fuse_fs.h"
 
 namespace fp::disk {
 namespace {
@@ -88,6 +90,27 @@ TEST_F(PosixDataRanges, AllocatedBlocksCountAsDataWhereTheFileSystemMapsThem) {
   if (::fallocate(fd_, 0, 2 * kMiB, kAllocated) != 0) GTEST_SKIP() << "no fallocate here";
   EXPECT_EQ(io_.dataRanges(fd_, 3 * kMiB).value,
             (std::vector<DataRange>{{0, 4096}, {kMiB, 8192}, {2 * kMiB, kAllocated}}));
+}
+
+// A file system that can neither map a file's blocks nor search its data (the tests' FUSE one,
+// refusing both as some user-space ones do): the whole file is data, else nothing would be
+// overwritten and the wipe would report success.
+TEST(PosixDataRangesUnknown, WhereNoOneCanTellTheWholeFileIsData) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the tests' FUSE file system needs root";
+  testing::TempDir tmp;
+  const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
+    const fp::testing::TestFuseFs fs(tmp.str() + "/fuse", {"--refuse-data-search"});
+    if (!fs.why().empty()) return fs.why();
+    const int fd = ::open((fs.point() + "/file").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::pwrite(fd, "data", 4, 9996) != 4) return "cannot write the file";
+    PosixHostIo io;
+    const auto ranges = io.dataRanges(fd, 10000);
+    ::close(fd);
+    if (!ranges.ok()) return "refused: " + std::string(refusalName(ranges.refusal));
+    return ranges.value == std::vector<DataRange>{{0, 10000}} ? "" : "not the whole file";
+  });
+  if (result.starts_with("skip:")) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "");
 }
 
 }  // namespace

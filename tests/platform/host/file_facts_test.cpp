@@ -10,6 +10,8 @@
 
 #include "platform/host/file_system_kinds.h"
 #include "platform/host/posix_host_io.h"
+#include "support/loop_devices.h"
+#include "support/private_mounts.h"
 #include "support/temp_dir.h"
 
 namespace fp::disk {
@@ -71,6 +73,49 @@ TEST(PosixFileFacts, ReadsTheEntryWithoutFollowingALinkOrNeedingTheRightToRead) 
   EXPECT_FALSE(facts.value.noCopyOnWrite);
   EXPECT_EQ(io.fileFacts(dir.get(), "link").refusal, Refusal::access);
   EXPECT_EQ(io.fileFacts(dir.get(), "gone").refusal, Refusal::notFound);
+}
+
+// ext4 journals the data of a file system whose superblock asks for it (tune2fs -o
+// journal_data) though it is mounted without data=journal and the mount table does not say so.
+TEST(PosixFileFacts, DataJournalledByTheFileSystemsOwnDefaultIsKnown) {
+  if (::geteuid() != 0) GTEST_SKIP() << "loop images need root";
+  if (!fp::testing::haveCommand("tune2fs")) GTEST_SKIP() << "no tune2fs";
+  const struct {
+    const char* name;
+    const char* tune;  // tune2fs's options, or nullptr
+    bool journalsData;
+  } cases[] = {
+      {"ordered data, ext4's default", nullptr, false},
+      {"journalled data, the superblock's default", "-o journal_data", true},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir tmp;
+    const std::string image = tmp.str() + "/ext4.img";
+    if (!fp::testing::makeImage(image, "16M", "mkfs.ext4 -q -F") ||
+        (c.tune != nullptr &&
+         !fp::testing::runQuietly(std::string("tune2fs ") + c.tune + " " + image)))
+      GTEST_SKIP() << "cannot make the ext4 image";
+    const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
+      const std::string point = tmp.mkdir("mounted").string();
+      if (!fp::testing::mountImage(image, point)) return "skip: the kernel refuses a loop mount";
+      tmp.write("mounted/file", "content");
+      PosixHostIo io;
+      std::string out;
+      {
+        const DirectoryFd dir(io, io.openDirectory(kNoFd, point.c_str()).value);
+        const auto facts = io.fileFacts(dir.get(), "file");
+        if (!facts.ok()) {
+          out = "refused: " + std::string(refusalName(facts.refusal));
+        } else if (facts.value.journalsData != c.journalsData) {
+          out = facts.value.journalsData ? "journalled" : "not journalled";
+        }
+      }
+      ::umount(point.c_str());
+      return out;
+    });
+    if (result.starts_with("skip:")) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "") << c.name;
+  }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 
 #include "platform/host/posix_host_io.h"
 #include "support/faulty_host_io.h"
+#include "support/loop_devices.h"
 #include "support/other_process.h"
+#include "support/private_mounts.h"
 #include "support/temp_dir.h"
 
 namespace fp::disk {
@@ -347,6 +349,43 @@ TEST_F(HostIoTest, FaultWrapperInjectsIntoTheRealBatchedPath) {
   EXPECT_EQ(faulty.writes(), (std::vector<RecordedWrite>{{0, 1}, {0, 1}, {1, 1}, {2, 1}}));
   EXPECT_EQ(faulty.calls(HostOperation::write), 5);
   EXPECT_EQ(testing::readAll(tmp_.path() / "f.bin"), "abc3456789");
+}
+
+// ext4 keeps birth times to the year 2446, past what 64-bit nanoseconds hold (2262): such a
+// file is still born after every file of today, by the look at its name and by its descriptor.
+TEST(HostIdentity, ABirthTimeBeyondTheNanosecondsRangeIsStillLaterThanToday) {
+  if (::geteuid() != 0) GTEST_SKIP() << "loop images need root";
+  if (!fp::testing::haveCommand("debugfs")) GTEST_SKIP() << "no debugfs";
+  TempDir tmp;
+  const std::string image = tmp.str() + "/ext4.img";
+  if (!fp::testing::makeImage(image, "16M", "mkfs.ext4 -q -F") ||
+      !fp::testing::runQuietly("debugfs -w -R 'write /dev/null far' " + image) ||
+      !fp::testing::runQuietly("debugfs -w -R 'sif far crtime 24000101000000' " + image))
+    GTEST_SKIP() << "cannot make the ext4 image";
+  const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
+    const std::string point = tmp.mkdir("mounted").string();
+    if (!fp::testing::mountImage(image, point)) return "skip: the kernel refuses a loop mount";
+    PosixHostIo io;
+    std::string out;
+    {
+      const DirectoryFd dir(io, io.openDirectory(kNoFd, point.c_str()).value);
+      const auto today = io.identify(dir.get());  // the directory was made just now
+      const auto looked = io.lookup(dir.get(), "far");
+      const auto opened = io.openFile(dir.get(), "far", Access::read);
+      const auto identified = io.identify(opened.value);
+      if (!today.ok() || !looked.ok() || !identified.ok()) {
+        out = "the file cannot be looked at";
+      } else if (looked.value.identity.bornNanoseconds <= today.value.bornNanoseconds ||
+                 identified.value.bornNanoseconds <= today.value.bornNanoseconds) {
+        out = "born before today: " + std::to_string(looked.value.identity.bornNanoseconds);
+      }
+      if (opened.ok()) (void)io.close(opened.value);
+    }
+    ::umount(point.c_str());
+    return out;
+  });
+  if (result.starts_with("skip:")) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "");
 }
 
 }  // namespace

@@ -156,6 +156,23 @@ TEST_F(BackendDemo, ShowsANoticeAndDropsInputWhileTheTerminalIsTooSmall) {
   expectEvent([&] { demo.key(Key::kTab); }, "KEY TAB 00");
 }
 
+TEST_F(BackendDemo, ScreensThatFindNoRoomOnTheTerminalAreMadeGoodWhenItReadsAgain) {
+  // The terminal reads nothing: the program goes on taking input, and its screens are dropped.
+  ASSERT_TRUE(demo.blockOutput("\x0c")) << demo.dump();
+  ASSERT_TRUE(demo.sendAndWaitTaken("+++")) << demo.dump();
+  demo.releaseOutput();
+  ASSERT_TRUE(demo.waitFor([](const Screen& s) { return s.at(0, 79).ch == U'3'; })) << demo.dump();
+  ASSERT_TRUE(demo.waitIdle()) << demo.dump();
+  const Screen& s = demo.screen();
+  EXPECT_TRUE(rowStarts(s, 0, "BACKEND DEMO")) << demo.dump();
+  for (int bg = 0; bg < 16; ++bg)
+    for (int fg = 0; fg < 16; ++fg)
+      ASSERT_EQ((std::pair{s.at(2 + bg, fg).fg, s.at(2 + bg, fg).bg}), (std::pair{fg, bg}))
+          << "colour " << fg << " on " << bg << "\n"
+          << demo.dump();
+  EXPECT_EQ((std::tuple{s.cursorRow, s.cursorCol, s.cursorVisible}), (std::tuple{22, 5, true}));
+}
+
 TEST(NcursesBackendColours, FallsBackOnTerminalsWithFewerColours) {
   // An eight-colour terminal: bright foregrounds in bold, bright backgrounds at their base.
   Pty eight = Pty::start(BACKEND_DEMO, {.env = {{"TERM", "xterm"}}});
