@@ -16,7 +16,8 @@ failed=()
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
   found=1
-  echo "== $(basename "$b")${FILEPURGE_BENCH_QUICK:+ (quick)}"
+  # Figures taken on a busy machine are not those of an idle one: the load goes with them.
+  echo "== $(basename "$b")${FILEPURGE_BENCH_QUICK:+ (quick)}, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   "$b" || failed+=("$(basename "$b")")
 done
 [ "$found" -eq 1 ] || { echo "no benchmarks built in $build/bench" >&2; exit 1; }

@@ -378,10 +378,10 @@ std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
     }
   }
   // A long run goes on its way to the disk at once rather than when the sync asks for it, so
-  // that the disk writes while the next runs are copied. Only a start: the sync still waits for
-  // all of it and reports what failed.
+  // that the disk writes while the next runs are copied. Only a start, made by the starter's
+  // thread: the sync still waits for all of it and reports what failed.
   if (n > 0 && static_cast<std::size_t>(n) >= kWritebackFrom) {
-    (void)::sync_file_range(file, static_cast<off_t>(run.front().offset), n, SYNC_FILE_RANGE_WRITE);
+    writeback_.start(file, run.front().offset, n);
   }
   // The byte count back to the writes: those it covers were made in full; the one where it
   // stopped stored fewer bytes than asked, and those behind it were not made.
@@ -400,6 +400,7 @@ std::size_t PosixHostIo::writeRun(Fd file, std::span<const WriteRequest> run,
 }
 
 Refusal PosixHostIo::sync(Fd file) {
+  writeback_.forget(file);  // the sync writes whatever is still to start
   if (retryInterrupted([&] { return ::fdatasync(file); }) == 0) return Refusal::none;
   return refusalFromErrno(errno);
 }
@@ -414,6 +415,7 @@ Refusal PosixHostIo::syncDirectory(Fd directory) {
 }
 
 Refusal PosixHostIo::close(Fd fd) {
+  writeback_.forget(fd);  // no start may reach the number once it is another file's
   // On Linux the descriptor is gone whatever close answers, so it is never closed again (that
   // could close a descriptor another thread has opened since). A signal that interrupted it
   // (EINTR) cut short no more than the wait: the file system's own failures are the ones

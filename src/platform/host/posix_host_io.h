@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/host_io.h"
+#include "platform/host/writeback_starter.h"
 
 namespace fp::disk {
 
@@ -49,6 +50,7 @@ class PosixHostIo final : public HostIo {
   // From this many bytes on, a run's writeback to the disk starts as soon as it is written.
   static constexpr std::size_t kWritebackFrom = std::size_t{256} * 1024;
   std::vector<iovec> vectors_;
+  WritebackStarter writeback_;
 };
 
 }  // namespace fp::disk
