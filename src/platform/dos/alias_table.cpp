@@ -24,13 +24,13 @@ std::size_t hashOf(std::string_view key) {
 // so that a probe compares the key itself only where the hashes agree: a probe seldom reaches
 // into the entries.
 std::uint64_t slotOf(std::uint32_t entry, std::size_t hash) {
-  return static_cast<std::uint64_t>(hash >> 32) << 32 | (entry + 1);
+  return std::uint64_t{hash} >> 32 << 32 | (entry + 1);
 }
 std::uint32_t entryOf(std::uint64_t slot) {
   return static_cast<std::uint32_t>(slot) - 1;
 }
 bool sameTag(std::uint64_t slot, std::size_t hash) {
-  return slot >> 32 == static_cast<std::uint64_t>(hash >> 32);
+  return slot >> 32 == std::uint64_t{hash} >> 32;
 }
 
 // Filled to at most seven tenths: probes stay short and the table small.

@@ -311,13 +311,13 @@ Answer<Fd> PosixHostIo::holdFile(Fd directory, const char* name) {
 Answer<std::uint64_t> PosixHostIo::linkCount(Fd file) {
   struct stat st {};
   if (fstatOf(file, st) != 0) return refused<std::uint64_t>(refusalFromErrno(errno));
-  return {Refusal::none, static_cast<std::uint64_t>(st.st_nlink)};
+  return {Refusal::none, std::uint64_t{st.st_nlink}};
 }
 
 Answer<std::int64_t> PosixHostIo::length(Fd file) {
   struct stat st {};
   if (fstatOf(file, st) != 0) return refused<std::int64_t>(refusalFromErrno(errno));
-  return {Refusal::none, static_cast<std::int64_t>(st.st_size)};
+  return {Refusal::none, std::int64_t{st.st_size}};
 }
 
 std::size_t PosixHostIo::writeBatch(Fd file, std::span<const WriteRequest> requests,

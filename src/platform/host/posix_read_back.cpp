@@ -180,9 +180,8 @@ Answer<ReadBack> PosixHostIo::readBack(Fd file, std::int64_t size) {
     for (std::int64_t at = stretch.offset / alignment.block * alignment.block; at < end;) {
       const std::int64_t want =
           std::min(piece, (end - at + alignment.block - 1) / alignment.block * alignment.block);
-      const ssize_t got = retryInterrupted([&] {
-        return ::pread(file, buffer.get(), static_cast<std::size_t>(want), static_cast<off_t>(at));
-      });
+      const ssize_t got = retryInterrupted(
+          [&] { return ::pread(file, buffer.get(), static_cast<std::size_t>(want), off_t{at}); });
       if (got < 0) return refused<ReadBack>(refusalFromErrno(errno));
       // The bytes asked for that came back; those that did not (the file became shorter) are
       // no spaces the device holds.

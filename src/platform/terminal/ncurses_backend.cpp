@@ -238,16 +238,16 @@ void NcursesBackend::setUpColours() {
   use_default_colors();
   if (COLORS >= 16 && COLOR_PAIRS >= 257) {
     depth_ = ColourDepth::kSixteen;
-    for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 16; ++bg)
+    for (std::uint8_t fg = 0; fg < 16; ++fg)
+      for (std::uint8_t bg = 0; bg < 16; ++bg)
         init_pair(static_cast<short>(1 + fg * 16 + bg), static_cast<short>(ansiColour(fg)),
                   static_cast<short>(ansiColour(bg)));
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // Pair 0 cannot be set, and eight-colour terminals often have no more than 64 pairs: black
     // on black goes without one (see drawCell).
     depth_ = ColourDepth::kEight;
-    for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg)
+    for (std::uint8_t fg = 0; fg < 8; ++fg)
+      for (std::uint8_t bg = 0; bg < 8; ++bg)
         if (fg * 8 + bg != 0)
           init_pair(static_cast<short>(fg * 8 + bg), static_cast<short>(ansiColour(fg)),
                     static_cast<short>(ansiColour(bg)));
@@ -277,7 +277,7 @@ void NcursesBackend::drawCell(int row, int col, const screen::Cell& cell) {
       break;
     case ColourDepth::kNone:
       if (cell.bg != screen::kBlack) attrs |= A_REVERSE;
-      if (cell.marked) attrs |= static_cast<attr_t>(markAttribute_);
+      if (cell.marked) attrs |= attr_t{markAttribute_};
       break;
   }
   cchar_t c;
