@@ -16,6 +16,7 @@
 #include "files/known_files.h"
 #include "support/loop_devices.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "warning_lines.h"
 #include "wipe/wipe_names.h"
@@ -313,11 +314,10 @@ class WarningOnDisks : public ::testing::TestWithParam<DiskCase> {
 
 TEST_P(WarningOnDisks, SaysWhetherOldCopiesMayStay) {
   const DiskCase& c = GetParam();
-  const std::string result = factsAndThirdLine(c);
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, std::string(c.facts) + "\n" +
-                        (c.oldCopies ? "FROM YOUR DISK. OLD COPIES MAY STAY ON IT."
-                                     : "FROM YOUR DISK. IT WILL BE UNRECOVERABLE."));
+  testing::expectOrSkip(factsAndThirdLine(c),
+                        std::string(c.facts) + "\n" +
+                            (c.oldCopies ? "FROM YOUR DISK. OLD COPIES MAY STAY ON IT."
+                                         : "FROM YOUR DISK. IT WILL BE UNRECOVERABLE."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WarningOnDisks, ::testing::ValuesIn(kDiskCases),

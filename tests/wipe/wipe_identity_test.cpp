@@ -16,6 +16,7 @@
 #include "support/loop_devices.h"
 #include "support/other_process.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "test_content.h"
 #include "wipe/wipe_request.h"
@@ -235,7 +236,7 @@ TEST(WipeIdentity, AnImmutableFileIsAnAccessErrorAndStaysUntouchedUnderItsOwnNam
 TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
   WipeForm w({{disk::DriveKind::removable, ""}});
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const auto root = w.drives().root('D');
     if (!testing::mountTmpfs(root.string(), "size=256k")) return "skip: tmpfs cannot be mounted";
     fs::create_directory(root / "d");
@@ -263,8 +264,6 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
     ::umount(root.c_str());
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/immutable_file.h"
 #include "support/other_process.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "test_content.h"
 #include "warning_lines.h"
@@ -137,7 +138,7 @@ TEST(WipePinning, ADirectoryReplacedWhileTheWarningIsOpenChangesNothing) {
 TEST(WipePinning, ATmpfsMountedOverTheDirectoryWhileTheWarningIsOpenChangesNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting over a directory needs root";
   Scene s;
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const auto covering = s.dir() / "a.txt";
     bool mounted = false;
     s.whileWarned([&] {
@@ -155,8 +156,6 @@ TEST(WipePinning, ATmpfsMountedOverTheDirectoryWhileTheWarningIsOpenChangesNothi
     if (isThere(s.target)) out += "the warned file's name stayed\n";
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // A name with no directory part on another drive: the buffer lies in that drive's current
@@ -260,7 +259,7 @@ TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
   Scene s;
   const auto elsewhere = s.w.drives().write('C', "else/kept.txt", "another directory's file");
   s.w.drives().write('C', "d/SCRIVOLD.BFR", "");
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     if (::mount(elsewhere.c_str(), s.buffer().c_str(), nullptr, MS_BIND, nullptr) != 0)
       return "skip: no bind mount here";
     s.w.start();
@@ -276,8 +275,6 @@ TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
     if (readAll(s.target) != secret(5000)) out += "the target was touched\n";
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // No leftover: nothing is made under the buffer name, so a disk without free inodes still
@@ -285,7 +282,7 @@ TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
 TEST(WipePinning, NoEmptyBufferFileIsMadeSoAFullInodeTableOrAnAppendOnlyDirectoryBreaksNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounts and the append-only mark need root";
   WipeForm w({{disk::DriveKind::removable, ""}});
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const auto root = w.drives().root('D');
     if (!testing::mountTmpfs(root.string(), "size=1m,nr_inodes=8"))
       return "skip: tmpfs cannot be mounted";
@@ -312,8 +309,6 @@ TEST(WipePinning, NoEmptyBufferFileIsMadeSoAFullInodeTableOrAnAppendOnlyDirector
     ::umount(root.c_str());
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // A file another program has open for writing is refused like a locked one, before anything

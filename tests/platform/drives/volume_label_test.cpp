@@ -13,6 +13,7 @@
 #include "platform/drives/mount_drive_source.h"
 #include "support/loop_devices.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 
 namespace fp::disk {
@@ -38,7 +39,7 @@ TEST(VolumeLabel, AFileSystemsOwnLabelNamesItsDriveWithoutUdev) {
   EXPECT_EQ(probedVolumeLabel(labelled), "");
   EXPECT_EQ(probedVolumeLabel((images.path() / "none").string()), "");
 
-  const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
+  fp::testing::runWithMounts([&]() -> std::string {
     // A tmpfs over /media holds the mount points, so nothing of the machine's is touched.
     if (!fp::testing::mountTmpfs("/media", "size=1m")) return "skip: no tmpfs over /media";
     std::filesystem::create_directory("/media/photos");
@@ -58,8 +59,6 @@ TEST(VolumeLabel, AFileSystemsOwnLabelNamesItsDriveWithoutUdev) {
                ? ""
                : "the drives under /media are:\n" + found;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 }  // namespace
