@@ -15,6 +15,7 @@
 
 #include "files/known_files.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
@@ -212,9 +213,7 @@ const DiskCase kDiskCases[] = {
 // Each disk made as root on a loop image or mounts in a private mount namespace.
 class WarningOnDisks : public ::testing::TestWithParam<DiskCase> {
  protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "loop images and mounts need root";
-  }
+  void SetUp() override { FP_NEEDS_ROOT("loop images and mounts"); }
 
   // Makes the case's disk, writes D:\A.TXT on it and answers the facts of the file that tell of
   // old copies and the warning's third line, "[journalsData sharesExtents inlineData]\n<line>";

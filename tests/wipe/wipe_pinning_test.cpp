@@ -18,6 +18,7 @@
 
 #include "platform/codepage/upper_case.h"
 #include "support/immutable_file.h"
+#include "support/needs_root.h"
 #include "support/other_process.h"
 #include "support/private_mounts.h"
 #include "support/run_with_mounts.h"
@@ -136,7 +137,7 @@ TEST(WipePinning, ADirectoryReplacedWhileTheWarningIsOpenChangesNothing) {
 }
 
 TEST(WipePinning, ATmpfsMountedOverTheDirectoryWhileTheWarningIsOpenChangesNothing) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting over a directory needs root";
+  FP_NEEDS_ROOT("mounting over a directory");
   Scene s;
   testing::runWithMounts([&]() -> std::string {
     const auto covering = s.dir() / "a.txt";
@@ -255,7 +256,7 @@ TEST(WipePinning, ALeftoverThatIsNoFileStopsTheWipeAndTheWarningSaysSo) {
 
 // A file bind-mounted over the buffer name shows another directory's file there: never written.
 TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
-  if (::geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  FP_NEEDS_ROOT("bind mounts");
   Scene s;
   const auto elsewhere = s.w.drives().write('C', "else/kept.txt", "another directory's file");
   s.w.drives().write('C', "d/SCRIVOLD.BFR", "");
@@ -280,7 +281,7 @@ TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
 // No leftover: nothing is made under the buffer name, so a disk without free inodes still
 // wipes, and an append-only directory (where nothing can be renamed) is left as it was.
 TEST(WipePinning, NoEmptyBufferFileIsMadeSoAFullInodeTableOrAnAppendOnlyDirectoryBreaksNothing) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounts and the append-only mark need root";
+  FP_NEEDS_ROOT("mounts and the append-only mark");
   WipeForm w({{disk::DriveKind::removable, ""}});
   testing::runWithMounts([&]() -> std::string {
     const auto root = w.drives().root('D');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
@@ -36,7 +37,8 @@ class Sticks {
  public:
   // Skips (answers false, with `why`) where images, loop devices or mounts cannot be had.
   bool make(std::string& why) {
-    if (::geteuid() != 0) return why = "loop devices and mounts need root", false;
+    if (!testing::runsAsRoot("loop devices and mounts"))
+      return why = "needs root: loop devices and mounts", false;
     if (!testing::haveCommand("losetup")) return why = "losetup is missing", false;
     return true;
   }

@@ -19,6 +19,7 @@
 #include "platform/drives/udev_links.h"
 #include "platform/host/posix_host_io.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
@@ -71,7 +72,7 @@ TEST(HostMedia, ReadsTheUuidFromUdevsDatabaseOrItsLinks) {
 }
 
 TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  FP_NEEDS_ROOT("loop devices and mounts");
   if (!fp::testing::haveCommand("losetup")) GTEST_SKIP() << "losetup is missing";
   testing::TempDir images;
   const std::string first = (images.path() / "first.img").string();

@@ -12,6 +12,7 @@
 
 #include "platform/drives/mount_drive_source.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
@@ -20,7 +21,7 @@ namespace fp::disk {
 namespace {
 
 TEST(VolumeLabel, AFileSystemsOwnLabelNamesItsDriveWithoutUdev) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  FP_NEEDS_ROOT("loop devices and mounts");
   if (!fp::testing::haveCommand("losetup")) GTEST_SKIP() << "losetup is missing";
   testing::TempDir images;
   const std::string labelled = (images.path() / "labelled.img").string();

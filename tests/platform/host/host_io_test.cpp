@@ -18,6 +18,7 @@
 
 #include "platform/host/posix_host_io.h"
 #include "support/faulty_host_io.h"
+#include "support/needs_root.h"
 #include "support/other_process.h"
 #include "support/temp_dir.h"
 
@@ -142,7 +143,7 @@ TEST_F(HostIoTest, OpeningAFifoNeverBlocks) {
 }
 
 TEST_F(HostIoTest, DeviceNodesAreNeverOpened) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  FP_NEEDS_ROOT("making a device node");
   if (::mknod((tmp_.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
     // Root without CAP_MKNOD, as in a container or a user namespace.
     ASSERT_EQ(errno, EPERM) << std::strerror(errno);
