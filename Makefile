@@ -32,13 +32,17 @@ build-all: configure-test
 run: build
 	@./build/filepurge
 
+# Every test, then what the run left out: each skipped test with its reason, and a failure
+# where a run as root skipped a test that needs root (scripts/test-summary.sh).
 test: build-all
-	@ctest --preset default
+	@status=0; ctest --preset default || status=$$?; scripts/test-summary.sh build || status=1; \
+	  exit $$status
 
 test-asan: deps-test
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
-	@ctest --preset asan
+	@status=0; ctest --preset asan || status=$$?; scripts/test-summary.sh build-asan || status=1; \
+	  exit $$status
 
 # The clang build (warnings as errors, sanitized) of the program and the fuzz targets, each fuzzer
 # run for a short time. The tests and benches are compiled by clang in `make lint`, whose

@@ -150,6 +150,10 @@ TEST_F(HelpPanelE2e, TopicsFromTheKeyboardCoverTheListsAndLeaveTheRestInView) {
     ASSERT_TRUE(waitForRows(topicRows(c.topic), 0)) << app().dump();
     ASSERT_TRUE(app().waitFor([](const Screen& s) { return commandsLocked(s, true); }))
         << app().dump();
+    // The program writes a screen in several pieces, and the text's rows and the lock can show
+    // before the rest of it has come (the topic's blank last rows match the lists' beneath):
+    // the cells, colours and caret below are those of the whole screen, once it waits for keys.
+    ASSERT_TRUE(app().waitIdle()) << app().dump();
 
     const Screen& s = app().screen();
     for (int row = 0; row < 25; ++row)

@@ -9,13 +9,16 @@
 #include <cerrno>
 #include <string>
 
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 
 namespace fp::e2e {
 
 // Empty once the mounts are this process's own, else why not (a reason to skip).
 inline std::string takeOwnMounts() {
-  if (::geteuid() != 0) return "needs root to mount drives";
+  if (!testing::runsAsRoot("drives mounted for the program")) {
+    return "needs root: drives mounted for the program";
+  }
   if (std::string why = testing::unshareMounts(); !why.empty()) return why;
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return testing::whyMountsStayShared(errno);

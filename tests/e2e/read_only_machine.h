@@ -107,6 +107,7 @@ class SealedMachine {
  private:
   std::string seal() {
     if (tmp_ < 0) return "skip: /tmp cannot be opened";
+    if (::geteuid() == 0) testing::sayRunsAsRoot("a machine sealed in a private mount namespace");
     if (std::string why = testing::unshareMounts(); !why.empty()) return why;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       return "skip: mounts cannot be made private here";

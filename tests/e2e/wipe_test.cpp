@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/harness/pty.h"
+#include "e2e/harness/sync_holder.h"
 #include "e2e/main_form.h"
 #include "support/temp_dir.h"
 
@@ -93,11 +94,12 @@ TEST_F(WipeTest, AltWAndEnterInOneWriteAreAFloodThatPressesNothing) {
   EXPECT_EQ(readAll(target), "secret");
 }
 
-// A wipe that lasts a second or more: the warning goes at once, a progress box shows the path
-// and the share done, and two Enters pressed meanwhile neither close the removal message nor
-// press WIPE again.
+// A wipe still under way: the warning goes at once, a progress box shows the path and the share
+// done, and two Enters pressed meanwhile neither close the removal message nor press WIPE again.
+// The wipe is held inside the sync of its overwrite for as long as the test needs, as a slow disk
+// would hold it; a file of 64 MiB or more shows its box, all done, while that runs.
 TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) {
-  constexpr std::uintmax_t kSize = 512u << 20;
+  constexpr std::uintmax_t kSize = 64u << 20;
   const auto target = write("big.dat", "");
   {
     // Data in every block: the holes of a sparse file would be left alone.
@@ -108,7 +110,8 @@ TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) 
   const auto witness = dir_ / "witness.lnk";
   fs::create_hard_link(target, witness);
 
-  Pty app = startToMainForm(dir_);
+  SyncHolder held(target);
+  Pty app = startToMainForm(dir_, held.addTo({}));
   app.text("big.dat");
   ASSERT_TRUE(app.waitForText("big.dat")) << app.dump();
   app.alt('w');
@@ -118,16 +121,16 @@ TEST_F(WipeTest, ALongWipeShowsItsProgressAndTheKeysPressedMeanwhileAreDropped) 
   ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
   EXPECT_FALSE(app.screen().contains("HAS BEEN REMOVED")) << "the warning went before the work";
 
-  // The box (44 by 7, centred) holds the path as typed, upper-cased, and the share done.
-  ASSERT_TRUE(app.waitFor(
-      [](const Screen& s) {
-        return s.rowCp850(11).substr(20, 7) == "BIG.DAT" && s.rowCp850(13).find('%') == 59;
-      },
-      30s))
-      << app.dump();
+  // Every space written, their way to the disk not yet: the box (44 by 7, centred) holds the
+  // path as typed, upper-cased, and the share done.
+  ASSERT_TRUE(held.waitReached()) << app.dump();
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    return s.rowCp850(11).substr(20, 7) == "BIG.DAT" && s.rowCp850(13).find('%') == 59;
+  })) << app.dump();
   // Sent while the wipe runs, not once each is read: the program reads nothing meanwhile.
   app.send("\r");
   app.send("\r");
+  held.release();
   ASSERT_TRUE(app.waitForText("BIG.DAT HAS BEEN REMOVED", 60s)) << app.dump();
   EXPECT_FALSE(app.screen().contains("%")) << app.dump();
   EXPECT_FALSE(fs::exists(target));

@@ -12,6 +12,7 @@
 #include "files/disk_list_services.h"
 #include "files/file_services.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_drives.h"
 
 namespace fp {
@@ -20,8 +21,8 @@ namespace {
 using disk::DriveKind;
 using disk::testing::TempDrives;
 using testing::conditionOf;
-using testing::inPrivateMounts;
 using testing::mountTmpfs;
+using testing::runWithMounts;
 
 // Collects what differs from what was expected, for the report of a child process.
 class Expect {
@@ -34,12 +35,6 @@ class Expect {
  private:
   std::ostringstream out_;
 };
-
-void runWithMounts(const std::function<std::string()>& check) {
-  const std::string result = inPrivateMounts(check);
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
-}
 
 TEST(RealFaults, AReadOnlyMountRefusesWritingAsWriteProtected) {
   TempDrives drives({{DriveKind::fixed, "RO"}});

@@ -17,6 +17,8 @@
 #include <limits>
 #include <string>
 
+#include "support/needs_root.h"
+
 namespace fp::testing {
 
 // In the child: a mount namespace of its own, in a user namespace of its own unless root.
@@ -60,6 +62,8 @@ inline std::string whyMountsStayShared(int error) {
 }
 
 inline std::string inPrivateMounts(const std::function<std::string()>& check) {
+  // Root may always make mounts of its own: a run as root must not skip the check.
+  if (::geteuid() == 0) sayRunsAsRoot("mounts of its own in a private mount namespace");
   int answer[2];
   if (::pipe(answer) != 0) return "no pipe";
   const pid_t child = ::fork();

@@ -10,13 +10,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "files/known_files.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "warning_lines.h"
 #include "wipe/wipe_names.h"
@@ -166,56 +167,94 @@ TEST(WarningNotes, ADiskThatCannotTellAddsNothingAndTheWipeGoesOnAsBefore) {
   }
 }
 
-// Disks of each kind, made as root on loop images and mounts in a private mount namespace.
-class WarningOnDisks : public ::testing::Test {
+// A disk of one kind on D:'s root: a loop image made by `mkfs` (the image's path follows it) of
+// `size`, mounted with `options`; or, without mkfs, an overlay whose layers lie on a tmpfs.
+struct Disk {
+  const char* mkfs;
+  const char* size;
+  const char* options;
+};
+constexpr Disk kBtrfs{"mkfs.btrfs -q -f", "128M", ""};
+constexpr Disk kExt4{"mkfs.ext4 -q -F", "16M", ""};
+constexpr Disk kExt4DataJournal{"mkfs.ext4 -q -F", "16M", "data=journal"};
+constexpr Disk kXfsWithReflinks{"mkfs.xfs -q -f -m reflink=1", "320M", ""};
+constexpr Disk kOverlay{nullptr, nullptr, nullptr};
+
+// What is done once D:\A.TXT is written, before WIPE is pressed.
+enum class AfterWrite {
+  nothing,
+  sync,                  // out of the page cache into the disk's own blocks
+  journalDataAttribute,  // the file's attribute asks ext4 to journal its data
+  reflinkCopy,           // B.TXT shares the file's blocks
+  snapshot,              // a btrfs snapshot of the disk keeps the file's blocks
+};
+
+// More than btrfs keeps inline in its metadata.
+constexpr std::size_t kNotInline = 8192;
+
+struct DiskCase {
+  const char* name;
+  Disk disk;
+  bool noCow;        // the file's No_COW attribute set before it is written
+  std::size_t size;  // of the file
+  AfterWrite after;
+  const char* facts;  // the facts of the file that tell of old copies
+  bool oldCopies;     // the warning's third line says old copies may stay, not the promise
+};
+
+// ext3/ext4 with its data journalled keeps every line written in the journal, whether the
+// mount journals all data or the file's own attribute asks for it. Blocks that a reflink copy
+// shares stay with the copy when the file is overwritten. btrfs copies its metadata on write:
+// a snapshot keeps the blocks of a No_COW file, and a file small enough to lie inline in the
+// metadata is never overwritten in place.
+const DiskCase kDiskCases[] = {
+    {"BtrfsMayKeepOldCopies", kBtrfs, false, kNotInline, AfterWrite::nothing, "[]", true},
+    {"ABtrfsFileWithNoCowKeepsThePromise", kBtrfs, true, kNotInline, AfterWrite::nothing, "[]",
+     false},
+    {"Ext4KeepsThePromise", kExt4, false, kNotInline, AfterWrite::nothing, "[]", false},
+    {"AnOverlayKeepsTheLowerLayersCopy", kOverlay, false, kNotInline, AfterWrite::nothing, "[]",
+     true},
+    {"Ext4MountedDataJournalMayKeepOldCopies", kExt4DataJournal, false, kNotInline,
+     AfterWrite::nothing, "[journalsData]", true},
+    {"AnExt4FileWithTheJournalDataAttributeMayKeepOldCopies", kExt4, false, kNotInline,
+     AfterWrite::journalDataAttribute, "[journalsData]", true},
+    {"AnXfsFileKeepsThePromise", kXfsWithReflinks, false, kNotInline, AfterWrite::nothing, "[]",
+     false},
+    {"AReflinkCopyOfAnXfsFileMayKeepOldCopies", kXfsWithReflinks, false, kNotInline,
+     AfterWrite::reflinkCopy, "[sharesExtents]", true},
+    {"ABtrfsNoCowFileWithASnapshotMayKeepOldCopies", kBtrfs, true, kNotInline, AfterWrite::snapshot,
+     "[sharesExtents]", true},
+    {"ABtrfsFileInlineInTheMetadataMayKeepOldCopies", kBtrfs, true, 11, AfterWrite::sync,
+     "[inlineData]", true},
+};
+
+// Each disk made as root on a loop image or mounts in a private mount namespace.
+class WarningOnDisks : public ::testing::TestWithParam<DiskCase> {
  protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "loop images and mounts need root";
-  }
+  void SetUp() override { FP_NEEDS_ROOT("loop images and mounts"); }
 
-  using OnDisk = std::function<std::string(const std::string& root)>;
-
-  // More than btrfs keeps inline in its metadata.
-  static constexpr std::size_t kNotInline = 8192;
-
-  // D:\A.TXT as it is written: of `size` bytes, its No_COW attribute set first when asked, and
-  // `afterWrite` run on the disk once it is written.
-  struct FileOnDisk {
-    bool noCow = false;
-    std::size_t size = kNotInline;
-    OnDisk afterWrite;
-  };
-
-  // Mounts a disk on D:'s root with `mountDisk`, writes D:\A.TXT on it and answers the
-  // warning's third line, or "skip: ..." / what failed.
-  std::string thirdLineOn(const OnDisk& mountDisk, bool noCow = false) {
-    const std::string found = factsAndThirdLineOn(mountDisk, FileOnDisk{noCow, kNotInline, {}});
-    return found.starts_with("[") ? found.substr(found.find('\n') + 1) : found;
-  }
-
-  // The same, with the facts of the file that tell of old copies before the line:
-  // "[journalsData sharesExtents inlineData]\n<line>".
-  std::string factsAndThirdLineOn(const OnDisk& mountDisk, const FileOnDisk& onDisk) {
+  // Makes the case's disk, writes D:\A.TXT on it and answers the facts of the file that tell of
+  // old copies and the warning's third line, "[journalsData sharesExtents inlineData]\n<line>";
+  // or "skip: ..." / what failed.
+  std::string factsAndThirdLine(const DiskCase& c) {
     return testing::inPrivateMounts([&]() -> std::string {
       const std::string root = w_.drives().root('D').string();
-      if (auto failed = mountDisk(root); !failed.empty()) return failed;
+      if (auto failed = mountDisk(c.disk, root); !failed.empty()) return failed;
       const std::string file = root + "/A.TXT";
       const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd < 0) return "cannot create the file";
-      if (onDisk.noCow) {
+      if (c.noCow) {
         int flags = 0;
         if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return "cannot read the attributes";
         flags |= FS_NOCOW_FL;
         if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) return "cannot set No_COW";
       }
       std::string content;
-      while (content.size() < onDisk.size) content += "old content ";
-      content.resize(onDisk.size);
+      while (content.size() < c.size) content += "old content ";
+      content.resize(c.size);
       (void)!::write(fd, content.data(), content.size());
       ::close(fd);
-      if (onDisk.afterWrite) {
-        if (auto failed = onDisk.afterWrite(root); !failed.empty()) return failed;
-      }
+      if (auto failed = afterWrite(c.after, root); !failed.empty()) return failed;
       w_.drives().table().refresh();
       w_.start();
       const Pin pin = KnownFiles(w_.files()).pin("D:\\A.TXT", kBufferFileName);
@@ -233,135 +272,76 @@ class WarningOnDisks : public ::testing::Test {
     });
   }
 
-  std::string loopImage(const std::string& mkfs, const std::string& size, const std::string& root,
-                        const std::string& options = "") {
+  std::string mountDisk(const Disk& disk, const std::string& root) {
+    if (disk.mkfs == nullptr) return overlay(root);
+    const std::string mkfs = disk.mkfs;
     const std::string tool = mkfs.substr(0, mkfs.find(' '));
     if (!testing::haveCommand(tool)) return "skip: " + tool + " is not installed";
-    if (!testing::makeImage(image(), size, mkfs)) return "cannot make the image with " + tool;
-    if (!testing::mountImage(image(), root, options))
+    if (!testing::makeImage(image(), disk.size, mkfs)) return "cannot make the image with " + tool;
+    if (!testing::mountImage(image(), root, disk.options))
       return "skip: no loop device or file system support here for " + tool;
     return "";
   }
-  std::string image() const { return (images_.path() / "disk.img").string(); }
 
-  void expectThirdLine(const std::string& result, const std::string& line) {
-    if (result.starts_with("skip:")) GTEST_SKIP() << result;
-    EXPECT_EQ(result, line);
+  std::string overlay(const std::string& root) {
+    const std::string layers = (images_.path() / "layers").string();
+    fs::create_directories(layers);
+    if (!testing::mountTmpfs(layers, "size=4m")) return "skip: no tmpfs here";
+    for (const char* dir : {"lower", "upper", "work"}) fs::create_directories(layers + "/" + dir);
+    const std::string options =
+        "lowerdir=" + layers + "/lower,upperdir=" + layers + "/upper,workdir=" + layers + "/work";
+    if (::mount("overlay", root.c_str(), "overlay", 0, options.c_str()) != 0)
+      return "skip: no overlay file system here";
+    return "";
   }
 
-  static constexpr const char* kPromise = "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.";
-  static constexpr const char* kOldCopies = "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.";
+  std::string afterWrite(AfterWrite after, const std::string& root) {
+    switch (after) {
+      case AfterWrite::nothing:
+        return "";
+      case AfterWrite::sync:
+        ::sync();
+        return "";
+      case AfterWrite::journalDataAttribute:
+        // Setting the attribute on a mounted disk takes CAP_SYS_RESOURCE, which a container may
+        // lack: the image's own tool sets it on the unmounted disk.
+        if (!testing::haveCommand("debugfs")) return "skip: debugfs is not installed";
+        if (::umount(root.c_str()) != 0) return "cannot unmount";
+        if (!testing::runQuietly("debugfs -w -R 'set_inode_field /A.TXT flags 0x84000' " + image()))
+          return "debugfs cannot set the attribute";
+        if (!testing::mountImage(image(), root)) return "cannot mount the image again";
+        return "";
+      case AfterWrite::reflinkCopy:
+        if (!testing::runQuietly("cp --reflink=always " + root + "/A.TXT " + root + "/B.TXT"))
+          return "skip: no reflink copy here";
+        return "";
+      case AfterWrite::snapshot:
+        ::sync();
+        if (!testing::runQuietly("btrfs subvolume snapshot " + root + " " + root + "/snapshot"))
+          return "skip: no btrfs snapshot here";
+        return "";
+    }
+    return "";
+  }
+
+  std::string image() const { return (images_.path() / "disk.img").string(); }
+
   WipeForm w_{{{disk::DriveKind::removable, ""}}};
   disk::testing::TempDir images_{"fp-images-"};
 };
 
-TEST_F(WarningOnDisks, BtrfsMayKeepOldCopies) {
-  expectThirdLine(thirdLineOn([&](const std::string& root) {
-                    return loopImage("mkfs.btrfs -q -f", "128M", root);
-                  }),
-                  kOldCopies);
+TEST_P(WarningOnDisks, SaysWhetherOldCopiesMayStay) {
+  const DiskCase& c = GetParam();
+  testing::expectOrSkip(factsAndThirdLine(c),
+                        std::string(c.facts) + "\n" +
+                            (c.oldCopies ? "FROM YOUR DISK. OLD COPIES MAY STAY ON IT."
+                                         : "FROM YOUR DISK. IT WILL BE UNRECOVERABLE."));
 }
 
-TEST_F(WarningOnDisks, ABtrfsFileWithNoCowKeepsThePromise) {
-  expectThirdLine(
-      thirdLineOn(
-          [&](const std::string& root) { return loopImage("mkfs.btrfs -q -f", "128M", root); },
-          true),
-      kPromise);
-}
-
-TEST_F(WarningOnDisks, Ext4KeepsThePromise) {
-  expectThirdLine(thirdLineOn([&](const std::string& root) {
-                    return loopImage("mkfs.ext4 -q -F", "16M", root);
-                  }),
-                  kPromise);
-}
-
-TEST_F(WarningOnDisks, AnOverlayKeepsTheLowerLayersCopy) {
-  expectThirdLine(thirdLineOn([&](const std::string& root) -> std::string {
-                    const std::string layers = (images_.path() / "layers").string();
-                    fs::create_directories(layers);
-                    if (!testing::mountTmpfs(layers, "size=4m")) return "skip: no tmpfs here";
-                    for (const char* dir : {"lower", "upper", "work"})
-                      fs::create_directories(layers + "/" + dir);
-                    const std::string options = "lowerdir=" + layers + "/lower,upperdir=" + layers +
-                                                "/upper,workdir=" + layers + "/work";
-                    if (::mount("overlay", root.c_str(), "overlay", 0, options.c_str()) != 0)
-                      return "skip: no overlay file system here";
-                    return "";
-                  }),
-                  kOldCopies);
-}
-
-// ext3/ext4 with its data journalled keeps every line written in the journal, whether the
-// mount journals all data or the file's own attribute asks for it.
-TEST_F(WarningOnDisks, Ext4MountedDataJournalMayKeepOldCopies) {
-  expectThirdLine(factsAndThirdLineOn(
-                      [&](const std::string& root) {
-                        return loopImage("mkfs.ext4 -q -F", "16M", root, "data=journal");
-                      },
-                      FileOnDisk{}),
-                  "[journalsData]\n" + std::string(kOldCopies));
-}
-
-TEST_F(WarningOnDisks, AnExt4FileWithTheJournalDataAttributeMayKeepOldCopies) {
-  if (!testing::haveCommand("debugfs")) GTEST_SKIP() << "debugfs is not installed";
-  expectThirdLine(
-      factsAndThirdLineOn(
-          [&](const std::string& root) { return loopImage("mkfs.ext4 -q -F", "16M", root); },
-          FileOnDisk{false, kNotInline,
-                     [&](const std::string& root) -> std::string {
-                       // Setting the attribute on a mounted disk takes CAP_SYS_RESOURCE, which a
-                       // container may lack: the image's own tool sets it on the unmounted disk.
-                       if (::umount(root.c_str()) != 0) return "cannot unmount";
-                       if (!testing::runQuietly(
-                               "debugfs -w -R 'set_inode_field /A.TXT flags 0x84000' " + image()))
-                         return "debugfs cannot set the attribute";
-                       if (!testing::mountImage(image(), root))
-                         return "cannot mount the image again";
-                       return "";
-                     }}),
-      "[journalsData]\n" + std::string(kOldCopies));
-}
-
-// Blocks that a reflink copy shares stay with the copy when the file is overwritten.
-TEST_F(WarningOnDisks, AnXfsFileKeepsThePromiseAndAReflinkCopyOfItBreaksIt) {
-  const OnDisk xfs = [&](const std::string& root) {
-    return loopImage("mkfs.xfs -q -f -m reflink=1", "320M", root);
-  };
-  const std::string alone = factsAndThirdLineOn(xfs, FileOnDisk{});
-  if (alone.starts_with("skip:")) GTEST_SKIP() << alone;
-  EXPECT_EQ(alone, "[]\n" + std::string(kPromise));
-  const OnDisk reflinkCopy = [](const std::string& root) -> std::string {
-    if (!testing::runQuietly("cp --reflink=always " + root + "/A.TXT " + root + "/B.TXT"))
-      return "skip: no reflink copy here";
-    return "";
-  };
-  expectThirdLine(factsAndThirdLineOn(xfs, FileOnDisk{false, kNotInline, reflinkCopy}),
-                  "[sharesExtents]\n" + std::string(kOldCopies));
-}
-
-// btrfs copies its metadata on write: a snapshot keeps the blocks of a No_COW file, and a file
-// small enough to lie inline in the metadata is never overwritten in place.
-TEST_F(WarningOnDisks, ABtrfsNoCowFileWithASnapshotOrInlineMayKeepOldCopies) {
-  const OnDisk btrfs = [&](const std::string& root) {
-    return loopImage("mkfs.btrfs -q -f", "128M", root);
-  };
-  const OnDisk snapshot = [](const std::string& root) -> std::string {
-    ::sync();
-    if (!testing::runQuietly("btrfs subvolume snapshot " + root + " " + root + "/snapshot"))
-      return "skip: no btrfs snapshot here";
-    return "";
-  };
-  expectThirdLine(factsAndThirdLineOn(btrfs, FileOnDisk{true, kNotInline, snapshot}),
-                  "[sharesExtents]\n" + std::string(kOldCopies));
-  const OnDisk synced = [](const std::string&) -> std::string {
-    ::sync();
-    return "";
-  };
-  expectThirdLine(factsAndThirdLineOn(btrfs, FileOnDisk{true, 11, synced}),
-                  "[inlineData]\n" + std::string(kOldCopies));
-}
+INSTANTIATE_TEST_SUITE_P(Disks, WarningOnDisks, ::testing::ValuesIn(kDiskCases),
+                         [](const ::testing::TestParamInfo<DiskCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace fp::wipe

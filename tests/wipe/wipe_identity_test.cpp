@@ -14,8 +14,10 @@
 
 #include "support/immutable_file.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/other_process.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "test_content.h"
 #include "wipe/wipe_request.h"
@@ -218,7 +220,7 @@ TEST(WipeIdentity, ARunningProgramIsRefusedAtTheCheck) {
 }
 
 TEST(WipeIdentity, AnImmutableFileIsAnAccessErrorAndStaysUntouchedUnderItsOwnName) {
-  if (::geteuid() != 0) GTEST_SKIP() << "marking a file immutable needs root";
+  FP_NEEDS_ROOT("marking a file immutable");
   Scene s;
   testing::ImmutableFile immutable(s.target);
   if (!immutable.ok()) GTEST_SKIP() << "the file system here keeps no immutable mark";
@@ -233,9 +235,9 @@ TEST(WipeIdentity, AnImmutableFileIsAnAccessErrorAndStaysUntouchedUnderItsOwnNam
 // On a full disk (the host's answer: an overwrite in place of what the disk holds needs no new
 // room on a tmpfs), the DISK FULL message stays open while another program swaps the name.
 TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting file systems needs root";
+  FP_NEEDS_ROOT("mounting file systems");
   WipeForm w({{disk::DriveKind::removable, ""}});
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const auto root = w.drives().root('D');
     if (!testing::mountTmpfs(root.string(), "size=256k")) return "skip: tmpfs cannot be mounted";
     fs::create_directory(root / "d");
@@ -263,8 +265,6 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
     ::umount(root.c_str());
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "raw_image.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
@@ -73,7 +74,7 @@ std::string wipeOnImage(const FileSystem& fileSystem, bool leftover) {
 }
 
 TEST(WipeOnImages, NothingOfTheContentIsLeftOnTheRawDevice) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  FP_NEEDS_ROOT("loop devices and mounts");
   if (!testing::haveCommand("mount")) GTEST_SKIP() << "no mount(8)";
   int ran = 0;
   for (const FileSystem& fileSystem : kFileSystems) {

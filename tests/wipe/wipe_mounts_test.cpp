@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
@@ -24,7 +25,7 @@ using testing::WipeForm;
 
 TEST(WipeOnAMount, AReadOnlyMountIsReportedAndOkAfterARemountCompletesTheWipe) {
   WipeForm w({{disk::DriveKind::removable, ""}});
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const std::string root = w.drives().root('D').string();
     if (!testing::mountTmpfs(root, "size=1m")) return "skip: tmpfs cannot be mounted";
     const auto target = w.drives().write('D', "a.txt", "secret on the medium");
@@ -55,8 +56,6 @@ TEST(WipeOnAMount, AReadOnlyMountIsReportedAndOkAfterARemountCompletesTheWipe) {
     }
     return out.str();
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 
 #include "platform/codepage/upper_case.h"
 #include "support/immutable_file.h"
+#include "support/needs_root.h"
 #include "support/other_process.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "test_content.h"
 #include "warning_lines.h"
@@ -135,9 +137,9 @@ TEST(WipePinning, ADirectoryReplacedWhileTheWarningIsOpenChangesNothing) {
 }
 
 TEST(WipePinning, ATmpfsMountedOverTheDirectoryWhileTheWarningIsOpenChangesNothing) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting over a directory needs root";
+  FP_NEEDS_ROOT("mounting over a directory");
   Scene s;
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const auto covering = s.dir() / "a.txt";
     bool mounted = false;
     s.whileWarned([&] {
@@ -155,8 +157,6 @@ TEST(WipePinning, ATmpfsMountedOverTheDirectoryWhileTheWarningIsOpenChangesNothi
     if (isThere(s.target)) out += "the warned file's name stayed\n";
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // A name with no directory part on another drive: the buffer lies in that drive's current
@@ -257,11 +257,11 @@ TEST(WipePinning, ALeftoverThatIsNoFileStopsTheWipeAndTheWarningSaysSo) {
 
 // A file bind-mounted over the buffer name shows another directory's file there: never written.
 TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
-  if (::geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  FP_NEEDS_ROOT("bind mounts");
   Scene s;
   const auto elsewhere = s.w.drives().write('C', "else/kept.txt", "another directory's file");
   s.w.drives().write('C', "d/SCRIVOLD.BFR", "");
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     if (::mount(elsewhere.c_str(), s.buffer().c_str(), nullptr, MS_BIND, nullptr) != 0)
       return "skip: no bind mount here";
     s.w.start();
@@ -278,16 +278,14 @@ TEST(WipePinning, AFileBindMountedOverTheBufferNameIsNeverWritten) {
     if (readAll(s.target) != secret(5000)) out += "the target was touched\n";
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // No leftover: nothing is made under the buffer name, so a disk without free inodes still
 // wipes, and an append-only directory (where nothing can be renamed) is left as it was.
 TEST(WipePinning, NoEmptyBufferFileIsMadeSoAFullInodeTableOrAnAppendOnlyDirectoryBreaksNothing) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounts and the append-only mark need root";
+  FP_NEEDS_ROOT("mounts and the append-only mark");
   WipeForm w({{disk::DriveKind::removable, ""}});
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const auto root = w.drives().root('D');
     if (!testing::mountTmpfs(root.string(), "size=1m,nr_inodes=8"))
       return "skip: tmpfs cannot be mounted";
@@ -314,8 +312,6 @@ TEST(WipePinning, NoEmptyBufferFileIsMadeSoAFullInodeTableOrAnAppendOnlyDirector
     ::umount(root.c_str());
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // A file another program has open for writing is refused like a locked one, before anything

@@ -197,6 +197,9 @@ std::string onDrive(WipeForm& w, const Drive& drive,
     }
     w.drives().table().refresh();
     std::string out = check(image);
+    // The wiped file's last descriptor is closed on the closer's thread, as the program closes
+    // it, and keeps the drive busy until then.
+    w.closer().waitForAll();
     if (::umount(root.c_str()) != 0) return out + "cannot unmount\n";
     return out;
   });

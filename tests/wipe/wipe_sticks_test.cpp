@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
 #include "wipe_form.h"
@@ -35,7 +37,8 @@ class Sticks {
  public:
   // Skips (answers false, with `why`) where images, loop devices or mounts cannot be had.
   bool make(std::string& why) {
-    if (::geteuid() != 0) return why = "loop devices and mounts need root", false;
+    if (!testing::runsAsRoot("loop devices and mounts"))
+      return why = "needs root: loop devices and mounts", false;
     if (!testing::haveCommand("losetup")) return why = "losetup is missing", false;
     return true;
   }
@@ -103,7 +106,7 @@ TEST(WipeSticks, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
     GTEST_SKIP() << "three loop devices cannot be attached here";
 
   WipeForm w({{disk::DriveKind::removable, ""}});
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const std::string root = w.drives().root('D').string();
     // The same names on both sticks, so that only the medium tells them apart.
     for (const auto& [device, content] : {std::pair{another, 'o'}, std::pair{first, 's'}}) {
@@ -122,8 +125,6 @@ TEST(WipeSticks, AWaitingWipeGoesOnOnlyOnTheFileSystemItBeganOn) {
     ::umount(root.c_str());
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // Another stick in the drive while the warning is open: its file of the same name is warned of
@@ -143,7 +144,7 @@ TEST(WipeSticks, AnotherStickPutInWhileTheWarningIsOpenIsWarnedOfAgain) {
   if (one.empty() || two.empty()) GTEST_SKIP() << "two loop devices cannot be attached here";
 
   WipeForm w({{disk::DriveKind::removable, ""}});
-  const std::string result = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     const std::string root = w.drives().root('D').string();
     if (!mountStick(two, root)) return "skip: the kernel refuses to mount the loop device";
     w.drives().write('D', "a.txt", "the second stick's");
@@ -175,8 +176,6 @@ TEST(WipeSticks, AnotherStickPutInWhileTheWarningIsOpenIsWarnedOfAgain) {
     ::umount(root.c_str());
     return out;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 // A copy of the stick made before the wipe, on which the file's inode number went to a new
@@ -222,7 +221,7 @@ TEST(WipeSticks, ACopyOfTheStickWithTheSameUuidAndInodeNumbersIsRefused) {
   if (first.empty() || theCopy.empty() || again.empty())
     GTEST_SKIP() << "three loop devices cannot be attached here";
 
-  const std::string outcome = testing::inPrivateMounts([&]() -> std::string {
+  testing::runWithMounts([&]() -> std::string {
     std::string out = wipeAcrossASwap(w, first, theCopy, again);
     if (out.starts_with("skip:")) return out;
     if (!mountStick(theCopy, root)) return out + "mount the copy";
@@ -231,8 +230,6 @@ TEST(WipeSticks, ACopyOfTheStickWithTheSameUuidAndInodeNumbersIsRefused) {
     ::umount(root.c_str());
     return out;
   });
-  if (outcome.starts_with("skip:")) GTEST_SKIP() << outcome;
-  EXPECT_EQ(outcome, "");
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "platform/drives/udev_links.h"
 #include "platform/host/posix_host_io.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 
 namespace fp::disk {
@@ -70,7 +72,7 @@ TEST(HostMedia, ReadsTheUuidFromUdevsDatabaseOrItsLinks) {
 }
 
 TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  FP_NEEDS_ROOT("loop devices and mounts");
   if (!fp::testing::haveCommand("losetup")) GTEST_SKIP() << "losetup is missing";
   testing::TempDir images;
   const std::string first = (images.path() / "first.img").string();
@@ -87,7 +89,7 @@ TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
   if (loopA.empty() || loopB.empty() || loopC.empty())
     GTEST_SKIP() << "three loop devices cannot be attached here";
 
-  const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
+  fp::testing::runWithMounts([&]() -> std::string {
     // A tmpfs over /media holds the mount point, so nothing of the machine's is touched.
     if (!fp::testing::mountTmpfs("/media", "size=1m")) return "skip: no tmpfs over /media";
     std::filesystem::create_directory("/media/stick");
@@ -122,8 +124,6 @@ TEST(DriveMedium, TheSameFileSystemAtANewDeviceIsTheSameMediumAnotherIsNot) {
     ::umount("/media/stick");
     return failures;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 }  // namespace

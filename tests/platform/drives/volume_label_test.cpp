@@ -12,14 +12,16 @@
 
 #include "platform/drives/mount_drive_source.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
+#include "support/run_with_mounts.h"
 #include "support/temp_dir.h"
 
 namespace fp::disk {
 namespace {
 
 TEST(VolumeLabel, AFileSystemsOwnLabelNamesItsDriveWithoutUdev) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  FP_NEEDS_ROOT("loop devices and mounts");
   if (!fp::testing::haveCommand("losetup")) GTEST_SKIP() << "losetup is missing";
   testing::TempDir images;
   const std::string labelled = (images.path() / "labelled.img").string();
@@ -38,7 +40,7 @@ TEST(VolumeLabel, AFileSystemsOwnLabelNamesItsDriveWithoutUdev) {
   EXPECT_EQ(probedVolumeLabel(labelled), "");
   EXPECT_EQ(probedVolumeLabel((images.path() / "none").string()), "");
 
-  const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
+  fp::testing::runWithMounts([&]() -> std::string {
     // A tmpfs over /media holds the mount points, so nothing of the machine's is touched.
     if (!fp::testing::mountTmpfs("/media", "size=1m")) return "skip: no tmpfs over /media";
     std::filesystem::create_directory("/media/photos");
@@ -58,8 +60,6 @@ TEST(VolumeLabel, AFileSystemsOwnLabelNamesItsDriveWithoutUdev) {
                ? ""
                : "the drives under /media are:\n" + found;
   });
-  if (result.starts_with("skip:")) GTEST_SKIP() << result;
-  EXPECT_EQ(result, "");
 }
 
 }  // namespace

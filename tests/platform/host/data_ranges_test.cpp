@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host/posix_host_io.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/temp_dir.h"
 #include "support/test_fuse_fs.h"
@@ -96,7 +97,7 @@ TEST_F(PosixDataRanges, AllocatedBlocksCountAsDataWhereTheFileSystemMapsThem) {
 // refusing both as some user-space ones do): the whole file is data, else nothing would be
 // overwritten and the wipe would report success.
 TEST(PosixDataRangesUnknown, WhereNoOneCanTellTheWholeFileIsData) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting the tests' FUSE file system needs root";
+  FP_NEEDS_ROOT("mounting the tests' FUSE file system");
   testing::TempDir tmp;
   const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
     const fp::testing::TestFuseFs fs(tmp.str() + "/fuse", {"--refuse-data-search"});

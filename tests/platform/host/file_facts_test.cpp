@@ -11,6 +11,7 @@
 #include "platform/host/file_system_kinds.h"
 #include "platform/host/posix_host_io.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/temp_dir.h"
 
@@ -78,7 +79,7 @@ TEST(PosixFileFacts, ReadsTheEntryWithoutFollowingALinkOrNeedingTheRightToRead) 
 // ext4 journals the data of a file system whose superblock asks for it (tune2fs -o
 // journal_data) though it is mounted without data=journal and the mount table does not say so.
 TEST(PosixFileFacts, DataJournalledByTheFileSystemsOwnDefaultIsKnown) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop images need root";
+  FP_NEEDS_ROOT("loop images");
   if (!fp::testing::haveCommand("tune2fs")) GTEST_SKIP() << "no tune2fs";
   const struct {
     const char* name;

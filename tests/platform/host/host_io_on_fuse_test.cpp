@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/posix_host_io.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/temp_dir.h"
 #include "support/test_fuse_fs.h"
@@ -50,7 +51,7 @@ std::string refusedAs(const char* what, Refusal refusal) {
 }
 
 TEST(HostIoOnFuse, EveryCallThatASignalInterruptedIsMadeAgainAndACloseIsNotFailed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting the tests' FUSE file system needs root";
+  FP_NEEDS_ROOT("mounting the tests' FUSE file system");
   onFuse({}, [](const fp::testing::TestFuseFs& fs) -> std::string {
     const std::string file = fs.point() + "/file";
     if (!put(file, "0123456789")) return "cannot write " + file;
@@ -119,7 +120,7 @@ TEST(HostIoOnFuse, EveryCallThatASignalInterruptedIsMadeAgainAndACloseIsNotFaile
 }
 
 TEST(HostIoOnFuse, WhereRenameCannotRefuseToReplaceANameMadeMeanwhileIsNeverReplaced) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting the tests' FUSE file system needs root";
+  FP_NEEDS_ROOT("mounting the tests' FUSE file system");
   const struct {
     const char* name;
     const char* taken;    // a name already there, or nullptr

@@ -19,6 +19,7 @@
 #include "platform/host/posix_host_io.h"
 #include "support/faulty_host_io.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/other_process.h"
 #include "support/private_mounts.h"
 #include "support/temp_dir.h"
@@ -144,7 +145,7 @@ TEST_F(HostIoTest, OpeningAFifoNeverBlocks) {
 }
 
 TEST_F(HostIoTest, DeviceNodesAreNeverOpened) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  FP_NEEDS_ROOT("making a device node");
   if (::mknod((tmp_.path() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
     // Root without CAP_MKNOD, as in a container or a user namespace.
     ASSERT_EQ(errno, EPERM) << std::strerror(errno);
@@ -354,7 +355,7 @@ TEST_F(HostIoTest, FaultWrapperInjectsIntoTheRealBatchedPath) {
 // ext4 keeps birth times to the year 2446, past what 64-bit nanoseconds hold (2262): such a
 // file is still born after every file of today, by the look at its name and by its descriptor.
 TEST(HostIdentity, ABirthTimeBeyondTheNanosecondsRangeIsStillLaterThanToday) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop images need root";
+  FP_NEEDS_ROOT("loop images");
   if (!fp::testing::haveCommand("debugfs")) GTEST_SKIP() << "no debugfs";
   TempDir tmp;
   const std::string image = tmp.str() + "/ext4.img";

@@ -14,6 +14,7 @@
 #include "platform/host/posix_host_io.h"
 #include "support/dropping_device.h"
 #include "support/loop_devices.h"
+#include "support/needs_root.h"
 #include "support/private_mounts.h"
 #include "support/temp_dir.h"
 
@@ -139,7 +140,7 @@ std::string readBackCases(const std::string& point) {
 }
 
 TEST(PosixReadBack, WhatTheDeviceKeptIsReadBackPastThePageCacheAndHolesAreNotRead) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop images need root";
+  FP_NEEDS_ROOT("loop images");
   const struct {
     const char* name;
     const char* mkfs;
@@ -166,7 +167,7 @@ TEST(PosixReadBack, WhatTheDeviceKeptIsReadBackPastThePageCacheAndHolesAreNotRea
 }
 
 TEST(PosixReadBack, ADeviceThatDroppedTheSpacesReadsBackWhatItKept) {
-  if (::geteuid() != 0) GTEST_SKIP() << "loop devices over the tests' FUSE file system need root";
+  FP_NEEDS_ROOT("loop devices over the tests' FUSE file system");
   testing::TempDir tmp;
   const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
     const fp::testing::DroppingDevice device(tmp.str());
