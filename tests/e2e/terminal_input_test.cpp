@@ -161,7 +161,10 @@ TEST_F(TerminalInputTest, APastedListingThroughAMultiplexerNeverWipes) {
     disk::testing::TempDir own("fp-e2e-tmux-");
     const std::string socket = (own.path() / "socket").string();
     const fs::path conf = own.write(
-        "tmux.conf", std::string("set -g status off\nset -g default-terminal ") + inner + "\n");
+        // The program is run through a shell, and an account such as nobody has none of its own.
+        "tmux.conf", std::string("set -g status off\nset -g default-shell /bin/sh\n"
+                                 "set -g default-terminal ") +
+                         inner + "\n");
     const fs::path buffer = own.write("listing", listing());
     Pty app =
         Pty::start(tmux.string(),

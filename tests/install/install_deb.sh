@@ -141,7 +141,7 @@ stated=$(sed -n 's/^ //; /^Permission is hereby granted/,$p' "$copyright" | sed 
 # The changelog (debian/changelog, the Debian package's), its newest entry this version.
 changelog=$tmp/x$doc/changelog.Debian.gz
 gzip -t "$changelog" || fail "changelog.Debian.gz is not valid gzip"
-[[ $(zcat "$changelog" | head -1) == "filepurge ($version) "* ]] || fail "the changelog's newest entry is not $version"
+[[ $(zcat "$changelog" | sed -n 1p) == "filepurge ($version) "* ]] || fail "the changelog's newest entry is not $version"
 
 # Installed and removed in a root of its own, with a dpkg database of its own.
 root=$tmp/root

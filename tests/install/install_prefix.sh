@@ -30,7 +30,10 @@ extra=$(cd "$prefix" && find . -type f ! -path ./bin/filepurge ! -path ./share/m
 [ -z "$extra" ] || fail "unexpected installed files: $extra"
 
 # The page's footer names the version that is being installed.
-th=$(zcat "$man" | grep -m1 '^\.TH ') || fail "the manual page has no .TH line"
+# Unpacked first: grep leaving at its first match would cut zcat short, which pipefail takes
+# for a failure whenever zcat had more to write.
+zcat "$man" >"$tmp/page" || fail "$man cannot be unpacked"
+th=$(grep -m1 '^\.TH ' "$tmp/page") || fail "the manual page has no .TH line"
 case $th in
   *"\"filepurge $version\""*) ;;
   *) fail "the manual page's .TH line does not name filepurge $version: $th" ;;
