@@ -28,6 +28,9 @@ struct KnownFile {
   std::string hostName;
   std::string shortName;  // as the DOS view shows it; empty where it gives none
   disk::FileIdentity identity;
+  // The generation of its inode, which only an open descriptor tells: not known yet while the
+  // file has only been looked at by its name.
+  std::optional<std::uint64_t> generation;
   // A drive whose medium went and came back holds the file again only when it is the same
   // file system.
   disk::MediumId medium;
@@ -37,6 +40,7 @@ struct KnownFile {
     KnownFile other = *this;
     other.hostName = std::move(host);
     other.shortName = std::move(shown);
+    if (!(as == identity)) other.generation.reset();
     other.identity = as;
     return other;
   }

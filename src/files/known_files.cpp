@@ -124,6 +124,7 @@ Pin KnownFiles::pin(std::string_view name, std::string_view besideName) {
                           hostName,
                           found.value.shortName,
                           entry.value.identity,
+                          std::nullopt,
                           medium.value};
   return Pin{std::move(target), 0};
 }
@@ -166,6 +167,16 @@ disk::Answer<disk::EntryStat> KnownFiles::underName(KnownFile& file) {
   return inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
 }
 
+bool KnownFiles::opensAsKnown(int number, KnownFile& file) {
+  if (!(files_.identity(number) == file.identity)) return false;
+  auto generation = files_.disk().io().generation(files_.hostFd(number));
+  if (!generation.ok()) return false;
+  // Known from the first open on; a file that got the inode number since has another.
+  if (file.generation && *file.generation != generation.value) return false;
+  file.generation = generation.value;
+  return true;
+}
+
 bool KnownFiles::confirm(int number, PinnedTarget& target) {
   KnownFile& file = target.file;
   auto medium = files_.disk().drives().medium(file.drive);
@@ -179,12 +190,10 @@ bool KnownFiles::confirm(int number, PinnedTarget& target) {
   if (!isTheFile(entry.value, file.identity)) return false;
   files_.openInDirectory(number, *file.directory, file.hostName,
                          FileServices::Mode::readingExclusively);
-  const disk::FileIdentity opened = files_.identity(number);
-  if (!(opened == file.identity)) {
+  if (!opensAsKnown(number, file)) {
     files_.abandon(number);
     return false;
   }
-  file.identity = opened;
   files_.close(number);
   return true;
 }
@@ -225,12 +234,10 @@ void KnownFiles::open(int number, KnownFile& file) {
                          FileServices::Mode::readingAndWriting);
   // The name may have been given to another file between the look and the open; what counts
   // is the file behind the descriptor that the writes go through.
-  const disk::FileIdentity opened = files_.identity(number);
-  if (!(opened == file.identity)) {
+  if (!opensAsKnown(number, file)) {
     files_.abandon(number);
     refuse(conditions::kPathFileAccessError);
   }
-  file.identity = opened;
 }
 
 KnownFiles::Renamed KnownFiles::rename(KnownFile& file, const std::string& newName,

@@ -90,6 +90,9 @@ class KnownFiles {
   // walks the same DOS path again and runs it once more there.
   template <class Operation>
   auto inDirectory(KnownFile& file, Operation operation);
+  // Whether the file open as `number` is the known file: its identity, and its generation once
+  // that is known (learnt here at the first open).
+  bool opensAsKnown(int number, KnownFile& file);
   // What the known file's name leads to now in its directory (walked again where stale).
   disk::Answer<disk::EntryStat> underName(KnownFile& file);
 

@@ -44,7 +44,8 @@ TEST_F(KnownFilesTest, AnAliasIsPinnedToItsHostFileWithItsLinksAndFileSystem) {
   EXPECT_EQ(t.facts.links, 3u);
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(t.file.identity, (disk::FileIdentity{st.st_dev, st.st_ino}));
+  EXPECT_EQ(t.file.identity.device, st.st_dev);
+  EXPECT_EQ(t.file.identity.inode, st.st_ino);
   struct statfs host {};
   ASSERT_EQ(::statfs(target.c_str(), &host), 0);
   EXPECT_EQ(t.facts.fileSystem, static_cast<std::uint32_t>(host.f_type));
@@ -96,19 +97,6 @@ TEST_F(KnownFilesTest, ANameThatLeadsToNoRegularFileAnswersTheConditionOfOpening
   ASSERT_TRUE(pin("C:\\REAL.TXT").target);
   fs::remove(drives_.root('C') / "real.txt");
   EXPECT_EQ(pin("C:\\REAL.TXT").condition, 53);
-}
-
-// Two readings of one file agree as far as both can tell; a birth time or a generation that
-// differs makes another file of the same device and inode number.
-TEST(FileIdentity, BirthTimeAndGenerationTellFilesOfOneInodeNumberApart) {
-  const disk::FileIdentity looked{1, 2, 1000, 0};
-  const disk::FileIdentity opened{1, 2, 1000, 77};
-  EXPECT_EQ(looked, opened);
-  EXPECT_EQ(looked, (disk::FileIdentity{1, 2, 0, 0}));
-  EXPECT_FALSE(looked == (disk::FileIdentity{1, 2, 1001, 0}));
-  EXPECT_FALSE(opened == (disk::FileIdentity{1, 2, 1000, 78}));
-  EXPECT_FALSE(opened == (disk::FileIdentity{1, 3, 1000, 77}));
-  EXPECT_FALSE(opened == (disk::FileIdentity{4, 2, 1000, 77}));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -30,19 +29,11 @@ EntryKind kindOfMode(mode_t mode) {
 constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME;
 
 FileIdentity identityOf(const struct statx& st) {
-  FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0, 0};
+  FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, std::nullopt};
   if ((st.stx_mask & STATX_BTIME) != 0) {
     identity.bornNanoseconds = st.stx_btime.tv_sec * 1'000'000'000 + st.stx_btime.tv_nsec;
   }
   return identity;
-}
-
-// The generation the file system gave the inode, where it tells it (an open descriptor that
-// is no path descriptor); 0 elsewhere.
-std::uint64_t generationOf(Fd fd) {
-  unsigned int generation = 0;
-  if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) return 0;
-  return generation;
 }
 
 // Why an open descriptor is refused as no regular file (or the host's refusal to tell).
@@ -143,9 +134,7 @@ Answer<FileIdentity> PosixHostIo::identify(Fd fd) {
   if (::statx(fd, "", AT_EMPTY_PATH, kStatxWanted, &st) != 0) {
     return refused<FileIdentity>(refusalFromErrno(errno));
   }
-  FileIdentity identity = identityOf(st);
-  identity.generation = generationOf(fd);
-  return {Refusal::none, identity};
+  return {Refusal::none, identityOf(st)};
 }
 
 Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
