@@ -76,7 +76,10 @@ class FileServices {
   void deleteFiles(std::string_view name);
   void rename(std::string_view from, std::string_view to);
 
-  // ----- Files opened by what they are, not by a name (files/known_files.h).
+ private:
+  // The known-file protocol (files/known_files.h) opens files by what they are, not by a name,
+  // under these numbers: the one door by which the wipe reaches a file it holds.
+  friend class KnownFiles;
 
   enum class Mode { reading, readingExclusively, readingAndWriting };
   disk::DosDisk& disk() { return disk_; }
@@ -99,7 +102,6 @@ class FileServices {
   // the condition is raised.
   void abandon(int number);
 
- private:
   struct OpenFile {
     disk::Fd fd = disk::kNoFd;
     Mode mode = Mode::reading;

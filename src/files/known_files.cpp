@@ -118,18 +118,18 @@ Pin KnownFiles::pin(std::string_view name, std::string_view besideName) {
                                kOpenForReadingAndWritingOtherwise));
   }
 
-  target.file = KnownFile{std::make_shared<disk::DosDirectory>(std::move(directory.value)),
-                          formed->drive,
-                          std::move(formed->directories),
-                          hostName,
-                          found.value.shortName,
-                          entry.value.identity,
-                          std::nullopt,
-                          medium.value};
+  target.file = FileInDirectory{std::make_shared<disk::DosDirectory>(std::move(directory.value)),
+                                formed->drive,
+                                std::move(formed->directories),
+                                hostName,
+                                found.value.shortName,
+                                entry.value.identity,
+                                std::nullopt,
+                                medium.value};
   return Pin{std::move(target), 0};
 }
 
-KnownFiles::MediumNow KnownFiles::confirmMedium(KnownFile& file,
+KnownFiles::MediumNow KnownFiles::confirmMedium(FileInDirectory& file,
                                                 std::span<const RefusalCondition> table,
                                                 ConditionNumber otherwise) {
   auto now = files_.disk().drives().medium(file.drive);
@@ -138,7 +138,7 @@ KnownFiles::MediumNow KnownFiles::confirmMedium(KnownFile& file,
   return followMedium(file, now.value, table, otherwise);
 }
 
-KnownFiles::MediumNow KnownFiles::followMedium(KnownFile& file, const disk::MediumId& now,
+KnownFiles::MediumNow KnownFiles::followMedium(FileInDirectory& file, const disk::MediumId& now,
                                                std::span<const RefusalCondition> table,
                                                ConditionNumber otherwise) {
   if (now.device == file.medium.device) return MediumNow::same;
@@ -153,7 +153,7 @@ KnownFiles::MediumNow KnownFiles::followMedium(KnownFile& file, const disk::Medi
 }
 
 template <class Operation>
-auto KnownFiles::inDirectory(KnownFile& file, Operation operation) {
+auto KnownFiles::inDirectory(FileInDirectory& file, Operation operation) {
   auto answer = operation(file.directory->fd.get());
   if (!isStale(answer.refusal)) return answer;
   auto again = files_.disk().openDirectory(file.drive, file.directories);
@@ -162,12 +162,12 @@ auto KnownFiles::inDirectory(KnownFile& file, Operation operation) {
   return operation(file.directory->fd.get());
 }
 
-disk::Answer<disk::EntryStat> KnownFiles::underName(KnownFile& file) {
+disk::Answer<disk::EntryStat> KnownFiles::underName(FileInDirectory& file) {
   disk::HostIo& io = files_.disk().io();
   return inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
 }
 
-bool KnownFiles::opensAsKnown(int number, KnownFile& file) {
+bool KnownFiles::opensAsKnown(int number, FileInDirectory& file) {
   if (!(files_.identity(number) == file.identity)) return false;
   auto generation = files_.disk().io().generation(files_.hostFd(number));
   if (!generation.ok()) return false;
@@ -178,7 +178,7 @@ bool KnownFiles::opensAsKnown(int number, KnownFile& file) {
 }
 
 bool KnownFiles::confirm(int number, PinnedTarget& target) {
-  KnownFile& file = target.file;
+  FileInDirectory& file = target.file;
   auto medium = files_.disk().drives().medium(file.drive);
   raiseFor(medium.refusal, kOpenForReading, kOpenForReadingOtherwise);
   // Another medium in the drive holds another file, whatever its name.
@@ -198,7 +198,7 @@ bool KnownFiles::confirm(int number, PinnedTarget& target) {
   return true;
 }
 
-KnownFiles::Neighbourhood KnownFiles::neighbourNow(KnownFile& file, const std::string& name,
+KnownFiles::Neighbourhood KnownFiles::neighbourNow(FileInDirectory& file, const std::string& name,
                                                    const std::optional<Neighbour>& pinned) {
   disk::HostIo& io = files_.disk().io();
   const auto entry = inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, name.c_str()); });
@@ -210,10 +210,10 @@ KnownFiles::Neighbourhood KnownFiles::neighbourNow(KnownFile& file, const std::s
   return Neighbourhood::asPinned;
 }
 
-void KnownFiles::open(int number, KnownFile& file) {
+void KnownFiles::open(int number, FileInDirectory& file) {
   if (number < 1 || number > 255) raise(conditions::kBadFileNameOrNumber);
   if (files_.isOpen(number)) raise(conditions::kFileAlreadyOpen);
-  const KnownFile before = file;
+  const FileInDirectory before = file;
   const bool cameBack = confirmMedium(file, kOpenForReadingAndWriting,
                                       kOpenForReadingAndWritingOtherwise) == MediumNow::cameBack;
   // On a medium that came back, a file not there as known means a copy of the medium, not
@@ -240,8 +240,8 @@ void KnownFiles::open(int number, KnownFile& file) {
   }
 }
 
-KnownFiles::Renamed KnownFiles::rename(KnownFile& file, const std::string& newName,
-                                       KnownFile& renamed) {
+KnownFiles::Renamed KnownFiles::rename(FileInDirectory& file, const std::string& newName,
+                                       FileInDirectory& renamed) {
   confirmMedium(file, kRename, kRenameOtherwise);
   disk::DosDisk& disk = files_.disk();
   disk::HostIo& io = disk.io();
@@ -276,7 +276,7 @@ KnownFiles::Renamed KnownFiles::rename(KnownFile& file, const std::string& newNa
   return Renamed::renamedBack;
 }
 
-KnownFiles::Deleted KnownFiles::deleteOpen(int number, KnownFile& file) {
+KnownFiles::Deleted KnownFiles::deleteOpen(int number, FileInDirectory& file) {
   const disk::Fd fd = files_.hostFd(number);
   const disk::FileIdentity identity = files_.identity(number);
   confirmMedium(file, kDelete, kDeleteOtherwise);
@@ -298,21 +298,29 @@ KnownFiles::Deleted KnownFiles::deleteOpen(int number, KnownFile& file) {
   return Deleted::anotherNameRemoved;
 }
 
-void KnownFiles::syncDirectory(KnownFile& file) {
+void KnownFiles::syncDirectory(FileInDirectory& file) {
   // Never on a directory walked afresh: a sync there would not tell whether what was done
   // through the old descriptor is durable, and after a device failure the host may answer a
   // second sync with success although the first lost data.
   raiseFor(files_.disk().io().syncDirectory(file.directory->fd.get()), kClose, kCloseOtherwise);
 }
 
-std::optional<bool> KnownFiles::stillUnderName(KnownFile& file) {
+void KnownFiles::makeDurable(int number) {
+  files_.sync(number);
+}
+
+void KnownFiles::closeLater(int number) {
+  files_.closeLater(number);
+}
+
+std::optional<bool> KnownFiles::stillUnderName(FileInDirectory& file) {
   const auto entry = files_.disk().io().lookup(file.directory->fd.get(), file.hostName.c_str());
   if (entry.refusal == Refusal::notFound) return false;
   if (!entry.ok()) return std::nullopt;
   return isTheFile(entry.value, file.identity);
 }
 
-std::optional<std::string> KnownFiles::whereInDirectory(int number, KnownFile& file) {
+std::optional<std::string> KnownFiles::whereInDirectory(int number, FileInDirectory& file) {
   if (!files_.isOpen(number)) return std::nullopt;
   const disk::FileIdentity identity = files_.identity(number);
   disk::DosDisk& disk = files_.disk();

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "files/file_services.h"
-#include "files/known_file.h"
+#include "files/pinned_target.h"
 #include "files/refusal_conditions.h"
 
 namespace fp {
@@ -36,14 +36,14 @@ class KnownFiles {
 
   enum class Neighbourhood { nothing, asPinned, changed };
   // What bears `name` in the known file's directory now, against what bore it when pinned.
-  Neighbourhood neighbourNow(KnownFile& file, const std::string& name,
+  Neighbourhood neighbourNow(FileInDirectory& file, const std::string& name,
                              const std::optional<Neighbour>& pinned);
 
   // Opens the known file for reading and writing under its name, never creating one: 53 when
   // the name has gone, 75 when it leads to another file (which is never opened). On a drive
   // whose medium came back at another device, a file that is not there as known means another
   // copy of the medium: 71.
-  void open(int number, KnownFile& file);
+  void open(int number, FileInDirectory& file);
 
   enum class Renamed {
     proven,            // the known file now lies under the new name
@@ -54,7 +54,7 @@ class KnownFiles {
   // Renames the known file within its directory without replacing anything, and proves it on
   // a descriptor held on the file across the rename. `renamed` is then the file under its new
   // name.
-  Renamed rename(KnownFile& file, const std::string& newName, KnownFile& renamed);
+  Renamed rename(FileInDirectory& file, const std::string& newName, FileInDirectory& renamed);
 
   enum class Deleted {
     proven,              // the name of the file open under the number has gone
@@ -63,38 +63,43 @@ class KnownFiles {
   };
   // Deletes the name of the file open under `number` (the known file), which stays open: its
   // count of names must fall by one.
-  Deleted deleteOpen(int number, KnownFile& file);
+  Deleted deleteOpen(int number, FileInDirectory& file);
 
   // Makes the last rename or deletion in the known file's directory durable, through the
   // descriptor it was made through.
-  void syncDirectory(KnownFile& file);
+  void syncDirectory(FileInDirectory& file);
+  // Makes what was written under `number` durable; the number stays open.
+  void makeDurable(int number);
+  // Frees `number`, whose file has no name left and whose data is durable, and closes it away
+  // from the caller: the last close frees the file's blocks, which may take long.
+  void closeLater(int number);
 
   // Whether the known file's name still leads to it; nothing when that cannot be told now (a
   // drive that is not ready).
-  std::optional<bool> stillUnderName(KnownFile& file);
+  std::optional<bool> stillUnderName(FileInDirectory& file);
 
   // The DOS path under which the file open as `number` lies in the known file's directory;
   // nothing when it lies under none there.
-  std::optional<std::string> whereInDirectory(int number, KnownFile& file);
+  std::optional<std::string> whereInDirectory(int number, FileInDirectory& file);
 
  private:
   enum class MediumNow { same, cameBack };
   // The drive holds the known file's medium: the same mount, or the same file system come back
   // at another device (the held directory is then walked again). Another medium: 71.
-  MediumNow confirmMedium(KnownFile& file, std::span<const RefusalCondition> table,
+  MediumNow confirmMedium(FileInDirectory& file, std::span<const RefusalCondition> table,
                           ConditionNumber otherwise);
   // The same, with the medium in the drive now read already.
-  MediumNow followMedium(KnownFile& file, const disk::MediumId& now,
+  MediumNow followMedium(FileInDirectory& file, const disk::MediumId& now,
                          std::span<const RefusalCondition> table, ConditionNumber otherwise);
   // Runs a host operation on the known file's directory; where the descriptor went stale,
   // walks the same DOS path again and runs it once more there.
   template <class Operation>
-  auto inDirectory(KnownFile& file, Operation operation);
+  auto inDirectory(FileInDirectory& file, Operation operation);
   // Whether the file open as `number` is the known file: its identity, and its generation once
   // that is known (learnt here at the first open).
-  bool opensAsKnown(int number, KnownFile& file);
+  bool opensAsKnown(int number, FileInDirectory& file);
   // What the known file's name leads to now in its directory (walked again where stale).
-  disk::Answer<disk::EntryStat> underName(KnownFile& file);
+  disk::Answer<disk::EntryStat> underName(FileInDirectory& file);
 
   FileServices& files_;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/known_file.h"
+#include "files/pinned_target.h"
 #include "platform/forms/message_box.h"
 
 namespace fp::wipe {

@@ -57,7 +57,7 @@ RunEnd WipeRun::run(Step step) {
       known_.syncDirectory(*buffer_);
       // Closing the last descriptor of a file without names frees its blocks, which may take
       // long (a disk mounted with discard): away from the removal message.
-      if (files_.isOpen(kOverwriteFile)) files_.closeLater(kOverwriteFile);
+      if (files_.isOpen(kOverwriteFile)) known_.closeLater(kOverwriteFile);
       return RunEnd::done;
     case Step::count_:
       break;
@@ -94,17 +94,17 @@ RunEnd WipeRun::clearBufferName() {
   if (!target.beside->writable()) raise(conditions::kPathFileAccessError);
   // A file that bore the name was left by an interrupted wipe and holds a file the user meant
   // to destroy: it is overwritten whole, durably, before it goes.
-  KnownFile leftover = target.file.named(kBuffer, kBuffer, target.beside->identity);
+  FileInDirectory leftover = target.file.named(kBuffer, kBuffer, target.beside->identity);
   known_.open(kClearingFile, leftover);
   const std::int64_t size = overwriteAll(kClearingFile, Overwriting::leftover);
   finishOverwrite(kClearingFile, leftover, size, false);
-  files_.closeLater(kClearingFile);
+  known_.closeLater(kClearingFile);
   return RunEnd::done;
 }
 
 RunEnd WipeRun::renameToBuffer() {
   PinnedTarget& target = *pin_.target;
-  KnownFile renamed;
+  FileInDirectory renamed;
   switch (known_.rename(target.file, kBuffer, renamed)) {
     case KnownFiles::Renamed::proven:
       buffer_ = std::move(renamed);
@@ -141,8 +141,8 @@ void WipeRun::removeBuffer() {
   deleted_ = true;
 }
 
-void WipeRun::finishOverwrite(int number, KnownFile& file, std::int64_t size, bool target) {
-  files_.sync(number);
+void WipeRun::finishOverwrite(int number, FileInDirectory& file, std::int64_t size, bool target) {
+  known_.makeDurable(number);
   // A program that cut the file or wrote behind its end meanwhile left content that the
   // overwrite did not reach.
   if (files_.length(number) != size) stop(WipeNote::sizeChanged);

@@ -113,7 +113,7 @@ class WipeRun {
   void removeBuffer();
   // Makes the overwrite under `number` durable and checks that no other program changed the
   // file's size meanwhile; deletes its name then, proven; the number stays open.
-  void finishOverwrite(int number, KnownFile& file, std::int64_t size, bool target);
+  void finishOverwrite(int number, FileInDirectory& file, std::int64_t size, bool target);
   [[noreturn]] void stop(WipeNote note);
 
   FileServices& files_;
@@ -122,8 +122,9 @@ class WipeRun {
   const std::string typed_;
   const SpaceBytes& spaces_;
   const OverwriteWatch watch_;
-  std::optional<KnownFile> buffer_;  // the target under the buffer name, since the proven rename
-  std::int64_t size_ = 0;            // measured at the reopen
+  std::optional<FileInDirectory>
+      buffer_;             // the target under the buffer name, since the proven rename
+  std::int64_t size_ = 0;  // measured at the reopen
   bool deleted_ = false;
   bool moved_ = false;
   WipeNote note_ = WipeNote::none;

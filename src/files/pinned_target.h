@@ -19,7 +19,7 @@ namespace fp {
 // A file known by what it is: the directory it lies in (held open, so that a directory renamed,
 // replaced or mounted over meanwhile changes nothing), its host name there, its identity and
 // the medium of its drive. A step on it works in that directory and on that file, or not at all.
-struct KnownFile {
+struct FileInDirectory {
   std::shared_ptr<disk::DosDirectory> directory;
   char drive = disk::kCurrentDrive;
   // The walk to the directory, for a drive whose medium went and came back: the descriptor
@@ -36,8 +36,8 @@ struct KnownFile {
   disk::MediumId medium;
 
   // Another file, or the same under another name, in the same directory.
-  KnownFile named(std::string host, std::string shown, const disk::FileIdentity& as) const {
-    KnownFile other = *this;
+  FileInDirectory named(std::string host, std::string shown, const disk::FileIdentity& as) const {
+    FileInDirectory other = *this;
     other.hostName = std::move(host);
     other.shortName = std::move(shown);
     if (!(as == identity)) other.generation.reset();
@@ -65,7 +65,7 @@ struct Neighbour {
 
 // The file a typed name led to when it was pinned, and what the user is to be told of it.
 struct PinnedTarget {
-  KnownFile file;
+  FileInDirectory file;
   disk::FileFacts facts;  // its links and file system then; defaults where the host could not say
   std::string hostPath;   // absolute, in the host's bytes
   // The DOS view does not show which file this is: a part is an alias or otherwise not the
