@@ -48,9 +48,6 @@ class FileServices {
   ~FileServices();
 
   void openForReading(int number, std::string_view name);
-  // Opens for reading, but refuses (70) a file that another program holds a lock of any kind on
-  // or runs: a file that is to be destroyed.
-  void openForReadingExclusively(int number, std::string_view name);
   // Creates a missing file (empty, no attributes) and opens it again; where reading and
   // writing is refused, tries writing only and then reading only.
   void openForReadingAndWriting(int number, std::string_view name);
@@ -81,16 +78,8 @@ class FileServices {
   // under these numbers: the one door by which the wipe reaches a file it holds.
   friend class KnownFiles;
 
-  enum class Mode { reading, readingExclusively, readingAndWriting };
+  enum class Mode { reading, readingAndWriting };
   disk::DosDisk& disk() { return disk_; }
-  // Opens the host name in an open directory as `number`, never creating a file; raises the
-  // open's conditions for the mode.
-  void openInDirectory(int number, disk::DosDirectory& directory, const std::string& hostName,
-                       Mode mode);
-  // The host's descriptor of an open number and the identity of the file behind it (52 when
-  // the number is not open).
-  disk::Fd hostFd(int number);
-  const disk::FileIdentity& identity(int number);
   // Whether any number holds the file open.
   bool heldOpen(const disk::FileIdentity& identity) const;
   // Makes what was written under the number durable now; the number stays open.
@@ -101,6 +90,12 @@ class FileServices {
   // Closes after a failure, unsynced and without a word, so that the number is free before
   // the condition is raised.
   void abandon(int number);
+  // Opens `number` for reading and writing on a descriptor the protocol opened (its own second
+  // descriptor of a file it holds): the number's close closes it.
+  void adopt(int number, disk::Fd fd, const disk::FileIdentity& identity);
+  // Closes a descriptor of a file whose data is durable and whose names have gone away from the
+  // caller, as closeLater() does a number's.
+  void closeAway(disk::Fd fd);
 
   struct OpenFile {
     disk::Fd fd = disk::kNoFd;

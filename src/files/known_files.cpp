@@ -1,5 +1,6 @@
 #include "files/known_files.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "conditions/condition_numbers.h"
@@ -61,6 +62,32 @@ bool shownAsOnHost(disk::DosDisk& disk, std::string_view root,
   return true;
 }
 
+// A descriptor just opened for holding, closed again should it not come to be held: nothing was
+// written through it, so closing loses nothing.
+class Unheld {
+ public:
+  Unheld(disk::HostIo& io, disk::Fd fd) : io_(io), fd_(fd) {}
+  Unheld(const Unheld&) = delete;
+  Unheld& operator=(const Unheld&) = delete;
+  ~Unheld() {
+    if (fd_ != disk::kNoFd) (void)io_.close(fd_);
+  }
+  void keep() { fd_ = disk::kNoFd; }
+
+ private:
+  disk::HostIo& io_;
+  disk::Fd fd_;
+};
+
+// Whether two maps of a file cover the same stretches of it, wherever those lie on the device.
+bool sameStretches(const std::vector<disk::PhysicalExtent>& a,
+                   const std::vector<disk::PhysicalExtent>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const disk::PhysicalExtent& x, const disk::PhysicalExtent& y) {
+                      return x.offset == y.offset && x.length == y.length;
+                    });
+}
+
 }  // namespace
 
 Pin KnownFiles::pin(std::string_view name, std::string_view besideName) {
@@ -111,8 +138,13 @@ Pin KnownFiles::pin(std::string_view name, std::string_view besideName) {
   const std::string beside(besideName);
   const auto neighbour = io.lookup(dir, beside.c_str());
   if (neighbour.ok()) {
-    target.beside = Neighbour{neighbour.value.kind, neighbour.value.identity, neighbour.value.links,
-                              neighbour.value.mountPoint, hostName == beside};
+    const disk::EntryStat& there = neighbour.value;
+    const auto mayWrite =
+        there.kind == EntryKind::file ? io.writable(dir, beside.c_str()) : disk::Answer<bool>{};
+    target.beside =
+        Neighbour{there.kind,        there.identity,       there.links,
+                  there.mountPoint,  there.ownedByAnother, mayWrite.ok() && mayWrite.value,
+                  hostName == beside};
   } else if (neighbour.refusal != Refusal::notFound) {
     return failed(conditionFor(neighbour.refusal, kOpenForReadingAndWriting,
                                kOpenForReadingAndWritingOtherwise));
@@ -129,6 +161,10 @@ Pin KnownFiles::pin(std::string_view name, std::string_view besideName) {
   return Pin{std::move(target), 0};
 }
 
+KnownFiles::~KnownFiles() {
+  for (const HeldFile& held : held_) (void)files_.disk().io().close(held.fd);
+}
+
 KnownFiles::MediumNow KnownFiles::confirmMedium(FileInDirectory& file,
                                                 std::span<const RefusalCondition> table,
                                                 ConditionNumber otherwise) {
@@ -142,10 +178,12 @@ KnownFiles::MediumNow KnownFiles::followMedium(FileInDirectory& file, const disk
                                                std::span<const RefusalCondition> table,
                                                ConditionNumber otherwise) {
   if (now.device == file.medium.device) return MediumNow::same;
-  // Plugged in again: the directory held from before belongs to the mount that went.
+  // Plugged in again: the directory held from before belongs to the mount that went, and so
+  // does a descriptor held of the file.
   auto again = files_.disk().openDirectory(file.drive, file.directories);
   raiseFor(again.refusal, table, otherwise);
   file.directory = std::make_shared<disk::DosDirectory>(std::move(again.value));
+  if (HeldFile* held = heldOf(file)) held->onGoneMount = true;
   // A file on a file system mounted inside the drive keeps its own device.
   if (file.identity.device == file.medium.device) file.identity.device = now.device;
   file.medium = now;
@@ -167,35 +205,134 @@ disk::Answer<disk::EntryStat> KnownFiles::underName(FileInDirectory& file) {
   return inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, file.hostName.c_str()); });
 }
 
-bool KnownFiles::opensAsKnown(int number, FileInDirectory& file) {
-  if (!(files_.identity(number) == file.identity)) return false;
-  auto generation = files_.disk().io().generation(files_.hostFd(number));
-  if (!generation.ok()) return false;
-  // Known from the first open on; a file that got the inode number since has another.
-  if (file.generation && *file.generation != generation.value) return false;
-  file.generation = generation.value;
-  return true;
+HeldFile* KnownFiles::heldOf(const FileInDirectory& file) {
+  for (HeldFile& held : held_) {
+    if (held.identity == file.identity) return &held;
+  }
+  // Held on a mount that went: the medium came back at another device, which is all that
+  // tells the file apart there (its generation is asked when it is held again).
+  for (HeldFile& held : held_) {
+    if (held.onGoneMount && held.identity.inode == file.identity.inode &&
+        held.identity.bornNanoseconds == file.identity.bornNanoseconds)
+      return &held;
+  }
+  return nullptr;
 }
 
-bool KnownFiles::confirm(int number, PinnedTarget& target) {
+KnownFiles::Held KnownFiles::hold(FileInDirectory& file, bool blocksStayInPlace,
+                                  const HeldFile* like) {
+  disk::HostIo& io = files_.disk().io();
+  const disk::Fd dir = file.directory->fd.get();
+  const char* name = file.hostName.c_str();
+  // For writing, which is what it is held for: reading too where the file allows it (the read
+  // back needs it), writing alone where it does not.
+  auto opened = io.openFile(dir, name, disk::Access::readWrite);
+  if (opened.refusal == Refusal::access) opened = io.openFile(dir, name, disk::Access::write);
+  if (opened.refusal == Refusal::sharing) return Held::openElsewhere;
+  if (opened.refusal == Refusal::notFound) return Held::changed;
+  raiseFor(opened.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
+  Unheld unheld(io, opened.value);
+  const auto refuse = [&](Refusal refusal) {
+    raiseFor(refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
+  };
+
+  // The name may have been given to another file between the look and the open; what counts
+  // is the file behind the descriptor that the writes go through.
+  const auto identity = io.identify(opened.value);
+  refuse(identity.refusal);
+  if (!(identity.value == file.identity)) return Held::changed;
+  const auto generation = io.generation(opened.value);
+  refuse(generation.refusal);
+  // Known from the first open on; a file that got the inode number since has another.
+  if (file.generation && generation.value && *file.generation != *generation.value)
+    return Held::changed;
+  if (generation.value) file.generation = generation.value;
+
+  const auto lease = io.takeLease(opened.value);
+  if (lease.refusal == Refusal::sharing) return Held::openElsewhere;
+  refuse(lease.refusal);
+  HeldFile held;
+  held.fd = opened.value;
+  held.identity = file.identity;
+  held.lease = lease.value;
+  if (like != nullptr) {
+    // Held again on a medium that came back: what the overwrite must reach is what it was.
+    held.size = like->size;
+    held.blocks = like->blocks;
+    held.blocksStayInPlace = like->blocksStayInPlace;
+  } else {
+    // Under the lease, so that no other program can change them until the delete.
+    const auto size = io.length(opened.value);
+    refuse(size.refusal);
+    const auto blocks = io.physicalMap(opened.value, size.value);
+    refuse(blocks.refusal);
+    held.size = size.value;
+    held.blocks = blocks.value;
+    held.blocksStayInPlace = blocksStayInPlace;
+  }
+  unheld.keep();
+  held_.push_back(std::move(held));
+  return Held::asKnown;
+}
+
+KnownFiles::Held KnownFiles::keepLease(HeldFile& held) {
+  if (held.lease == disk::Lease::none) return Held::asKnown;
+  disk::HostIo& io = files_.disk().io();
+  const auto now = io.leaseNow(held.fd);
+  raiseFor(now.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
+  if (now.value != disk::Lease::lost) return Held::asKnown;
+  // A lease taken back stays broken: only one given up and taken afresh holds again, and only
+  // once the program let in has closed the file.
+  (void)io.releaseLease(held.fd);
+  const auto again = io.takeLease(held.fd);
+  if (again.refusal == Refusal::sharing) return Held::openElsewhere;
+  raiseFor(again.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
+  held.lease = again.value;
+  return Held::asKnown;
+}
+
+void KnownFiles::openAs(int number, const HeldFile& held) {
+  const auto second = files_.disk().io().duplicate(held.fd);
+  raiseFor(second.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
+  files_.adopt(number, second.value, held.identity);
+}
+
+void KnownFiles::letGo(disk::Fd fd) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->fd != fd) continue;
+    // Nothing was written through it that a retry does not write again.
+    (void)files_.disk().io().close(it->fd);
+    held_.erase(it);
+    return;
+  }
+}
+
+KnownFiles::Held KnownFiles::ensureHeld(FileInDirectory& file) {
+  HeldFile* held = heldOf(file);
+  if (held == nullptr) return hold(file, blocksStayInPlace_, nullptr);
+  if (!held->onGoneMount) return keepLease(*held);
+  const HeldFile like = *held;
+  const Held outcome = hold(file, like.blocksStayInPlace, &like);
+  if (outcome == Held::asKnown) letGo(like.fd);
+  return outcome;
+}
+
+KnownFiles::Held KnownFiles::check(int number, PinnedTarget& target) {
   FileInDirectory& file = target.file;
   auto medium = files_.disk().drives().medium(file.drive);
   raiseFor(medium.refusal, kOpenForReading, kOpenForReadingOtherwise);
   // Another medium in the drive holds another file, whatever its name.
-  if (!disk::sameMedium(file.medium, medium.value)) return false;
+  if (!disk::sameMedium(file.medium, medium.value)) return Held::changed;
   followMedium(file, medium.value, kOpenForReading, kOpenForReadingOtherwise);
   const auto entry = underName(file);
-  if (entry.refusal == Refusal::notFound) return false;
+  if (entry.refusal == Refusal::notFound) return Held::changed;
   raiseFor(entry.refusal, kOpenForReading, kOpenForReadingOtherwise);
-  if (!isTheFile(entry.value, file.identity)) return false;
-  files_.openInDirectory(number, *file.directory, file.hostName,
-                         FileServices::Mode::readingExclusively);
-  if (!opensAsKnown(number, file)) {
-    files_.abandon(number);
-    return false;
-  }
+  if (!isTheFile(entry.value, file.identity)) return Held::changed;
+  blocksStayInPlace_ = disk::keepsBlocksInPlace(target.facts);
+  if (const Held outcome = ensureHeld(file); outcome != Held::asKnown) return outcome;
+  openAs(number, *heldOf(file));
   files_.close(number);
-  return true;
+  return Held::asKnown;
 }
 
 KnownFiles::Neighbourhood KnownFiles::neighbourNow(FileInDirectory& file, const std::string& name,
@@ -204,13 +341,16 @@ KnownFiles::Neighbourhood KnownFiles::neighbourNow(FileInDirectory& file, const 
   const auto entry = inDirectory(file, [&](disk::Fd dir) { return io.lookup(dir, name.c_str()); });
   if (entry.refusal == Refusal::notFound) return Neighbourhood::nothing;
   raiseFor(entry.refusal, kOpenForReadingAndWriting, kOpenForReadingAndWritingOtherwise);
-  if (!pinned || entry.value.kind != pinned->kind || entry.value.mountPoint != pinned->mountPoint ||
-      !(entry.value.identity == pinned->identity))
+  const disk::EntryStat& now = entry.value;
+  // A name made or an owner changed meanwhile makes it another file than the one warned of.
+  if (!pinned || now.kind != pinned->kind || now.mountPoint != pinned->mountPoint ||
+      !(now.identity == pinned->identity) || now.links != pinned->links ||
+      now.ownedByAnother != pinned->ownedByAnother)
     return Neighbourhood::changed;
   return Neighbourhood::asPinned;
 }
 
-void KnownFiles::open(int number, FileInDirectory& file) {
+KnownFiles::Held KnownFiles::open(int number, FileInDirectory& file) {
   if (number < 1 || number > 255) raise(conditions::kBadFileNameOrNumber);
   if (files_.isOpen(number)) raise(conditions::kFileAlreadyOpen);
   const FileInDirectory before = file;
@@ -230,14 +370,19 @@ void KnownFiles::open(int number, FileInDirectory& file) {
   // Another file under the name is never opened for writing: the open alone would wake every
   // program that watches it (a sync tool takes it for changed) and break their leases.
   if (!isTheFile(entry.value, file.identity)) refuse(conditions::kPathFileAccessError);
-  files_.openInDirectory(number, *file.directory, file.hostName,
-                         FileServices::Mode::readingAndWriting);
-  // The name may have been given to another file between the look and the open; what counts
-  // is the file behind the descriptor that the writes go through.
-  if (!opensAsKnown(number, file)) {
-    files_.abandon(number);
-    refuse(conditions::kPathFileAccessError);
+
+  const Held outcome = ensureHeld(file);
+  if (outcome == Held::changed) refuse(conditions::kPathFileAccessError);
+  if (outcome != Held::asKnown) return outcome;
+  openAs(number, *heldOf(file));
+  return Held::asKnown;
+}
+
+std::int64_t KnownFiles::heldSize(const FileInDirectory& file) const {
+  for (const HeldFile& held : held_) {
+    if (held.identity == file.identity) return held.size;
   }
+  raise(conditions::kBadFileNameOrNumber);  // never opened: as a number not open
 }
 
 KnownFiles::Renamed KnownFiles::rename(FileInDirectory& file, const std::string& newName,
@@ -245,16 +390,10 @@ KnownFiles::Renamed KnownFiles::rename(FileInDirectory& file, const std::string&
   confirmMedium(file, kRename, kRenameOtherwise);
   disk::DosDisk& disk = files_.disk();
   disk::HostIo& io = disk.io();
-  const auto held =
-      inDirectory(file, [&](disk::Fd dir) { return io.holdFile(dir, file.hostName.c_str()); });
-  if (held.refusal == Refusal::notFound || held.refusal == Refusal::access)
-    return Renamed::nameChanged;
-  raiseFor(held.refusal, kRename, kRenameOtherwise);
-  disk::DirectoryFd hold(io, held.value);  // a path descriptor: closing it loses nothing
-  const auto holding = io.identify(hold.get());
-  raiseFor(holding.refusal, kRename, kRenameOtherwise);
-  if (!(holding.value == file.identity)) return Renamed::nameChanged;
-  if (files_.heldOpen(file.identity)) raise(conditions::kFileAlreadyOpen);
+  const auto entry = underName(file);
+  if (entry.refusal == Refusal::notFound) return Renamed::nameChanged;
+  raiseFor(entry.refusal, kRename, kRenameOtherwise);
+  if (!isTheFile(entry.value, file.identity)) return Renamed::nameChanged;
 
   disk::DosDirectory& directory = *file.directory;
   const disk::Fd dir = directory.fd.get();
@@ -262,10 +401,10 @@ KnownFiles::Renamed KnownFiles::rename(FileInDirectory& file, const std::string&
   disk.markGone(directory, file.hostName);
   const std::string shown = disk.claim(directory, newName, newName);
 
-  // What the rename moved is what the new name leads to now: the held file, or another that
+  // What the rename moved is what the new name leads to now: the known file, or another that
   // took the old name between the look and the rename.
   const auto moved = io.lookup(dir, newName.c_str());
-  if (moved.ok() && isTheFile(moved.value, holding.value)) {
+  if (moved.ok() && isTheFile(moved.value, file.identity)) {
     renamed = file.named(newName, shown, file.identity);
     return Renamed::proven;
   }
@@ -276,41 +415,92 @@ KnownFiles::Renamed KnownFiles::rename(FileInDirectory& file, const std::string&
   return Renamed::renamedBack;
 }
 
+KnownFiles::Kept KnownFiles::makeDurable(int number, FileInDirectory& file) {
+  files_.sync(number);
+  HeldFile* held = heldOf(file);
+  if (held == nullptr) raise(conditions::kBadFileNameOrNumber);
+  if (held->onGoneMount) raise(conditions::kDiskNotReady);
+  disk::HostIo& io = files_.disk().io();
+  // A program that cut the file, or wrote behind its end, left content the overwrite did not
+  // reach; one that cut it and grew it again gave the overwrite new blocks, and the old ones
+  // keep the content.
+  const auto size = io.length(held->fd);
+  raiseFor(size.refusal, {}, kLengthOtherwise);
+  if (size.value != held->size) return Kept::changedByAnother;
+  if (held->blocksStayInPlace && held->blocks) {
+    const auto blocks = io.physicalMap(held->fd, held->size);
+    raiseFor(blocks.refusal, kClose, kCloseOtherwise);
+    if (!blocks.value) return Kept::blocksMoved;  // told before, and now no longer
+    if (*blocks.value != *held->blocks)
+      return sameStretches(*blocks.value, *held->blocks) ? Kept::blocksMoved
+                                                         : Kept::changedByAnother;
+  }
+  const auto back = io.readBack(held->fd, held->size);
+  raiseFor(back.refusal, kClose, kCloseOtherwise);
+  if (back.value == disk::ReadBack::notSpaces) return Kept::notKept;
+  if (held->lease != disk::Lease::none) {
+    // A reader let in meanwhile changes nothing on the disk; a writer may have.
+    const auto lease = io.leaseNow(held->fd);
+    raiseFor(lease.refusal, kClose, kCloseOtherwise);
+    if (lease.value == disk::Lease::lost) return Kept::writerLetIn;
+  }
+  return Kept::yes;
+}
+
 KnownFiles::Deleted KnownFiles::deleteOpen(int number, FileInDirectory& file) {
-  const disk::Fd fd = files_.hostFd(number);
-  const disk::FileIdentity identity = files_.identity(number);
-  confirmMedium(file, kDelete, kDeleteOtherwise);
+  if (!files_.isOpen(number)) raise(conditions::kBadFileNameOrNumber);
+  HeldFile* held = heldOf(file);
+  if (held == nullptr) raise(conditions::kBadFileNameOrNumber);
+  const disk::Fd fd = held->fd;
+  if (confirmMedium(file, kDelete, kDeleteOtherwise) == MediumNow::cameBack)
+    raise(conditions::kDiskNotReady);  // overwritten through a mount that went
   disk::HostIo& io = files_.disk().io();
   const auto entry = underName(file);
   if (entry.refusal == Refusal::notFound) return Deleted::nameGone;
   raiseFor(entry.refusal, kDelete, kDeleteOtherwise);
-  if (!isTheFile(entry.value, identity)) return Deleted::nameGone;
+  if (!isTheFile(entry.value, file.identity)) return Deleted::nameGone;
   const auto before = io.linkCount(fd);
   raiseFor(before.refusal, kDelete, kDeleteOtherwise);
   // Another program may give the name to another file between the look above and the unlink,
   // and the host has no unlink of a name only while it leads to a given file: what the unlink
   // removed tells on the descriptor, which it leaves open.
-  const Refusal refusal = io.removeFile(file.directory->fd.get(), file.hostName.c_str());
+  const disk::Fd dir = file.directory->fd.get();
+  const Refusal refusal = io.removeFile(dir, file.hostName.c_str());
   if (refusal == Refusal::none) files_.disk().markGone(*file.directory, file.hostName);
   raiseFor(refusal, kDelete, kDeleteOtherwise);
   const auto after = io.linkCount(fd);
-  if (after.ok() && after.value + 1 == before.value) return Deleted::proven;
+  const auto proven = [&] {
+    (void)io.releaseLease(fd);  // a program waiting for the file gets one with no name
+    return Deleted::proven;
+  };
+  if (after.ok() && after.value + 1 == before.value) return proven();
+  // The count alone does not tell a swap of names from a second name that another program
+  // made or removed meanwhile. The file still under the name: the unlink took another's.
+  const auto now = io.lookup(dir, file.hostName.c_str());
+  if (now.ok() && isTheFile(now.value, file.identity)) return Deleted::anotherNameRemoved;
+  // Its names fell: the unlink took one of them.
+  if (after.ok() && after.value < before.value) return proven();
+  // None left at all: whatever came and went meanwhile, the name removed was its own.
+  const auto left = io.linkCount(fd);
+  if (left.ok() && left.value == 0) return proven();
   return Deleted::anotherNameRemoved;
 }
 
 void KnownFiles::syncDirectory(FileInDirectory& file) {
   // Never on a directory walked afresh: a sync there would not tell whether what was done
-  // through the old descriptor is durable, and after a device failure the host may answer a
-  // second sync with success although the first lost data.
+  // through the old descriptor is durable.
   raiseFor(files_.disk().io().syncDirectory(file.directory->fd.get()), kClose, kCloseOtherwise);
 }
 
-void KnownFiles::makeDurable(int number) {
-  files_.sync(number);
-}
-
-void KnownFiles::closeLater(int number) {
+void KnownFiles::closeLater(int number, FileInDirectory& file) {
   files_.closeLater(number);
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (!(it->identity == file.identity)) continue;
+    // The last descriptor: its close frees the blocks.
+    files_.closeAway(it->fd);
+    held_.erase(it);
+    return;
+  }
 }
 
 std::optional<bool> KnownFiles::stillUnderName(FileInDirectory& file) {
@@ -320,15 +510,13 @@ std::optional<bool> KnownFiles::stillUnderName(FileInDirectory& file) {
   return isTheFile(entry.value, file.identity);
 }
 
-std::optional<std::string> KnownFiles::whereInDirectory(int number, FileInDirectory& file) {
-  if (!files_.isOpen(number)) return std::nullopt;
-  const disk::FileIdentity identity = files_.identity(number);
+std::optional<std::string> KnownFiles::whereInDirectory(FileInDirectory& file) {
   disk::DosDisk& disk = files_.disk();
   auto names = disk.matchingFiles(*file.directory, disk::NamePattern("*.*"), true);
   if (!names.ok()) return std::nullopt;
   for (const disk::DosName& name : names.value) {
     const auto entry = disk.io().lookup(file.directory->fd.get(), name.hostName.c_str());
-    if (entry.ok() && entry.value.identity == identity)
+    if (entry.ok() && isTheFile(entry.value, file.identity))
       return disk::joinDosPath(file.directory->dosPath, name.shortName);
   }
   return std::nullopt;

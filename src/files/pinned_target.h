@@ -1,6 +1,7 @@
 #pragma once
-// A file known by what it is, not by its name, and the file that a name was pinned to: what the
-// wipe works on from the moment WIPE is pressed (files/known_files.h does the work).
+// What WIPE pinned: the file a typed name led to, known from then on by what it is and where it
+// lies, what bore the buffer's name beside it, and what the warning is to tell of them
+// (files/known_files.h does the work on them).
 
 #include <cstdint>
 #include <memory>
@@ -58,9 +59,16 @@ struct Neighbour {
   disk::FileIdentity identity;
   std::uint64_t links = 1;
   bool mountPoint = false;
-  bool isTarget = false;  // the pinned file itself bears the name
-  // Only a regular file of the directory's own may ever be written.
-  bool writable() const { return kind == disk::EntryKind::file && !mountPoint; }
+  bool ownedByAnother = false;  // another user's file
+  bool mayWrite = false;        // the program may write it
+  bool isTarget = false;        // the pinned file itself bears the name
+  // Only the user's own regular file of the directory's own, with no other name and that the
+  // program may write, is ever written: another user's, or one whose other names lie elsewhere
+  // (a hard link another user made in a shared directory), is someone else's file.
+  bool writable() const {
+    return kind == disk::EntryKind::file && !mountPoint && links == 1 && !ownedByAnother &&
+           mayWrite;
+  }
 };
 
 // The file a typed name led to when it was pinned, and what the user is to be told of it.

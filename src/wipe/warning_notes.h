@@ -19,8 +19,8 @@ inline constexpr std::size_t kWarningWidth = forms::kWidestTextArea;
 
 enum class LeftoverNote {
   none,
-  goesToo,       // a regular file under the buffer name, overwritten and deleted first
-  stopsTheWipe,  // something there that is never written: the wipe ends at it
+  goesToo,       // the user's own file under the buffer name, overwritten and deleted first
+  stopsTheWipe,  // something there that is never written (no file, someone else's): the wipe ends
 };
 
 struct WarningNotes {
@@ -28,7 +28,6 @@ struct WarningNotes {
   std::uint64_t otherNames = 0;  // the file's other hard links
   bool oldCopiesMayStay = false;
   LeftoverNote leftover = LeftoverNote::none;
-  std::uint64_t leftoverOtherNames = 0;
 };
 
 // The notes for the file that WIPE pinned; none for a path that leads to no file.
@@ -47,6 +46,6 @@ std::string fittedPath(std::string_view typed, std::size_t width = kWarningWidth
 std::string hostPathLine(std::string_view shownPath, std::size_t width = kWarningWidth);
 
 // The line that tells of the leftover buffer file; empty for none.
-std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames);
+std::string leftoverLine(LeftoverNote note);
 
 }  // namespace fp::wipe

@@ -24,21 +24,34 @@ constexpr std::int64_t kLongToMakeDurable = std::int64_t{64} << 20;
 
 constexpr std::string_view kThenPressOk = "\n\rTHEN PRESS OK";
 
-// What another program did, where it made the wipe stop.
-std::string noteText(WipeNote note) {
-  switch (note) {
-    case WipeNote::none:
-      return "";
-    case WipeNote::renamedBack:
-      return "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT WAS NAMED BACK";
-    case WipeNote::otherUnderBuffer:
-      return "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT NOW LIES IN";
-    case WipeNote::anotherNameRemoved:
-      return "ANOTHER PROGRAM SWAPPED THE NAMES: ANOTHER FILE'S NAME WAS REMOVED";
-    case WipeNote::sizeChanged:
-      return "ANOTHER PROGRAM CHANGED THE FILE'S SIZE DURING THE WIPE";
+// What another program or the disk did, where it made the wipe stop, and whether that says what
+// is wrong in place of the condition's own advice (which names a write-protected disk or a
+// drive door, not another program in the file).
+struct NoteText {
+  WipeNote note;
+  std::string_view text;
+  bool tellsTheCause;
+};
+constexpr NoteText kNoteTexts[] = {
+    {WipeNote::renamedBack, "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT WAS NAMED BACK",
+     false},
+    {WipeNote::otherUnderBuffer, "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT NOW LIES IN",
+     false},
+    {WipeNote::anotherNameRemoved,
+     "ANOTHER PROGRAM SWAPPED THE NAMES: ANOTHER FILE'S NAME WAS REMOVED", false},
+    {WipeNote::openElsewhere, "ANOTHER PROGRAM HAS THE FILE OPEN.", true},
+    {WipeNote::openedForWriting, "ANOTHER PROGRAM OPENED THE FILE FOR WRITING DURING THE WIPE.",
+     true},
+    {WipeNote::changedByAnother, "ANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE.", true},
+    {WipeNote::blocksMoved, "THE DISK MOVED THE FILE'S BLOCKS DURING THE WIPE.", true},
+    {WipeNote::notKept, "THE DISK DID NOT KEEP WHAT WAS WRITTEN.", true},
+};
+
+const NoteText* noteText(WipeNote note) {
+  for (const NoteText& row : kNoteTexts) {
+    if (row.note == note) return &row;
   }
-  return "";
+  return nullptr;
 }
 
 // The lines that follow a failure's text: what another program did, and where the file lies
@@ -46,9 +59,11 @@ std::string noteText(WipeNote note) {
 std::string whereaboutsLines(WipeRun& wipe) {
   std::string lines;
   const auto add = [&](const std::string& line) { lines += "\n\r" + line; };
-  std::string note = noteText(wipe.note());
-  if (wipe.note() == WipeNote::otherUnderBuffer) note += " " + upperCase(wipe.leftoverPath());
-  if (!note.empty()) add(note);
+  if (const NoteText* note = noteText(wipe.note())) {
+    std::string line(note->text);
+    if (wipe.note() == WipeNote::otherUnderBuffer) line += " " + upperCase(wipe.leftoverPath());
+    add(line);
+  }
   if (wipe.note() == WipeNote::anotherNameRemoved) {
     const auto& where = wipe.overwrittenLiesIn();
     add(where ? "THE OVERWRITTEN FILE NOW LIES IN " + upperCase(*where)
@@ -58,7 +73,7 @@ std::string whereaboutsLines(WipeRun& wipe) {
   if (const auto under = wipe.contentLiesUnder()) {
     add("THE FILE NOW LIES IN " + upperCase(*under));
   } else if (wipe.movedFromBuffer() && wipe.note() != WipeNote::anotherNameRemoved) {
-    add("ANOTHER PROGRAM MOVED THE FILE FROM " + upperCase(wipe.bufferPath()));
+    add("ANOTHER PROGRAM MOVED OR DELETED THE FILE FROM " + upperCase(wipe.bufferPath()));
   }
   return lines;
 }
@@ -125,7 +140,9 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
   })) {
     progress.reset();
     held.refreshNote();
-    FailureDecision decision = decideOnFailure(*number, retries < kRetryLimit);
+    const NoteText* note = noteText(wipe->note());
+    FailureDecision decision = decideOnFailure(*number, retries < kRetryLimit && wipe->mayRetry(),
+                                               note != nullptr && note->tellsTheCause);
     // The user must learn where the content lies once it has left its name, in the retry boxes
     // too (their instruction stays last), and never where it does not lie.
     const std::string lines = whereaboutsLines(*wipe);

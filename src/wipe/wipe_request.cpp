@@ -37,8 +37,7 @@ std::string warningText(std::string_view path, const WarningNotes& notes) {
   if (notes.otherNames > 0) {
     text += "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.\r";
   }
-  if (const std::string leftover = leftoverLine(notes.leftover, notes.leftoverOtherNames);
-      !leftover.empty()) {
+  if (const std::string leftover = leftoverLine(notes.leftover); !leftover.empty()) {
     text += leftover + "\r";
   }
   text += "    PRESS CANCEL TO ABORT PROCEDURE.\r";

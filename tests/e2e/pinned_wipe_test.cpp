@@ -62,16 +62,12 @@ TEST_F(PinnedWipe, AFileMovedOverTheNameWhileTheWarningIsOpenIsWarnedOfAgain) {
 
 TEST_F(PinnedWipe, ALeftoverBufferFileIsNamedInTheWarningAndGoesToo) {
   tmp_.write("a.txt", "secret");
-  const auto leftover = tmp_.write("SCRIVOLD.BFR", std::string(2500, 'L'));
-  fs::create_hard_link(leftover, tmp_.path() / "leftover.link");
+  tmp_.write("SCRIVOLD.BFR", std::string(2500, 'L'));
   Pty app = startToMainForm(tmp_.path());
   showWarning(app, dosDirectory() + "\\a.txt");
-  EXPECT_TRUE(
-      app.screen().contains("SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1)."))
-      << app.dump();
+  EXPECT_TRUE(app.screen().contains("SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO.")) << app.dump();
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("A.TXT HAS BEEN REMOVED")) << app.dump();
-  EXPECT_EQ(readAll(tmp_.path() / "leftover.link"), std::string(2500, ' '));
   EXPECT_FALSE(fs::exists(tmp_.path() / "SCRIVOLD.BFR"));
 }
 
@@ -83,7 +79,8 @@ TEST_F(PinnedWipe, AFileOpenForWritingElsewhereIsRefusedUntilItIsClosed) {
   Pty app = startToMainForm(tmp_.path());
   showWarning(app, dosDirectory() + "\\a.txt");
   app.key(Key::kEnter);
-  ASSERT_TRUE(app.waitForText("PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION")) << app.dump();
+  ASSERT_TRUE(app.waitForText("ANOTHER PROGRAM HAS THE FILE OPEN.")) << app.dump();
+  EXPECT_FALSE(app.screen().contains("WRITE PROTECTION")) << app.dump();
   EXPECT_EQ(readAll(target), "being written") << "touched while another program writes it";
   writer.release();
   app.key(Key::kEnter);

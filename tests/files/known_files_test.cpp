@@ -55,14 +55,23 @@ TEST_F(KnownFilesTest, AnAliasIsPinnedToItsHostFileWithItsLinksAndFileSystem) {
 TEST_F(KnownFilesTest, WhatBearsTheNeighboursExactNameIsPinnedToo) {
   drives_.write('C', "d/a.txt", "target");
   const auto leftover = drives_.write('C', "d/SCRIVOLD.BFR", "left over");
+  const auto pinned = [&] { return pin("C:\\D\\A.TXT").target->beside; };
+  ASSERT_TRUE(pinned());
+  EXPECT_TRUE(pinned()->writable());
+  EXPECT_EQ(pinned()->links, 1u);
+  EXPECT_FALSE(pinned()->isTarget);
+  EXPECT_FALSE(pin("C:\\D\\A.TXT").target->hiddenByDosView);
+
+  // Someone else's file: one with a name elsewhere too (a hard link another user made in a
+  // shared directory), or another user's.
   fs::create_hard_link(leftover, drives_.root('C') / "leftover.link");
-  const Pin pinned = pin("C:\\D\\A.TXT");
-  ASSERT_TRUE(pinned.target && pinned.target->beside);
-  const Neighbour& beside = *pinned.target->beside;
-  EXPECT_TRUE(beside.writable());
-  EXPECT_EQ(beside.links, 2u);
-  EXPECT_FALSE(beside.isTarget);
-  EXPECT_FALSE(pinned.target->hiddenByDosView);
+  EXPECT_EQ(pinned()->links, 2u);
+  EXPECT_FALSE(pinned()->writable());
+  fs::remove(drives_.root('C') / "leftover.link");
+  if (::geteuid() == 0 && ::chown(leftover.c_str(), 65534, 65534) == 0) {
+    EXPECT_TRUE(pinned()->ownedByAnother);
+    EXPECT_FALSE(pinned()->writable());
+  }
 
   // The target itself under the neighbour's name.
   const Pin itself = pin("C:\\D\\SCRIVOLD.BFR");

@@ -83,13 +83,14 @@ struct Place {
   int nth;
   bool afterRename;
 };
-// The host calls of a wipe, in order: the check opens the target (open 1); the clearing looks
-// at the buffer name and finds nothing to clear (no file is made there); the rename; the
-// reopen (open 2); five writes; the sync; the deletion (delete 1).
+// The host calls of a wipe, in order: the check opens the target (open 1), once, and opens
+// file 2 as a second descriptor of it (duplicate 1); the clearing looks at the buffer name and
+// finds nothing to clear (no file is made there); the rename; the reopen as file 3 (duplicate
+// 2); five writes; the sync; the deletion (delete 1).
 constexpr Place kPlaces[] = {
     {"the existence check", HostOperation::openFile, 1, false},
     {"the rename", HostOperation::rename, 1, false},
-    {"the reopen", HostOperation::openFile, 2, true},
+    {"the reopen", HostOperation::duplicate, 2, true},
     {"the middle of the overwrite", HostOperation::write, 3, true},
     {"the delete", HostOperation::removeFile, 1, true},
 };
@@ -137,7 +138,8 @@ TEST(WipeFaults, ARetryConditionIsRetriedAndTheWipeCompletesForReal) {
       EXPECT_EQ(std::vector<RecordedWrite>(writes.end() - 5, writes.end()), wholePlan()) << where;
       if (place.afterRename) {
         EXPECT_EQ(f.w_.faults().calls(HostOperation::rename), 1) << where;
-        EXPECT_EQ(f.w_.faults().calls(HostOperation::openFile), 3) << where << ": a fresh reopen";
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::openFile), 1) << where << ": opened once";
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::duplicate), 3) << where << ": a fresh file 3";
       } else {
         EXPECT_EQ(writes.size(), 5u) << where << ": nothing overwritten before the rename";
         EXPECT_EQ(f.w_.faults().calls(HostOperation::rename),

@@ -85,6 +85,7 @@ struct EntryStat {
   // Something is mounted on the name (a file system, or a file bind-mounted over it): what the
   // name shows is not the directory's own entry.
   bool mountPoint = false;
+  bool ownedByAnother = false;  // another user than the program's owns it
 };
 
 // What the host knows of a regular file that the DOS view cannot show: how many names it has,

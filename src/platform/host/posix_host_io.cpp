@@ -26,7 +26,7 @@ EntryKind kindOfMode(mode_t mode) {
   return EntryKind::other;
 }
 
-constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME;
+constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME | STATX_UID;
 
 FileIdentity identityOf(const struct statx& st) {
   FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, std::nullopt};
@@ -186,7 +186,8 @@ Answer<EntryStat> PosixHostIo::lookup(Fd directory, const char* name) {
   if (::statx(directory, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxWanted, &st) != 0) {
     return refused<EntryStat>(refusalFromErrno(errno));
   }
-  EntryStat entry{kindOfMode(st.stx_mode), identityOf(st), st.stx_nlink, false};
+  EntryStat entry{kindOfMode(st.stx_mode), identityOf(st), st.stx_nlink, false,
+                  st.stx_uid != ::geteuid()};
   if ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
     entry.mountPoint = (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   } else {

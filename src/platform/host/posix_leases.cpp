@@ -31,12 +31,13 @@ void makeTheBreakSignalHarmless() {
 
 // Whether the host still lists a lease among the descriptor's locks. A lease that a writer's
 // open breaks answers F_UNLCK at once, while that open still waits; it leaves the list only
-// when the host takes it back and lets the writer in. A list that cannot be read counts as
-// that: the careful answer.
+// when the host takes it back and lets the writer in. The program takes no lock of its own on
+// a file it leases (and no other program can, while it holds the lease), so any lock listed is
+// the lease. A list that cannot be read counts as none: the careful answer.
 bool leaseListed(Fd file) {
   std::ifstream info("/proc/self/fdinfo/" + std::to_string(file));
   for (std::string line; std::getline(info, line);) {
-    if (line.starts_with("lock:") && line.find(" LEASE ") != std::string::npos) return true;
+    if (line.starts_with("lock:")) return true;
   }
   return false;
 }
