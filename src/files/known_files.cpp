@@ -430,10 +430,14 @@ KnownFiles::Kept KnownFiles::makeDurable(int number, FileInDirectory& file) {
   if (held->blocksStayInPlace && held->blocks) {
     const auto blocks = io.physicalMap(held->fd, held->size);
     raiseFor(blocks.refusal, kClose, kCloseOtherwise);
-    if (!blocks.value) return Kept::blocksMoved;  // told before, and now no longer
+    // The same stretches on other blocks: where no other program could get into the file, the
+    // disk moved them; where one could, it may have cut the file and the overwrite given it
+    // its size back on new blocks.
+    const auto moved =
+        held->lease == disk::Lease::none ? Kept::changedByAnother : Kept::blocksMoved;
+    if (!blocks.value) return moved;  // told before, and now no longer
     if (*blocks.value != *held->blocks)
-      return sameStretches(*blocks.value, *held->blocks) ? Kept::blocksMoved
-                                                         : Kept::changedByAnother;
+      return sameStretches(*blocks.value, *held->blocks) ? moved : Kept::changedByAnother;
   }
   const auto back = io.readBack(held->fd, held->size);
   raiseFor(back.refusal, kClose, kCloseOtherwise);

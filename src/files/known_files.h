@@ -76,7 +76,7 @@ class KnownFiles {
   enum class Kept {
     yes,               // the spaces lie where the content lay, as the device tells
     changedByAnother,  // its size or the stretches that hold its data are not as when held
-    blocksMoved,       // the same stretches lie on other blocks of the device
+    blocksMoved,       // the same stretches lie on other blocks, with no other program let in
     notKept,           // the device gives back other bytes than the spaces
     writerLetIn,       // the host took the lease back for a program that writes the file
   };

@@ -86,6 +86,20 @@ struct PinnedTarget {
   bool oldCopiesMayStay() const { return disk::oldCopiesMayStay(facts); }
 };
 
+// What a name leads to now, against the file it led to when the user was warned: the warning
+// shown again says which.
+enum class PinChange {
+  anotherDisk,  // another medium is in the drive
+  anotherFile,  // another file, or a file where there was none, is under the name
+  sameFile,     // the same file; what bears the buffer's name beside it changed
+};
+inline PinChange changeSince(const std::optional<PinnedTarget>& warned, const PinnedTarget& now) {
+  if (!warned) return PinChange::anotherFile;
+  if (!disk::sameMedium(warned->file.medium, now.file.medium)) return PinChange::anotherDisk;
+  if (!(warned->file.identity == now.file.identity)) return PinChange::anotherFile;
+  return PinChange::sameFile;
+}
+
 // What a pin found: the target, or the condition that the name leads to instead of a file.
 struct Pin {
   std::optional<PinnedTarget> target;

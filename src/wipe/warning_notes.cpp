@@ -90,4 +90,18 @@ std::string leftoverLine(LeftoverNote note) {
   return "";
 }
 
+std::string warnedAgainLine(WarnedAgain again) {
+  switch (again) {
+    case WarnedAgain::no:
+      return "";
+    case WarnedAgain::anotherFile:
+      return "THIS IS ANOTHER FILE THAN THE ONE YOU WERE WARNED OF.";
+    case WarnedAgain::anotherDisk:
+      return "ANOTHER DISK IS IN THE DRIVE NOW.";
+    case WarnedAgain::anotherLeftover:
+      return std::string(kBufferFileName) + " HERE IS ANOTHER FILE THAN YOU WERE WARNED OF.";
+  }
+  return "";
+}
+
 }  // namespace fp::wipe

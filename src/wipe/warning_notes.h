@@ -23,11 +23,15 @@ enum class LeftoverNote {
   stopsTheWipe,  // something there that is never written (no file, someone else's): the wipe ends
 };
 
+// Why the warning is shown again: what is under the name is no longer what it described.
+enum class WarnedAgain { no, anotherFile, anotherDisk, anotherLeftover };
+
 struct WarningNotes {
   std::string hostPath;          // code page 850; empty when the DOS view shows which file it is
   std::uint64_t otherNames = 0;  // the file's other hard links
   bool oldCopiesMayStay = false;
   LeftoverNote leftover = LeftoverNote::none;
+  WarnedAgain again = WarnedAgain::no;
 };
 
 // The notes for the file that WIPE pinned; none for a path that leads to no file.
@@ -47,5 +51,8 @@ std::string hostPathLine(std::string_view shownPath, std::size_t width = kWarnin
 
 // The line that tells of the leftover buffer file; empty for none.
 std::string leftoverLine(LeftoverNote note);
+
+// The line that opens a warning shown again; empty for the first.
+std::string warnedAgainLine(WarnedAgain again);
 
 }  // namespace fp::wipe

@@ -10,6 +10,19 @@ namespace {
 
 constexpr std::size_t kThirdLineLength = 41;
 
+// What the warning shown again says first.
+WarnedAgain againFor(PinChange change) {
+  switch (change) {
+    case PinChange::anotherDisk:
+      return WarnedAgain::anotherDisk;
+    case PinChange::anotherFile:
+      return WarnedAgain::anotherFile;
+    case PinChange::sameFile:
+      return WarnedAgain::anotherLeftover;
+  }
+  return WarnedAgain::anotherFile;
+}
+
 }  // namespace
 
 int warningIndent(std::size_t pathLength) {
@@ -21,7 +34,9 @@ int warningIndent(std::size_t pathLength) {
 }
 
 std::string warningText(std::string_view path, const WarningNotes& notes) {
-  std::string text = "  PRESSING O.K. WILL PERMANENTLY REMOVE\r";
+  std::string text;
+  if (const std::string again = warnedAgainLine(notes.again); !again.empty()) text = again + "\r";
+  text += "  PRESSING O.K. WILL PERMANENTLY REMOVE\r";
   // Only a path wider than the box is cut, and its indent is 0 then.
   text.append(static_cast<std::size_t>(warningIndent(path.size())), ' ');
   text += fittedPath(path);
@@ -56,17 +71,25 @@ void wipebuttnClick(const Controls& c) {
   KnownFiles known(c.files);
   const std::string name = trimSpaces(path);
   Pin pin = known.pin(name, kBufferFileName);
-  const auto confirmed = [&] {
-    return c.toolkit.messageBox(warningText(c.selwipe.text(), warningNotes(pin)),
-                                forms::Buttons::kOkCancel, "WARNING!") == forms::kOk;
+  const auto confirmed = [&](WarnedAgain again) {
+    WarningNotes notes = warningNotes(pin);
+    notes.again = again;
+    // Shown again, the warning looks like the one just answered: Enter must not take it for the
+    // OK that was meant for the other file.
+    return c.toolkit.messageBox(
+               warningText(c.selwipe.text(), notes), forms::Buttons::kOkCancel, "WARNING!",
+               again == WarnedAgain::no ? forms::kOk : forms::kCancel) == forms::kOk;
   };
-  if (!confirmed()) return;
+  if (!confirmed(WarnedAgain::no)) return;
+  std::optional<PinnedTarget> warned = pin.target;
   while (wipeProcedure(c, pin) == WipeEnd::changed) {
     // The path no longer leads to the file the warning described, and nothing was done to it:
     // the user decides again, for what is there now. A path that leads to nothing now ends the
     // wipe with its condition, through the procedure.
     pin = known.pin(name, kBufferFileName);
-    if (pin.target && !confirmed()) break;
+    if (!pin.target) continue;
+    if (!confirmed(againFor(changeSince(warned, *pin.target)))) break;
+    warned = pin.target;
   }
   refreshAfterWipe(c);
 }

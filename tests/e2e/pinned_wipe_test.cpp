@@ -52,9 +52,10 @@ TEST_F(PinnedWipe, AFileMovedOverTheNameWhileTheWarningIsOpenIsWarnedOfAgain) {
   fs::rename(other, tmp_.path() / "a.txt");  // as a sync tool or an editor's save does
   app.key(Key::kEnter);
   ASSERT_TRUE(app.waitFor([](const Screen& s) {
-    return s.contains("WARNING!") && s.contains("ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
+    return s.contains("WARNING!") && s.contains("ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.") &&
+           s.contains("THIS IS ANOTHER FILE THAN THE ONE YOU WERE WARNED OF.");
   })) << app.dump();
-  app.key(Key::kEscape);
+  app.key(Key::kEnter);  // as if the first box had not taken the first Enter: Cancel
   ASSERT_TRUE(app.waitFor([](const Screen& s) { return !s.contains("WARNING!"); })) << app.dump();
   EXPECT_EQ(readAll(tmp_.path() / "a.txt"), "the other file");
   EXPECT_EQ(readAll(tmp_.path() / "b.link"), "the other file");

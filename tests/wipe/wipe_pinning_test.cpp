@@ -90,7 +90,9 @@ TEST(WipePinning, ANewcomerTwinMadeWhileTheWarningIsOpenIsLeftWhole) {
 }
 
 // Another file moved over the name while the warning is open (a sync tool, an editor's save):
-// the warning is shown again for it, with its other names, and Cancel leaves it whole.
+// the warning is shown again for it, with its other names, saying first that it is another
+// file; Enter there, which the user may press taking the box for the one just answered,
+// cancels, and leaves it whole.
 TEST(WipePinning, AFileMovedOverTheNameIsWarnedOfAgainAndNeverWipedUnwarned) {
   Scene s;
   const auto other = s.w.drives().write('C', "d/b.txt", "the other file");
@@ -98,14 +100,30 @@ TEST(WipePinning, AFileMovedOverTheNameIsWarnedOfAgainAndNeverWipedUnwarned) {
   s.whileWarned([&] { fs::rename(other, s.target); });
   s.w.start();
   const std::string first = s.w.warning("C:\\D\\A.TXT");
-  s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kCancel});
+  s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
   const auto shown = s.w.shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], first);
-  EXPECT_EQ(testing::warningLines(shown[1])[3], "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
+  const auto again = testing::warningLines(shown[1]);
+  EXPECT_EQ(again[0], "THIS IS ANOTHER FILE THAN THE ONE YOU WERE WARNED OF.");
+  EXPECT_EQ(again[4], "ITS OTHER NAMES (1) LOSE THEIR CONTENT TOO.");
   EXPECT_EQ(readAll(s.target), "the other file");
   EXPECT_EQ(readAll(s.w.drives().root('C') / "b.link"), "the other file");
   EXPECT_EQ(readAll(s.witness()), secret(5000)) << "the warned file lost its name, not content";
+
+  // OK, chosen on purpose, wipes the file warned of now.
+  Scene t;
+  const auto moved = t.w.drives().write('C', "d/b.txt", "the other file");
+  t.whileWarned([&] { fs::rename(moved, t.target); });
+  t.w.start();
+  t.w.form().user().answer(Answer::kOk);
+  t.w.form().user().answerWith({terminal::KeyEvent{terminal::Key::kBackTab, 0, false},
+                                terminal::KeyEvent{terminal::Key::kEnter, 0, false}});
+  t.w.form().user().answer(Answer::kOk);
+  t.w.pressWipe("C:\\D\\A.TXT", {});
+  EXPECT_EQ(t.w.shown().back(), kRemoved);
+  EXPECT_FALSE(isThere(t.target));
+  EXPECT_EQ(readAll(t.witness()), secret(5000)) << "the file first warned of is another";
 }
 
 // The name gone while the warning is open: the wipe ends with its condition, nothing touched.
