@@ -482,11 +482,11 @@ KnownFiles::Deleted KnownFiles::deleteOpen(int number, FileInDirectory& file) {
   // made or removed meanwhile. The file still under the name: the unlink took another's.
   const auto now = io.lookup(dir, file.hostName.c_str());
   if (now.ok() && isTheFile(now.value, file.identity)) return Deleted::anotherNameRemoved;
-  // Its names fell: the unlink took one of them.
+  // Its names fell below what they were before the unlink, at once or once a name another
+  // program made meanwhile went again: the unlink took one of its own.
   if (after.ok() && after.value < before.value) return proven();
-  // None left at all: whatever came and went meanwhile, the name removed was its own.
   const auto left = io.linkCount(fd);
-  if (left.ok() && left.value == 0) return proven();
+  if (left.ok() && left.value < before.value) return proven();
   return Deleted::anotherNameRemoved;
 }
 
