@@ -110,6 +110,9 @@ class TimedHostIo final : public disk::HostIo {
   disk::Refusal releaseLease(disk::Fd file) override {
     return timed("lease", [&] { return inner_.releaseLease(file); });
   }
+  disk::Answer<std::string> pathOf(disk::Fd directory) override {
+    return timed("other", [&] { return inner_.pathOf(directory); });
+  }
   disk::Answer<std::optional<std::vector<disk::PhysicalExtent>>> physicalMap(
       disk::Fd file, std::int64_t size) override {
     return timed("physical map", [&] { return inner_.physicalMap(file, size); });

@@ -526,4 +526,50 @@ std::optional<std::string> KnownFiles::whereInDirectory(FileInDirectory& file) {
   return std::nullopt;
 }
 
+KnownFiles::Whereabouts KnownFiles::whereNow(const FileInDirectory& file) {
+  disk::DosDisk& disk = files_.disk();
+  const disk::DosDirectory& held = *file.directory;
+  std::string dosDirectory = held.dosPath;
+  std::string hostDirectory = held.hostPath;
+  if (const auto now = disk.io().pathOf(held.fd.get()); now.ok() && now.value != held.hostPath) {
+    // Only a path that leads to the held directory is where it lies: one of a mount that went
+    // leads elsewhere, or nowhere, and says nothing of where the directory is.
+    auto walked = disk.directoryAt(file.drive, now.value);
+    const auto there = walked.ok() ? disk.io().identify(walked.value.fd.get())
+                                   : disk::Answer<disk::FileIdentity>{Refusal::notFound, {}};
+    const auto here = disk.io().identify(held.fd.get());
+    if (there.ok() && here.ok() && there.value == here.value) {
+      hostDirectory = now.value;
+      dosDirectory = walked.value.dosPath;
+    }
+  }
+  Whereabouts where;
+  where.hostPath = disk::joinHostPath(hostDirectory, file.hostName);
+  if (dosDirectory.empty()) {
+    where.aliased = true;
+    return where;
+  }
+  where.dosPath =
+      disk::joinDosPath(dosDirectory, file.shortName.empty() ? file.hostName : file.shortName);
+  // Each part of the DOS path must be its host name but for case.
+  const disk::Drive* drive = disk.drives().find(file.drive);
+  std::vector<std::string> host =
+      hostPartsBelow(hostDirectory, drive != nullptr ? drive->spec.root : std::string());
+  host.push_back(file.hostName);
+  std::vector<std::string_view> shown;
+  std::string_view rest = where.dosPath;
+  rest.remove_prefix(std::min(rest.size(), std::size_t{3}));  // the drive: "C:\"
+  while (!rest.empty()) {
+    const auto end = rest.find('\\');
+    shown.push_back(rest.substr(0, end));
+    rest.remove_prefix(end == rest.npos ? rest.size() : end + 1);
+  }
+  where.aliased = shown.size() != host.size();
+  for (std::size_t i = 0; !where.aliased && i < host.size(); ++i) {
+    const auto name = cp850::fromUtf8(host[i]);
+    where.aliased = !name || upperCase(*name) != shown[i];
+  }
+  return where;
+}
+
 }  // namespace fp

@@ -112,6 +112,17 @@ class KnownFiles {
   // under none there.
   std::optional<std::string> whereInDirectory(FileInDirectory& file);
 
+  // Where the known file's name lies now: its directory as it is now (one that was moved since
+  // is followed), as a DOS path (empty where the directory left its drive) and as a host path.
+  // `aliased`: the DOS path holds an alias of this run's, which names nothing once the program
+  // has ended.
+  struct Whereabouts {
+    std::string dosPath;
+    std::string hostPath;
+    bool aliased = false;
+  };
+  Whereabouts whereNow(const FileInDirectory& file);
+
  private:
   enum class MediumNow { same, cameBack };
   // The drive holds the known file's medium: the same mount, or the same file system come back

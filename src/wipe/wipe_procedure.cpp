@@ -10,6 +10,7 @@
 #include "platform/forms/endings_held.h"
 #include "platform/forms/progress_meter.h"
 #include "wipe/overwrite.h"
+#include "wipe/warning_notes.h"
 #include "wipe/wipe_failures.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_run.h"
@@ -54,6 +55,12 @@ const NoteText* noteText(WipeNote note) {
   return nullptr;
 }
 
+// A place as a box shows it: its DOS path, or its host path where the directory left the
+// drive.
+std::string shownPlace(const KnownFiles::Whereabouts& place) {
+  return place.dosPath.empty() ? shownHostPath(place.hostPath) : upperCase(place.dosPath);
+}
+
 // The lines that follow a failure's text: what another program did, and where the file lies
 // now, as far as the wipe knows it.
 std::string whereaboutsLines(WipeRun& wipe) {
@@ -71,9 +78,9 @@ std::string whereaboutsLines(WipeRun& wipe) {
   }
   wipe.lookAtBuffer();
   if (const auto under = wipe.contentLiesUnder()) {
-    add("THE FILE NOW LIES IN " + upperCase(*under));
+    add("THE FILE NOW LIES IN " + shownPlace(*under));
   } else if (wipe.movedFromBuffer() && wipe.note() != WipeNote::anotherNameRemoved) {
-    add("ANOTHER PROGRAM MOVED OR DELETED THE FILE FROM " + upperCase(wipe.bufferPath()));
+    add("ANOTHER PROGRAM MOVED OR DELETED THE FILE FROM " + shownPlace(wipe.bufferPlace()));
   }
   return lines;
 }
@@ -90,11 +97,12 @@ void closeWipeFiles(FileServices& files) {
 }
 
 // Written on standard error should the program end while the file's content lies under the
-// buffer name: the user must learn where, also when nothing is left on the screen to say it.
-std::optional<std::string> whereTheFileLies(const std::optional<std::string>& buffer) {
+// buffer name: the user must learn where, also when nothing is left on the screen to say it,
+// in a form that still names it once the program has ended (an alias does not).
+std::optional<std::string> whereTheFileLies(const std::optional<KnownFiles::Whereabouts>& buffer) {
   if (!buffer) return std::nullopt;
   return "filepurge: the wipe did not end: the file now lies in " +
-         cp850::toUtf8(upperCase(*buffer)) + "\n";
+         (buffer->aliased ? buffer->hostPath : cp850::toUtf8(upperCase(buffer->dosPath))) + "\n";
 }
 
 }  // namespace
@@ -127,12 +135,21 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
 
   FailureHandler onFailure;
   wipe.emplace(c.files, pin, c.selwipe.text(), spaces, std::move(watch));
-  held.noteFrom([&] { return whereTheFileLies(wipe->contentLiesUnder()); });
+  // A signal that came during the wipe ends the program once the file is gone, before the
+  // removal message could say so: the note then says it.
+  bool removed = false;
+  held.noteFrom([&]() -> std::optional<std::string> {
+    if (removed)
+      return "filepurge: the wipe ended: " + cp850::toUtf8(upperCase(c.selwipe.text())) +
+             " has been removed\n";
+    return whereTheFileLies(wipe->contentLiesUnder());
+  });
   int retries = 0;
   Step from = Step::checkExistence;
   RunEnd end = RunEnd::done;
   while (const auto number = onFailure.run([&] {
     end = wipe->runFrom(from);
+    removed = end == RunEnd::done;
     held.release();  // a signal that came meanwhile ends the program now
     progress.reset();
     if (end == RunEnd::done)

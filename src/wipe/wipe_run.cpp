@@ -211,9 +211,14 @@ void WipeRun::stop(WipeNote note) {
   raise(conditionOf(note));
 }
 
-std::optional<std::string> WipeRun::contentLiesUnder() const {
+std::optional<KnownFiles::Whereabouts> WipeRun::contentLiesUnder() {
   if (!buffer_ || deleted_ || moved_) return std::nullopt;
-  return buffer_->dosPath();
+  return known_.whereNow(*buffer_);
+}
+
+KnownFiles::Whereabouts WipeRun::bufferPlace() {
+  if (!buffer_) return {};
+  return known_.whereNow(*buffer_);
 }
 
 void WipeRun::lookAtBuffer() {

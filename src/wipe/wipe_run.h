@@ -94,16 +94,18 @@ class WipeRun {
   // the first one lost.
   bool mayRetry() const { return reached_ != Step::syncRemoval; }
 
-  // The buffer's DOS path while the target's content lies under the buffer name: from the
+  // Where the buffer lies while the target's content lies under the buffer name: from the
   // proven rename until the proven delete, unless the name was found to lead elsewhere since.
-  std::optional<std::string> contentLiesUnder() const;
+  // Read from the held directory at the moment, so that a directory moved meanwhile is
+  // followed.
+  std::optional<KnownFiles::Whereabouts> contentLiesUnder();
   // Looks whether the buffer name still leads to the renamed file; where it is known not to,
   // the content no longer lies there (another program moved it).
   void lookAtBuffer();
   // The rename was proven, and since then the buffer name was found to lead elsewhere.
   bool movedFromBuffer() const { return buffer_ && moved_; }
-  // The buffer's DOS path, once the target was renamed to it.
-  std::string bufferPath() const { return buffer_ ? buffer_->dosPath() : std::string(); }
+  // Where the buffer lies now, once the target was renamed to it.
+  KnownFiles::Whereabouts bufferPlace();
   // The DOS path of the buffer name in the target's directory, for a leftover's overwrite.
   std::string leftoverPath() const;
 

@@ -137,7 +137,11 @@ TEST_F(EndingTest, ASignalDuringTheOverwriteWaitsForTheWipeAndThenEndsTheProgram
     EXPECT_TRUE(app.screen().contains("%")) << app.dump();
     EXPECT_EQ(app.waitExit(120s), ExitStatus::killedBy(sig)) << app.dump();
     expectGivenBack(app);
-    EXPECT_FALSE(app.screen().contains("lies in")) << "nothing left to tell\n" << app.dump();
+    // The removal message never came: the line left behind says what became of the file.
+    EXPECT_FALSE(app.screen().contains("lies in")) << app.dump();
+    EXPECT_TRUE(app.screen().contains("filepurge: the wipe ended:") &&
+                app.screen().contains("has been removed"))
+        << app.dump();
     expectWiped(target);
     fs::remove(witness_);
   }
@@ -158,13 +162,14 @@ TEST_F(EndingTest, ASignalWhileARetryBoxWaitsEndsTheProgramAndSaysWhereTheFileLi
   app.signal(SIGTERM);
   EXPECT_EQ(app.waitExit(), ExitStatus::killedBy(SIGTERM)) << app.dump();
   expectGivenBack(app);
-  // The note names the buffer in the file's own directory, as the DOS view shows it; a long
-  // path wraps onto the next row.
+  // The note names the buffer in the file's own directory; the temporary directory's name is
+  // an alias in the DOS view, which names nothing once the program has ended, so the note gives
+  // the Linux path. A long path wraps onto the next row.
   std::string note = app.screen().rowText(0) + app.screen().rowText(1);
   note.erase(note.find_last_not_of(' ') + 1);
-  EXPECT_TRUE(note.starts_with("filepurge: the wipe did not end: the file now lies in C:\\"))
+  EXPECT_EQ(note, "filepurge: the wipe did not end: the file now lies in " +
+                      (dir_.path() / "SCRIVOLD.BFR").string())
       << app.dump();
-  EXPECT_TRUE(note.ends_with("\\SCRIVOLD.BFR")) << app.dump();
   EXPECT_FALSE(fs::exists(dir_.path() / "big.dat"));
   EXPECT_EQ(fs::file_size(dir_.path() / "SCRIVOLD.BFR"), content.size());
 }

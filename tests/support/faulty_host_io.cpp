@@ -242,6 +242,11 @@ Refusal FaultyHostIo::releaseLease(Fd file) {
   return inner_.releaseLease(file);
 }
 
+Answer<std::string> FaultyHostIo::pathOf(Fd directory) {
+  if (auto r = next(HostOperation::pathOf); r != Refusal::none) return refused<std::string>(r);
+  return inner_.pathOf(directory);
+}
+
 Answer<std::optional<std::vector<PhysicalExtent>>> FaultyHostIo::physicalMap(Fd file,
                                                                              std::int64_t size) {
   using Map = std::optional<std::vector<PhysicalExtent>>;

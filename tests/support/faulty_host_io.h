@@ -46,6 +46,7 @@ enum class HostOperation {
   leaseNow,
   releaseLease,
   physicalMap,
+  pathOf,
   count_
 };
 
@@ -111,6 +112,7 @@ class FaultyHostIo final : public HostIo {
   Answer<Lease> takeLease(Fd file) override;
   Answer<Lease> leaseNow(Fd file) override;
   Refusal releaseLease(Fd file) override;
+  Answer<std::string> pathOf(Fd directory) override;
   Answer<std::optional<std::vector<PhysicalExtent>>> physicalMap(Fd file,
                                                                  std::int64_t size) override;
 

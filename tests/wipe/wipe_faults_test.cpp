@@ -233,5 +233,56 @@ TEST(WipeFaults, AFaultThatNeverClearsEndsTheWipeAfterTenRetries) {
   EXPECT_EQ(f.w_.form().user().answersLeft(), 0);
 }
 
+// Where the content lies is told as it is when it is told: a directory moved while a retry box
+// waits is followed to its new place; the note for the end of the program gives the Linux path
+// where the DOS path holds an alias of this run, which names nothing once the program has ended.
+TEST(WipeFaults, WhereTheFileLiesIsToldAsItIsNowAndInANoteThatOutlivesTheProgram) {
+  const struct {
+    const char* movedTo;
+    const char* shown;
+    bool aliased;
+  } cases[] = {{"e", "C:\\E\\SCRIVOLD.BFR", false},
+               {"a long name", "C:\\ALONGN~1\\SCRIVOLD.BFR", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.movedTo);
+    WipeForm w;
+    w.drives().write('C', "d/a.txt", std::string(5000, 'x'));
+    terminal::HeadlessBackend& backend = w.form().backend();
+    std::vector<std::string> notes;
+    w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+      if (box.text.find("THEN PRESS OK") == std::string::npos) return;
+      notes.push_back(backend.note());
+      if (notes.size() == 1)
+        fs::rename(w.drives().root('C') / "d", w.drives().root('C') / c.movedTo);
+    });
+    w.start();
+    w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
+    w.faults().failCall(HostOperation::write, 8, Refusal::notReady);  // the retry's third
+    w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
+    const auto shown = w.shown();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[2], "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN " +
+                            std::string(c.shown) + "\n\rTHEN PRESS OK");
+    EXPECT_EQ(shown[3], "C:\\D\\A.TXT HAS BEEN REMOVED");
+    ASSERT_EQ(notes.size(), 2u);
+    const std::string hostPath = (w.drives().root('C') / c.movedTo / "SCRIVOLD.BFR").string();
+    EXPECT_EQ(notes[1], "filepurge: the wipe did not end: the file now lies in " +
+                            (c.aliased ? hostPath : std::string(c.shown)) + "\n");
+  }
+}
+
+// A signal that comes during the wipe ends the program before the removal message: the note
+// says then that the file was removed.
+TEST(WipeFaults, OnceTheFileIsGoneTheNoteSaysItWasRemoved) {
+  FaultedWipe f;
+  std::string noteAtReport = "no report";
+  f.w_.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+    if (box.text == kRemoved) noteAtReport = f.w_.form().backend().note();
+  });
+  f.press(1);
+  EXPECT_EQ(noteAtReport, "filepurge: the wipe ended: C:\\A.TXT has been removed\n");
+  EXPECT_EQ(f.w_.form().backend().note(), "");
+}
+
 }  // namespace
 }  // namespace fp::wipe

@@ -251,6 +251,9 @@ class HostIo {
   virtual Answer<Lease> leaseNow(Fd file) = 0;
   // Gives the lease up: a program that waits for the file gets in now.
   virtual Refusal releaseLease(Fd file) = 0;
+  // Where the directory open on the descriptor lies now, as an absolute host path: it follows a
+  // move of the directory. notFound once it has been removed.
+  virtual Answer<std::string> pathOf(Fd directory) = 0;
   // Where the first `size` bytes of the open file lie on its device, written out first so that
   // each has its place: its extents in ascending order, those that follow each other on the
   // device as in the file joined. Nothing where the file system keeps no such map, or cannot

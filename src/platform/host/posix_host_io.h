@@ -40,6 +40,7 @@ class PosixHostIo final : public HostIo {
   Answer<Lease> takeLease(Fd file) override;                          // posix_leases.cpp
   Answer<Lease> leaseNow(Fd file) override;                           // posix_leases.cpp
   Refusal releaseLease(Fd file) override;                             // posix_leases.cpp
+  Answer<std::string> pathOf(Fd directory) override;                  // posix_descriptors.cpp
   Answer<std::optional<std::vector<PhysicalExtent>>> physicalMap(
       Fd file, std::int64_t size) override;  // posix_physical_map.cpp
 

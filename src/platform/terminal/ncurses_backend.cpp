@@ -473,7 +473,7 @@ void NcursesBackend::restore() {
   ::close(wake_[1]);
   wake_[0] = wake_[1] = -1;
   g_open = nullptr;
-  rescue_.writeNote();
+  rescue_.writeNote(inputClosed_ || rescue_.heldSignal() == SIGHUP);
 }
 
 void NcursesBackend::holdEndings(bool hold) {

@@ -78,6 +78,7 @@ class SlowCloses final : public HostIo {
   Answer<Lease> takeLease(Fd) override { return refused<Lease>(Refusal::other); }
   Answer<Lease> leaseNow(Fd) override { return refused<Lease>(Refusal::other); }
   Refusal releaseLease(Fd) override { return Refusal::other; }
+  Answer<std::string> pathOf(Fd) override { return refused<std::string>(Refusal::other); }
   Answer<std::optional<std::vector<PhysicalExtent>>> physicalMap(Fd, std::int64_t) override {
     return refused<std::optional<std::vector<PhysicalExtent>>>(Refusal::other);
   }
