@@ -222,6 +222,26 @@ class RunningProgram {
   bool running_ = false;
 };
 
+// Whether the process `pid` waits in an open (or a cut) of a file that another holds leased, as
+// the host's table of locks shows it (a breaker of the lease, by its process number); false at
+// the deadline of 10 s.
+inline bool waitsOnALease(pid_t pid) {
+  const std::string number = " " + std::to_string(pid) + " ";
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> LEASE") != std::string::npos && line.find(number) != std::string::npos)
+        return true;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 10) return false;
+    ::sched_yield();
+  }
+}
+
 // A program that opens `file` (for writing, or for reading only) while the wipe holds it and
 // its open waits in the host; once it got in, it reads what the file holds and how many names
 // it has, and a writer then cuts it to nothing, as the writer that raced the wipe did.
@@ -269,24 +289,8 @@ class LateOpener {
     ::close(report_[0]);
   }
 
-  // Whether the program's open waits on the lease now, as the host's table of locks shows it
-  // (a breaker of the lease, by its process number); false at the deadline of 10 s.
-  bool waitsForTheLease() const {
-    const std::string pid = " " + std::to_string(pid_) + " ";
-    timespec start{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    for (;;) {
-      std::ifstream locks("/proc/locks");
-      for (std::string line; std::getline(locks, line);) {
-        if (line.find("-> LEASE") != std::string::npos && line.find(pid) != std::string::npos)
-          return true;
-      }
-      timespec now{};
-      ::clock_gettime(CLOCK_MONOTONIC, &now);
-      if (now.tv_sec - start.tv_sec > 10) return false;
-      ::sched_yield();
-    }
-  }
+  // Whether the program's open waits on the lease now; false at the deadline of 10 s.
+  bool waitsForTheLease() const { return waitsOnALease(pid_); }
 
   // What it found once it got in; waits for it.
   Found found() {

@@ -18,6 +18,7 @@
 
 #include "raw_image.h"
 #include "support/loop_devices.h"
+#include "support/other_process.h"
 #include "support/private_mounts.h"
 #include "support/temp_dir.h"
 #include "wipe/wipe_request.h"
@@ -98,41 +99,35 @@ TEST(WipeOnImages, NothingOfTheContentIsLeftOnTheRawDevice) {
   if (ran == 0) GTEST_SKIP() << "no mkfs tool here";
 }
 
-// How another program writes the file it opened after the check, once the file has been
-// renamed: cuts it to nothing, cuts it and gives it its old size back, or writes its own lines
-// over it in place.
+// How another program writes the file it opened during the wipe: cuts it to nothing, cuts it
+// and gives it its old size back, or writes its own lines over it in place.
 enum class Writing { cut, cutAndSizeBack, rewrite };
 
-// A program that opens `file` for writing as soon as it is told to (at once after the wipe's
-// check), waits for the file's rename and then writes it as `how` says.
+// A program that opens `file` for writing when told to, and writes it as `how` says when told
+// to next: the writer that opened the file after the check and wrote it after the rename. Its
+// open waits while the wipe holds the file's lease.
 class Writer {
  public:
   Writer(const fs::path& file, Writing how) {
     int go[2];
-    if (::pipe(go) != 0) return;
+    int done[2];
+    if (::pipe(go) != 0 || ::pipe(done) != 0) return;
     go_ = go[1];
+    done_ = done[0];
     pid_ = ::fork();
     if (pid_ != 0) {
       ::close(go[0]);
+      ::close(done[1]);
       return;
     }
     ::close(go[1]);
-    const int watch = ::inotify_init1(0);
-    ::inotify_add_watch(watch, file.parent_path().c_str(), IN_MOVED_FROM);
+    ::close(done[0]);
     char told = 0;
     if (::read(go[0], &told, 1) != 1) ::_exit(1);
     const int fd = ::open(file.c_str(), O_RDWR);  // waits while the wipe holds the file
     if (fd < 0) ::_exit(1);
-    alignas(inotify_event) char events[4096];
-    for (bool renamed = false; !renamed;) {
-      const ssize_t got = ::read(watch, events, sizeof events);
-      if (got <= 0) ::_exit(1);
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (event->len > 0 && file.filename() == event->name) renamed = true;
-      }
-    }
+    (void)!::write(done[1], "o", 1);
+    if (::read(go[0], &told, 1) != 1) ::_exit(1);
     struct stat st {};
     ::fstat(fd, &st);
     switch (how) {
@@ -151,6 +146,7 @@ class Writer {
       }
     }
     ::fsync(fd);
+    (void)!::write(done[1], "w", 1);
     ::_exit(0);
   }
   Writer(const Writer&) = delete;
@@ -161,12 +157,29 @@ class Writer {
       ::waitpid(pid_, nullptr, 0);
     }
     ::close(go_);
+    ::close(done_);
   }
-  void go() { (void)!::write(go_, "g", 1); }
+  // Tells it to open the file, and waits until it has, or until its open waits on the wipe's
+  // lease.
+  bool open(bool leased) { return tell(leased ? 0 : 'o'); }
+  // Tells it to write the file once it has it open, and waits until it has, unless its open
+  // waits on the wipe's lease.
+  bool write(bool leased) { return tell(leased ? -1 : 'w'); }
 
  private:
+  // Sends the next word; waits for the answer `awaited`, for the program to wait on a lease (0),
+  // or for nothing (-1).
+  bool tell(int awaited) {
+    if (::write(go_, "g", 1) != 1) return false;
+    if (awaited < 0) return true;
+    if (awaited == 0) return disk::testing::waitsOnALease(pid_);
+    char answer = 0;
+    return ::read(done_, &answer, 1) == 1 && answer == awaited;
+  }
+
   pid_t pid_ = -1;
   int go_ = -1;
+  int done_ = -1;
 };
 
 struct WriterRow {
@@ -196,11 +209,17 @@ std::string racedWipe(const WriterRow& row) {
   }
   w.drives().table().refresh();
   Writer writer(file, row.how);
-  w.faults().beforeCall(disk::HostOperation::duplicate, 1, [&] { writer.go(); });
+  // It opens the file just after the check, and writes it just before the overwrite.
+  bool opened = false;
+  bool written = false;
+  const bool leased = !row.asAnotherUser;
+  w.faults().beforeCall(disk::HostOperation::duplicate, 1, [&] { opened = writer.open(leased); });
+  w.faults().beforeCall(disk::HostOperation::write, 1, [&] { written = writer.write(leased); });
   w.start();
   if (row.asAnotherUser && ::seteuid(65534) != 0) return "skip: cannot become nobody";
   w.pressWipe("D:\\A.TXT", std::vector<Answer>(12, Answer::kOk));
   if (row.asAnotherUser && ::seteuid(0) != 0) return "cannot become root again";
+  if (!opened || !written) return "the writer did not get to the file, nor wait for the lease";
   const bool removed = w.shown().back() == "D:\\A.TXT HAS BEEN REMOVED";
   w.closer().waitForAll();
   ::umount2(root.c_str(), MNT_DETACH);
@@ -208,10 +227,10 @@ std::string racedWipe(const WriterRow& row) {
   return std::string(removed ? "removed" : "refused") + (left ? ", left" : "");
 }
 
-// A program that opens the file after the check and writes it once it is renamed: where the
+// A program that opens the file after the check and writes it after the rename: where the
 // wipe holds its lease, the program waits until the file has gone; where none can be had (the
-// file is another user's), the size and the blocks tell what it did. Never is content left on
-// the disk behind "HAS BEEN REMOVED".
+// file is another user's), it gets in, and the size and the blocks tell what it did. Never is
+// content left on the disk behind "HAS BEEN REMOVED".
 TEST(WipeOnImages, AWriterThatRacesTheWipeNeverLeavesContentBehindARemoval) {
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
   if (!testing::haveCommand("mkfs.ext4")) GTEST_SKIP() << "no mkfs.ext4";
