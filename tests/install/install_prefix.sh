@@ -30,7 +30,8 @@ extra=$(cd "$prefix" && find . -type f ! -path ./bin/filepurge ! -path ./share/m
 [ -z "$extra" ] || fail "unexpected installed files: $extra"
 
 # The page's footer names the version that is being installed.
-th=$(zcat "$man" | grep -m1 '^\.TH ') || fail "the manual page has no .TH line"
+# grep stops at the first match; zcat, still writing, must not fail the pipe for it.
+th=$(grep -m1 '^\.TH ' <(zcat "$man")) || fail "the manual page has no .TH line"
 case $th in
   *"\"filepurge $version\""*) ;;
   *) fail "the manual page's .TH line does not name filepurge $version: $th" ;;
