@@ -140,8 +140,7 @@ class WipeRun {
   const SpaceBytes& spaces_;
   const OverwriteWatch watch_;
   std::optional<FileInDirectory>
-      buffer_;             // the target under the buffer name, since the proven rename
-  std::int64_t size_ = 0;  // measured at the reopen
+      buffer_;  // the target under the buffer name, since the proven rename
   bool deleted_ = false;
   bool moved_ = false;
   WipeNote note_ = WipeNote::none;

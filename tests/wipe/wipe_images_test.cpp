@@ -247,7 +247,7 @@ TEST(WipeOnImages, AWriterThatRacesTheWipeNeverLeavesContentBehindARemoval) {
       int removals = 0;
       int leftBehindRemovals = 0;
       for (int run = 0; run < kRuns; ++run) {
-        const std::string one = racedWipe(row);
+        std::string one = racedWipe(row);
         if (one.starts_with("skip:")) return one;
         if (!one.starts_with("removed") && !one.starts_with("refused")) return one;
         removals += one.starts_with("removed") ? 1 : 0;

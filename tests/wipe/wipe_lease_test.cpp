@@ -36,6 +36,11 @@ const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
 const std::string kLiesInBuffer = "\n\rTHE FILE NOW LIES IN C:\\D\\SCRIVOLD.BFR";
 const std::string kThenPressOk = "\n\rTHEN PRESS OK";
 
+// A failure's box after the rename: its first lines, where the file lies, and the instruction.
+std::string afterRename(std::string_view head) {
+  return std::string(head) + kLiesInBuffer + kThenPressOk;
+}
+
 // C:\D\A.TXT, 5000 bytes of content; a witness link beside C:\D where asked for, to read the
 // file back after the wipe.
 struct Scene {
@@ -163,8 +168,7 @@ TEST(WipeLease, SpacesThatDoNotLieWhereTheContentLayAreAFailure) {
     s.w.faults().clearRecord();
     s.w.faults().changePhysicalMap(2, c.change);  // after the sync; the first is the check's
     const auto shown = s.wipe(2);
-    ASSERT_EQ(shown,
-              (std::vector<std::string>{c.message + kLiesInBuffer + kThenPressOk, kRemoved}));
+    ASSERT_EQ(shown, (std::vector<std::string>{afterRename(c.message), kRemoved}));
     EXPECT_TRUE(s.wiped());
   }
 }
@@ -212,9 +216,9 @@ TEST(WipeLease, WithoutALeaseTheSizeAndTheBlocksCatchAProgramThatCutsTheFile) {
     });
     const auto shown = s.wipe(11);  // every retry, and the end
     ASSERT_EQ(shown.size(), 11u);
-    EXPECT_EQ(shown.front(),
-              "PERMISSION DENIED\n\rANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE." +
-                  kLiesInBuffer + kThenPressOk);
+    EXPECT_EQ(
+        shown.front(),
+        afterRename("PERMISSION DENIED\n\rANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE."));
     EXPECT_EQ(shown.back(),
               "PERMISSION DENIED OPERATION TERMINATED\n\rANOTHER PROGRAM CHANGED "
               "THE FILE DURING THE WIPE." +

@@ -242,7 +242,7 @@ std::string DosDisk::currentDirectory(char drive) {
 }
 
 std::string DosDisk::workingDirectoryAsDosPath() {
-  const std::string root{kCurrentDrive, ':', '\\'};
+  std::string root{kCurrentDrive, ':', '\\'};
   const std::string& cwd = drives_.workingDirectory();
   if (cwd.empty()) return root;
   auto current = directoryAt(kCurrentDrive, cwd);
