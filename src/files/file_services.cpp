@@ -68,14 +68,14 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
   raiseFor(directory.refusal, table, otherwise);
   auto name83 = disk_.find(directory.value, formed.file);
   raiseFor(name83.refusal, table, otherwise);
-  openIn(number, directory.value, name83.value.hostName, mode, &name83.value);
+  openIn(number, directory.value, name83.value, mode);
 }
 
-void FileServices::openIn(int number, disk::DosDirectory& directory, const std::string& hostName,
-                          Mode mode, const disk::DosName* creatable) {
+void FileServices::openIn(int number, disk::DosDirectory& directory, const disk::DosName& name,
+                          Mode mode) {
   const auto [table, otherwise] = openRefusals(mode == Mode::readingAndWriting);
   disk::HostIo& io = disk_.io();
-  const char* host = hostName.c_str();
+  const char* host = name.hostName.c_str();
   const disk::Fd dir = directory.fd.get();
 
   disk::Answer<disk::Fd> opened;
@@ -85,10 +85,9 @@ void FileServices::openIn(int number, disk::DosDirectory& directory, const std::
   } else {
     opened = io.openFile(dir, host, Access::readWrite);
     if (opened.refusal == Refusal::notFound) {
-      if (creatable == nullptr) raise(conditions::kFileNotFound);
       const Refusal created = io.createFile(dir, host);
       if (created != Refusal::exists) raiseFor(created, kCreate, otherwise);
-      disk_.claim(directory, creatable->shortName, creatable->hostName);
+      disk_.claim(directory, name.shortName, name.hostName);
       opened = io.openFile(dir, host, Access::readWrite);
     }
     // Refused access: the first of writing only and reading only that is granted.
@@ -100,8 +99,6 @@ void FileServices::openIn(int number, disk::DosDirectory& directory, const std::
     }
     if (isAccessRefusal(opened.refusal))
       raise(sharing ? conditions::kPermissionDenied : conditions::kPathFileAccessError);
-    if (opened.refusal == Refusal::notFound && creatable == nullptr)
-      raise(conditions::kFileNotFound);
     raiseFor(opened.refusal, table, otherwise);
   }
 

@@ -105,10 +105,9 @@ class FileServices {
   };
 
   void open(int number, std::string_view name, Mode mode);
-  // Opens the host name in the directory as `number`; for reading and writing a missing file
-  // is created when `creatable` names it.
-  void openIn(int number, disk::DosDirectory& directory, const std::string& hostName, Mode mode,
-              const disk::DosName* creatable);
+  // Opens the name in the directory as `number`; for reading and writing a missing file is
+  // created under it.
+  void openIn(int number, disk::DosDirectory& directory, const disk::DosName& name, Mode mode);
   OpenFile& openFile(int number);  // 52 when not open
   // Whether a write stays between position 1 and the end of the range.
   static bool inRange(std::int64_t position, std::size_t length, PositionRange range);
