@@ -440,8 +440,10 @@ KnownFiles::Kept KnownFiles::makeDurable(int number, FileInDirectory& file) {
       return sameStretches(*blocks.value, *held->blocks) ? moved : Kept::changedByAnother;
   }
   const auto back = io.readBack(held->fd, held->size);
-  raiseFor(back.refusal, kClose, kCloseOtherwise);
-  if (back.value == disk::ReadBack::notSpaces) return Kept::notKept;
+  // A file the user may write but not read was held for writing alone: nothing can be read
+  // back through it, as on a file system without a device.
+  if (back.refusal != Refusal::access) raiseFor(back.refusal, kClose, kCloseOtherwise);
+  if (back.ok() && back.value == disk::ReadBack::notSpaces) return Kept::notKept;
   if (held->lease != disk::Lease::none) {
     // A reader let in meanwhile changes nothing on the disk; a writer may have.
     const auto lease = io.leaseNow(held->fd);
