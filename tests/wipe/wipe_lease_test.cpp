@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -241,6 +242,25 @@ TEST(WipeLease, ASecondNameAddedAndRemovedDuringTheDeleteIsNoSwap) {
   });
   EXPECT_EQ(s.wipe(1), std::vector<std::string>{kRemoved});
   EXPECT_TRUE(s.wiped());
+}
+
+// A sync tool that copies a file each time it is closed after writing would copy the content
+// just before it is destroyed: the one descriptor closes only once the file has gone, and the
+// second descriptors of the file numbers close nothing the host tells of.
+TEST(WipeLease, NothingClosesTheFileAfterWritingWhileItStillHasAName) {
+  Scene s;
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, s.target.parent_path().c_str(), IN_CLOSE_WRITE), 0);
+  bool closedBeforeTheDelete = true;
+  s.w.start();
+  s.w.faults().beforeCall(HostOperation::removeFile, 1, [&] {
+    alignas(inotify_event) char events[4096];
+    closedBeforeTheDelete = ::read(watch, events, sizeof events) > 0;
+  });
+  EXPECT_EQ(s.wipe(1), std::vector<std::string>{kRemoved});
+  EXPECT_FALSE(closedBeforeTheDelete);
+  ::close(watch);
 }
 
 }  // namespace
