@@ -95,6 +95,28 @@ class TimedHostIo final : public disk::HostIo {
   disk::Refusal removeFile(disk::Fd directory, const char* name) override {
     return timed("delete", [&] { return inner_.removeFile(directory, name); });
   }
+  disk::Answer<std::optional<std::uint64_t>> generation(disk::Fd file) override {
+    return timed("other", [&] { return inner_.generation(file); });
+  }
+  disk::Answer<disk::Fd> duplicate(disk::Fd file) override {
+    return timed("other", [&] { return inner_.duplicate(file); });
+  }
+  disk::Answer<disk::Lease> takeLease(disk::Fd file) override {
+    return timed("lease", [&] { return inner_.takeLease(file); });
+  }
+  disk::Answer<disk::Lease> leaseNow(disk::Fd file) override {
+    return timed("lease", [&] { return inner_.leaseNow(file); });
+  }
+  disk::Refusal releaseLease(disk::Fd file) override {
+    return timed("lease", [&] { return inner_.releaseLease(file); });
+  }
+  disk::Answer<std::string> pathOf(disk::Fd directory) override {
+    return timed("other", [&] { return inner_.pathOf(directory); });
+  }
+  disk::Answer<std::optional<std::vector<disk::PhysicalExtent>>> physicalMap(
+      disk::Fd file, std::int64_t size) override {
+    return timed("physical map", [&] { return inner_.physicalMap(file, size); });
+  }
 
   disk::HostIo& inner_;
   std::map<std::string, Spent> spent_;

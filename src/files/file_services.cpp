@@ -56,10 +56,6 @@ void FileServices::openForReadingAndWriting(int number, std::string_view name) {
   open(number, name, Mode::readingAndWriting);
 }
 
-void FileServices::openForReadingExclusively(int number, std::string_view name) {
-  open(number, name, Mode::readingExclusively);
-}
-
 void FileServices::open(int number, std::string_view name, Mode mode) {
   if (number < 0 || number > kHighestNumber) raise(conditions::kBadFileNameOrNumber);
   if (name.empty()) raise(conditions::kBadFileNameOrNumber);
@@ -72,34 +68,26 @@ void FileServices::open(int number, std::string_view name, Mode mode) {
   raiseFor(directory.refusal, table, otherwise);
   auto name83 = disk_.find(directory.value, formed.file);
   raiseFor(name83.refusal, table, otherwise);
-  openIn(number, directory.value, name83.value.hostName, mode, &name83.value);
+  openIn(number, directory.value, name83.value, mode);
 }
 
-void FileServices::openInDirectory(int number, disk::DosDirectory& directory,
-                                   const std::string& hostName, Mode mode) {
-  if (number < 1 || number > kHighestNumber) raise(conditions::kBadFileNameOrNumber);
-  if (files_[number]) raise(conditions::kFileAlreadyOpen);
-  openIn(number, directory, hostName, mode, nullptr);
-}
-
-void FileServices::openIn(int number, disk::DosDirectory& directory, const std::string& hostName,
-                          Mode mode, const disk::DosName* creatable) {
+void FileServices::openIn(int number, disk::DosDirectory& directory, const disk::DosName& name,
+                          Mode mode) {
   const auto [table, otherwise] = openRefusals(mode == Mode::readingAndWriting);
   disk::HostIo& io = disk_.io();
-  const char* host = hostName.c_str();
+  const char* host = name.hostName.c_str();
   const disk::Fd dir = directory.fd.get();
 
   disk::Answer<disk::Fd> opened;
   if (mode != Mode::readingAndWriting) {
-    opened = io.openFile(dir, host, mode == Mode::reading ? Access::read : Access::readExclusive);
+    opened = io.openFile(dir, host, Access::read);
     raiseFor(opened.refusal, table, otherwise);
   } else {
     opened = io.openFile(dir, host, Access::readWrite);
     if (opened.refusal == Refusal::notFound) {
-      if (creatable == nullptr) raise(conditions::kFileNotFound);
       const Refusal created = io.createFile(dir, host);
       if (created != Refusal::exists) raiseFor(created, kCreate, otherwise);
-      disk_.claim(directory, creatable->shortName, creatable->hostName);
+      disk_.claim(directory, name.shortName, name.hostName);
       opened = io.openFile(dir, host, Access::readWrite);
     }
     // Refused access: the first of writing only and reading only that is granted.
@@ -111,8 +99,6 @@ void FileServices::openIn(int number, disk::DosDirectory& directory, const std::
     }
     if (isAccessRefusal(opened.refusal))
       raise(sharing ? conditions::kPermissionDenied : conditions::kPathFileAccessError);
-    if (opened.refusal == Refusal::notFound && creatable == nullptr)
-      raise(conditions::kFileNotFound);
     raiseFor(opened.refusal, table, otherwise);
   }
 
@@ -125,14 +111,6 @@ void FileServices::openIn(int number, disk::DosDirectory& directory, const std::
   files_[number] = OpenFile{opened.value, mode, identity.value, false};
 }
 
-disk::Fd FileServices::hostFd(int number) {
-  return openFile(number).fd;
-}
-
-const disk::FileIdentity& FileServices::identity(int number) {
-  return openFile(number).identity;
-}
-
 void FileServices::sync(int number) {
   OpenFile& file = openFile(number);
   if (!file.written) return;
@@ -143,12 +121,26 @@ void FileServices::sync(int number) {
 void FileServices::closeLater(int number) {
   const disk::Fd fd = openFile(number).fd;
   files_[number].reset();
+  closeAway(fd);
+}
+
+void FileServices::closeAway(disk::Fd fd) {
   if (closer_ != nullptr) {
     closer_->close(fd);
   } else {
     // As the background closer would: durable, and without names, it loses nothing.
     (void)disk_.io().close(fd);
   }
+}
+
+void FileServices::adopt(int number, disk::Fd fd, const disk::FileIdentity& identity) {
+  if (number < 1 || number > kHighestNumber || files_[number]) {
+    // Not the number's: it is closed here, so that the refusal leaves nothing open.
+    (void)disk_.io().close(fd);
+    raise(number < 1 || number > kHighestNumber ? conditions::kBadFileNameOrNumber
+                                                : conditions::kFileAlreadyOpen);
+  }
+  files_[number] = OpenFile{fd, Mode::readingAndWriting, identity, false};
 }
 
 bool FileServices::inRange(std::int64_t position, std::size_t length, PositionRange range) {

@@ -49,9 +49,6 @@ class FileServices {
   ~FileServices();
 
   void openForReading(int number, std::string_view name);
-  // Opens for reading, but refuses (70) a file that another program holds a lock of any kind on
-  // or runs: a file that is to be destroyed.
-  void openForReadingExclusively(int number, std::string_view name);
   // Creates a missing file (empty, no attributes) and opens it again; where reading and
   // writing is refused, tries writing only and then reading only.
   void openForReadingAndWriting(int number, std::string_view name);
@@ -81,18 +78,13 @@ class FileServices {
   // path to the user reads it so.
   const cp850::NameCharset& nameCharset() const { return disk_.drives().names(); }
 
-  // ----- Files opened by what they are, not by a name (files/known_files.h).
+ private:
+  // The known-file protocol (files/known_files.h) opens files by what they are, not by a name,
+  // under these numbers: the one door by which the wipe reaches a file it holds.
+  friend class KnownFiles;
 
-  enum class Mode { reading, readingExclusively, readingAndWriting };
+  enum class Mode { reading, readingAndWriting };
   disk::DosDisk& disk() { return disk_; }
-  // Opens the host name in an open directory as `number`, never creating a file; raises the
-  // open's conditions for the mode.
-  void openInDirectory(int number, disk::DosDirectory& directory, const std::string& hostName,
-                       Mode mode);
-  // The host's descriptor of an open number and the identity of the file behind it (52 when
-  // the number is not open).
-  disk::Fd hostFd(int number);
-  const disk::FileIdentity& identity(int number);
   // Whether any number holds the file open.
   bool heldOpen(const disk::FileIdentity& identity) const;
   // Makes what was written under the number durable now; the number stays open.
@@ -103,8 +95,13 @@ class FileServices {
   // Closes after a failure, unsynced and without a word, so that the number is free before
   // the condition is raised.
   void abandon(int number);
+  // Opens `number` for reading and writing on a descriptor the protocol opened (its own second
+  // descriptor of a file it holds): the number's close closes it.
+  void adopt(int number, disk::Fd fd, const disk::FileIdentity& identity);
+  // Closes a descriptor of a file whose data is durable and whose names have gone away from the
+  // caller, as closeLater() does a number's.
+  void closeAway(disk::Fd fd);
 
- private:
   struct OpenFile {
     disk::Fd fd = disk::kNoFd;
     Mode mode = Mode::reading;
@@ -113,10 +110,9 @@ class FileServices {
   };
 
   void open(int number, std::string_view name, Mode mode);
-  // Opens the host name in the directory as `number`; for reading and writing a missing file
-  // is created when `creatable` names it.
-  void openIn(int number, disk::DosDirectory& directory, const std::string& hostName, Mode mode,
-              const disk::DosName* creatable);
+  // Opens the name in the directory as `number`; for reading and writing a missing file is
+  // created under it.
+  void openIn(int number, disk::DosDirectory& directory, const disk::DosName& name, Mode mode);
   OpenFile& openFile(int number);  // 52 when not open
   // Whether a write stays between position 1 and the end of the range.
   static bool inRange(std::int64_t position, std::size_t length, PositionRange range);

@@ -35,10 +35,17 @@ inline constexpr std::size_t kWritesPerChunk = 4096;
 // screen (forms::ProgressMeter); an empty one is told nothing.
 using OverwriteProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
+enum class Overwritten {
+  whole,
+  cut,  // the file became shorter than `size` meanwhile: nothing more was written
+};
+
 // Overwrites what the disk holds of the first `size` bytes of the file open under `number`. A
 // failing write raises its condition with the writes before it carried out. `progress` is told
-// after each chunk how far the overwrite has come.
-void overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
-                         const SpaceBytes& spaces, const OverwriteProgress& progress = {});
+// after each chunk how far the overwrite has come. Before each chunk the file's length is read:
+// a write at or behind its end would give a file another program cut new blocks and leave the
+// old ones, which hold the content, to the file system.
+Overwritten overwriteWithSpaces(FileServices& files, int number, std::int64_t size,
+                                const SpaceBytes& spaces, const OverwriteProgress& progress = {});
 
 }  // namespace fp::wipe

@@ -29,8 +29,6 @@ WarningNotes warningNotes(const Pin& pin, const cp850::NameCharset& names) {
   // The target itself under the buffer name is no leftover: it is what goes.
   if (file.beside && !file.beside->isTarget) {
     notes.leftover = file.beside->writable() ? LeftoverNote::goesToo : LeftoverNote::stopsTheWipe;
-    if (file.beside->writable() && file.beside->links > 1)
-      notes.leftoverOtherNames = file.beside->links - 1;
   }
   return notes;
 }
@@ -90,14 +88,12 @@ std::string hostPathLine(std::string_view shownPath, std::size_t width) {
 
 namespace fp::wipe {
 
-std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames) {
+std::string leftoverLine(LeftoverNote note) {
   switch (note) {
     case LeftoverNote::none:
       return "";
     case LeftoverNote::goesToo:
-      if (otherNames == 0) return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO.";
-      return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (" +
-             std::to_string(otherNames) + ").";
+      return std::string(kBufferFileName) + ", LEFT HERE BEFORE, GOES TOO.";
     case LeftoverNote::stopsTheWipe:
       return std::string(kBufferFileName) + " HERE CANNOT GO: IT STOPS THE WIPE.";
   }
@@ -150,6 +146,20 @@ std::string wrappedNote(std::string_view note, std::size_t width) {
     lines += line;
   }
   return lines;
+}
+
+std::string warnedAgainLine(WarnedAgain again) {
+  switch (again) {
+    case WarnedAgain::no:
+      return "";
+    case WarnedAgain::anotherFile:
+      return "THIS IS ANOTHER FILE THAN THE ONE YOU WERE WARNED OF.";
+    case WarnedAgain::anotherDisk:
+      return "ANOTHER DISK IS IN THE DRIVE NOW.";
+    case WarnedAgain::anotherLeftover:
+      return std::string(kBufferFileName) + " HERE IS ANOTHER FILE THAN YOU WERE WARNED OF.";
+  }
+  return "";
 }
 
 }  // namespace fp::wipe

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/known_file.h"
+#include "files/pinned_target.h"
 #include "platform/codepage/name_charset.h"
 #include "platform/forms/message_box.h"
 
@@ -21,16 +21,19 @@ inline constexpr std::size_t kWarningWidth = forms::kWidestTextArea;
 
 enum class LeftoverNote {
   none,
-  goesToo,       // a regular file under the buffer name, overwritten and deleted first
-  stopsTheWipe,  // something there that is never written: the wipe ends at it
+  goesToo,       // the user's own file under the buffer name, overwritten and deleted first
+  stopsTheWipe,  // something there that is never written (no file, someone else's): the wipe ends
 };
+
+// Why the warning is shown again: what is under the name is no longer what it described.
+enum class WarnedAgain { no, anotherFile, anotherDisk, anotherLeftover };
 
 struct WarningNotes {
   std::string hostPath;          // code page 850; empty when the DOS view shows which file it is
   std::uint64_t otherNames = 0;  // the file's other hard links
   bool oldCopiesMayStay = false;
   LeftoverNote leftover = LeftoverNote::none;
-  std::uint64_t leftoverOtherNames = 0;
+  WarnedAgain again = WarnedAgain::no;
 };
 
 // The notes for the file that WIPE pinned; none for a path that leads to no file. Host names
@@ -50,7 +53,10 @@ std::string fittedPath(std::string_view typed, std::size_t width = kWarningWidth
 std::string hostPathLine(std::string_view shownPath, std::size_t width = kWarningWidth);
 
 // The line that tells of the leftover buffer file; empty for none.
-std::string leftoverLine(LeftoverNote note, std::uint64_t otherNames);
+std::string leftoverLine(LeftoverNote note);
+
+// The line that opens a warning shown again; empty for the first.
+std::string warnedAgainLine(WarnedAgain again);
 
 // The width of the widest of the lines of a message box's text (ended by CR).
 std::size_t widestLine(std::string_view text);

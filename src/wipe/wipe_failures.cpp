@@ -8,6 +8,7 @@ namespace fp::wipe {
 namespace {
 
 constexpr std::string_view kTerminated = " OPERATION TERMINATED";
+constexpr std::string_view kThenPressOk = "\n\rTHEN PRESS OK";
 
 // For the conditions that try again the advice ends with a line feed, a carriage return and
 // "THEN PRESS OK", in that order.
@@ -47,12 +48,14 @@ std::span<const FailureAdvice> wipeFailureTable() {
   return kWipeFailures;
 }
 
-FailureDecision decideOnFailure(ConditionNumber number, bool retryLeft) {
+FailureDecision decideOnFailure(ConditionNumber number, bool retryLeft, bool causeKnown) {
   const FailureAdvice& advice = adviceFor(number);
   const std::string text = conditionText(number);
   std::string shown = advice.textCase == TextCase::upper ? upperCase(text) : text;
   if (advice.retry && !retryLeft) return {shown += kTerminated, false};
-  return {shown += advice.suffix, advice.retry};
+  std::string_view suffix = advice.suffix;
+  if (causeKnown && advice.retry) suffix.remove_prefix(suffix.find(kThenPressOk));
+  return {shown += suffix, advice.retry};
 }
 
 }  // namespace fp::wipe

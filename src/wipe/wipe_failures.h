@@ -34,6 +34,9 @@ struct FailureDecision {
 
 // The message and the decision for a condition. Once no retry is left, a condition that would
 // try again ends the wipe instead, with its text upper-cased and " OPERATION TERMINATED".
-FailureDecision decideOnFailure(ConditionNumber number, bool retryLeft = true);
+// `causeKnown`: the wipe tells what went wrong in lines of its own, which take the place of the
+// advice of a condition that tries again; "THEN PRESS OK" stays.
+FailureDecision decideOnFailure(ConditionNumber number, bool retryLeft = true,
+                                bool causeKnown = false);
 
 }  // namespace fp::wipe

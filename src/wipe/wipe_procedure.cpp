@@ -11,6 +11,7 @@
 #include "platform/forms/long_wait.h"
 #include "platform/forms/progress_meter.h"
 #include "wipe/overwrite.h"
+#include "wipe/warning_notes.h"
 #include "wipe/wipe_failures.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_run.h"
@@ -31,31 +32,52 @@ std::string waitingText(const std::string& doing) {
   return doing + "\rWAITING FOR THE DISK";
 }
 
-// What another program did, where it made the wipe stop.
-std::string noteText(WipeNote note) {
-  switch (note) {
-    case WipeNote::none:
-      return "";
-    case WipeNote::renamedBack:
-      return "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT WAS NAMED BACK";
-    case WipeNote::otherUnderBuffer:
-      return "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT NOW LIES IN";
-    case WipeNote::anotherNameRemoved:
-      return "ANOTHER PROGRAM SWAPPED THE NAMES: ANOTHER FILE'S NAME WAS REMOVED";
-    case WipeNote::sizeChanged:
-      return "ANOTHER PROGRAM CHANGED THE FILE'S SIZE DURING THE WIPE";
+// What another program or the disk did, where it made the wipe stop, and whether that says what
+// is wrong in place of the condition's own advice (which names a write-protected disk or a
+// drive door, not another program in the file).
+struct NoteText {
+  WipeNote note;
+  std::string_view text;
+  bool tellsTheCause;
+};
+constexpr NoteText kNoteTexts[] = {
+    {WipeNote::renamedBack, "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT WAS NAMED BACK",
+     false},
+    {WipeNote::otherUnderBuffer, "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT NOW LIES IN",
+     false},
+    {WipeNote::anotherNameRemoved,
+     "ANOTHER PROGRAM SWAPPED THE NAMES: ANOTHER FILE'S NAME WAS REMOVED", false},
+    {WipeNote::openElsewhere, "ANOTHER PROGRAM HAS THE FILE OPEN.", true},
+    {WipeNote::openedForWriting, "ANOTHER PROGRAM OPENED THE FILE FOR WRITING DURING THE WIPE.",
+     true},
+    {WipeNote::changedByAnother, "ANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE.", true},
+    {WipeNote::blocksMoved, "THE DISK MOVED THE FILE'S BLOCKS DURING THE WIPE.", true},
+    {WipeNote::notKept, "THE DISK DID NOT KEEP WHAT WAS WRITTEN.", true},
+};
+
+const NoteText* noteText(WipeNote note) {
+  for (const NoteText& row : kNoteTexts) {
+    if (row.note == note) return &row;
   }
-  return "";
+  return nullptr;
+}
+
+// A place as a box shows it: its DOS path, or its host path where the directory left the
+// drive.
+std::string shownPlace(const KnownFiles::Whereabouts& place, const cp850::NameCharset& names) {
+  return place.dosPath.empty() ? shownHostPath(place.hostPath, names) : upperCase(place.dosPath);
 }
 
 // The lines that follow a failure's text: what another program did, and where the file lies
 // now, as far as the wipe knows it.
-std::string whereaboutsLines(WipeRun& wipe) {
+std::string whereaboutsLines(WipeRun& wipe, const cp850::NameCharset& names) {
   std::string lines;
   const auto add = [&](const std::string& line) { lines += "\n\r" + line; };
-  std::string note = noteText(wipe.note());
-  if (wipe.note() == WipeNote::otherUnderBuffer) note += " " + upperCase(wipe.leftoverPath());
-  if (!note.empty()) add(note);
+  if (const NoteText* note = noteText(wipe.note())) {
+    std::string line(note->text);
+    if (wipe.note() == WipeNote::otherUnderBuffer) line += " " + upperCase(wipe.leftoverPath());
+    add(line);
+  }
   if (wipe.note() == WipeNote::anotherNameRemoved) {
     const auto& where = wipe.overwrittenLiesIn();
     add(where ? "THE OVERWRITTEN FILE NOW LIES IN " + upperCase(*where)
@@ -63,9 +85,9 @@ std::string whereaboutsLines(WipeRun& wipe) {
   }
   wipe.lookAtBuffer();
   if (const auto under = wipe.contentLiesUnder()) {
-    add("THE FILE NOW LIES IN " + upperCase(*under));
+    add("THE FILE NOW LIES IN " + shownPlace(*under, names));
   } else if (wipe.movedFromBuffer() && wipe.note() != WipeNote::anotherNameRemoved) {
-    add("ANOTHER PROGRAM MOVED THE FILE FROM " + upperCase(wipe.bufferPath()));
+    add("ANOTHER PROGRAM MOVED OR DELETED THE FILE FROM " + shownPlace(wipe.bufferPlace(), names));
   }
   return lines;
 }
@@ -88,13 +110,15 @@ void closeWipeFiles(const Controls& c, const std::string& buffer) {
 }
 
 // Written on standard error should the program end while the file's content lies under the
-// buffer name: the user must learn where, also when nothing is left on the screen to say it. In
-// the locale's charset, as the terminal shows it.
-std::optional<std::string> whereTheFileLies(const std::optional<std::string>& buffer,
+// buffer name: the user must learn where, also when nothing is left on the screen to say it,
+// in a form that still names it once the program has ended (an alias does not), and in the
+// locale's charset, as the terminal shows it (a host path is the host's own bytes, which the
+// locale reads as it reads every name).
+std::optional<std::string> whereTheFileLies(const std::optional<KnownFiles::Whereabouts>& buffer,
                                             const cp850::NameCharset& names) {
   if (!buffer) return std::nullopt;
   return "filepurge: the wipe did not end: the file now lies in " +
-         names.spelling(upperCase(*buffer)) + "\n";
+         (buffer->aliased ? buffer->hostPath : names.spelling(upperCase(buffer->dosPath))) + "\n";
 }
 
 }  // namespace
@@ -132,12 +156,21 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
 
   FailureHandler onFailure;
   wipe.emplace(c.files, pin, c.selwipe.text(), spaces, std::move(watch));
-  held.noteFrom([&] { return whereTheFileLies(wipe->contentLiesUnder(), c.files.nameCharset()); });
+  // A signal that came during the wipe ends the program once the file is gone, before the
+  // removal message could say so: the note then says it.
+  bool removed = false;
+  held.noteFrom([&]() -> std::optional<std::string> {
+    if (removed)
+      return "filepurge: the wipe ended: " +
+             c.files.nameCharset().spelling(upperCase(c.selwipe.text())) + " has been removed\n";
+    return whereTheFileLies(wipe->contentLiesUnder(), c.files.nameCharset());
+  });
   int retries = 0;
   Step from = Step::checkExistence;
   RunEnd end = RunEnd::done;
   while (const auto number = onFailure.run([&] {
     end = wipe->runFrom(from);
+    removed = end == RunEnd::done;
     held.release();  // a signal that came meanwhile ends the program now
     progress.reset();
     if (end == RunEnd::done)
@@ -145,10 +178,12 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
   })) {
     progress.reset();
     held.refreshNote();
-    FailureDecision decision = decideOnFailure(*number, retries < kRetryLimit);
+    const NoteText* note = noteText(wipe->note());
+    FailureDecision decision = decideOnFailure(*number, retries < kRetryLimit && wipe->mayRetry(),
+                                               note != nullptr && note->tellsTheCause);
     // The user must learn where the content lies once it has left its name, in the retry boxes
     // too (their instruction stays last), and never where it does not lie.
-    const std::string lines = whereaboutsLines(*wipe);
+    const std::string lines = whereaboutsLines(*wipe, c.files.nameCharset());
     if (decision.retry && decision.message.ends_with(kThenPressOk)) {
       decision.message.insert(decision.message.size() - kThenPressOk.size(), lines);
     } else {

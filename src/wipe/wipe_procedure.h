@@ -5,7 +5,7 @@
 // either tries again or ends, and a message after the rename says where the content now lies,
 // only while that is true. It returns in every case.
 
-#include "files/known_file.h"
+#include "files/pinned_target.h"
 #include "wipe/controls.h"
 
 namespace fp::wipe {

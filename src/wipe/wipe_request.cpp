@@ -10,6 +10,19 @@ namespace {
 
 constexpr std::size_t kThirdLineLength = 41;
 
+// What the warning shown again says first.
+WarnedAgain againFor(PinChange change) {
+  switch (change) {
+    case PinChange::anotherDisk:
+      return WarnedAgain::anotherDisk;
+    case PinChange::anotherFile:
+      return WarnedAgain::anotherFile;
+    case PinChange::sameFile:
+      return WarnedAgain::anotherLeftover;
+  }
+  return WarnedAgain::anotherFile;
+}
+
 }  // namespace
 
 int warningIndent(std::size_t pathLength) {
@@ -34,16 +47,17 @@ std::string warningText(std::string_view path, const WarningNotes& notes) {
   }
   text += notes.oldCopiesMayStay ? "FROM YOUR DISK. OLD COPIES MAY STAY ON IT.\r"
                                  : "FROM YOUR DISK. IT WILL BE UNRECOVERABLE.\r";
-  // The notes below keep to the width of the lines above, which the box is centred for.
+  // The notes keep to the width of the lines above, which the box is centred for.
   const std::size_t width = widestLine(text);
+  if (const std::string again = warnedAgainLine(notes.again); !again.empty())
+    text.insert(0, wrappedNote(again, width) + "\r");
   if (notes.otherNames > 0) {
     text += wrappedNote(
         "ITS OTHER NAMES (" + std::to_string(notes.otherNames) + ") LOSE THEIR CONTENT TOO.",
         width);
     text += "\r";
   }
-  if (const std::string leftover = leftoverLine(notes.leftover, notes.leftoverOtherNames);
-      !leftover.empty()) {
+  if (const std::string leftover = leftoverLine(notes.leftover); !leftover.empty()) {
     text += wrappedNote(leftover, width) + "\r";
   }
   text += "    PRESS CANCEL TO ABORT PROCEDURE.\r";
@@ -62,18 +76,25 @@ void wipebuttnClick(const Controls& c) {
   KnownFiles known(c.files);
   const std::string name = trimSpaces(path);
   Pin pin = known.pin(name, kBufferFileName);
-  const auto confirmed = [&] {
+  const auto confirmed = [&](WarnedAgain again) {
+    WarningNotes notes = warningNotes(pin, c.files.nameCharset());
+    notes.again = again;
+    // Shown again, the warning looks like the one just answered: Enter must not take it for the
+    // OK that was meant for the other file.
     return c.toolkit.messageBox(
-               warningText(c.selwipe.text(), warningNotes(pin, c.files.nameCharset())),
-               forms::Buttons::kOkCancel, "WARNING!") == forms::kOk;
+               warningText(c.selwipe.text(), notes), forms::Buttons::kOkCancel, "WARNING!",
+               again == WarnedAgain::no ? forms::kOk : forms::kCancel) == forms::kOk;
   };
-  if (!confirmed()) return;
+  if (!confirmed(WarnedAgain::no)) return;
+  std::optional<PinnedTarget> warned = pin.target;
   while (wipeProcedure(c, pin) == WipeEnd::changed) {
     // The path no longer leads to the file the warning described, and nothing was done to it:
     // the user decides again, for what is there now. A path that leads to nothing now ends the
     // wipe with its condition, through the procedure.
     pin = known.pin(name, kBufferFileName);
-    if (pin.target && !confirmed()) break;
+    if (!pin.target) continue;
+    if (!confirmed(againFor(changeSince(warned, *pin.target)))) break;
+    warned = pin.target;
   }
   refreshAfterWipe(c);
 }

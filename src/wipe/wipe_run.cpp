@@ -22,6 +22,7 @@ WipeRun::WipeRun(FileServices& files, Pin& pin, std::string typed, const SpaceBy
       watch_(std::move(watch)) {}
 
 RunEnd WipeRun::runFrom(Step from) {
+  note_ = WipeNote::none;  // what stopped an earlier try is not this one's
   for (auto at = static_cast<int>(from); at < static_cast<int>(Step::count_); ++at) {
     reached_ = static_cast<Step>(at);
     RunEnd end = RunEnd::done;
@@ -37,7 +38,7 @@ RunEnd WipeRun::runFrom(Step from) {
 }
 
 Step WipeRun::retryPoint() const {
-  if (reached_ < Step::overwrite || reached_ == Step::syncRemoval) return reached_;
+  if (reached_ < Step::syncRename) return reached_;
   return Step::overwrite;
 }
 
@@ -64,7 +65,7 @@ RunEnd WipeRun::run(Step step) {
       known_.syncDirectory(*buffer_);
       // Closing the last descriptor of a file without names frees its blocks, which may take
       // long (a disk mounted with discard): away from the removal message.
-      if (files_.isOpen(kOverwriteFile)) files_.closeLater(kOverwriteFile);
+      if (files_.isOpen(kOverwriteFile)) known_.closeLater(kOverwriteFile, *buffer_);
       return RunEnd::done;
     case Step::count_:
       break;
@@ -80,10 +81,18 @@ RunEnd WipeRun::checkExistence() {
     if (!pin_.target) raise(pin_.condition);
     return RunEnd::changed;
   }
-  // A file another program has locked, runs or writes is refused here, before anything
-  // happens to it: once renamed, its content would lie under the buffer name while that
-  // program still holds it.
-  return known_.confirm(kCheckFile, *pin_.target) ? RunEnd::done : RunEnd::changed;
+  // A file another program has open, locked or runs is refused here, before anything happens
+  // to it: once renamed, its content would lie under the buffer name while that program still
+  // holds it. From here on it is held, and no other program gets into it.
+  switch (known_.check(kCheckFile, *pin_.target)) {
+    case KnownFiles::Held::asKnown:
+      return RunEnd::done;
+    case KnownFiles::Held::changed:
+      return RunEnd::changed;
+    case KnownFiles::Held::openElsewhere:
+      stop(WipeNote::openElsewhere);
+  }
+  return RunEnd::done;
 }
 
 RunEnd WipeRun::clearBufferName() {
@@ -96,22 +105,25 @@ RunEnd WipeRun::clearBufferName() {
     case KnownFiles::Neighbourhood::asPinned:
       break;
   }
-  // Not a regular file of the directory's own (a link, a device, something mounted on the
-  // name): never written, and the wipe cannot go on.
-  if (!target.beside->writable()) raise(conditions::kPathFileAccessError);
+  // Not the user's own regular file of the directory's own with no other name (a link, a
+  // device, something mounted on the name, another user's file, or a name of a file that lies
+  // elsewhere too): never written, and the wipe cannot go on. The target itself under the name
+  // is what the warning described.
+  if (!target.beside->isTarget && !target.beside->writable())
+    raise(conditions::kPathFileAccessError);
   // A file that bore the name was left by an interrupted wipe and holds a file the user meant
   // to destroy: it is overwritten whole, durably, before it goes.
-  KnownFile leftover = target.file.named(kBuffer, kBuffer, target.beside->identity);
-  known_.open(kClearingFile, leftover);
-  const std::int64_t size = overwriteAll(kClearingFile, Overwriting::leftover);
-  finishOverwrite(kClearingFile, leftover, size, false);
-  files_.closeLater(kClearingFile);
+  FileInDirectory leftover = target.file.named(kBuffer, kBuffer, target.beside->identity);
+  open(kClearingFile, leftover);
+  overwriteAll(kClearingFile, leftover, Overwriting::leftover);
+  finishOverwrite(kClearingFile, leftover, false);
+  known_.closeLater(kClearingFile, leftover);
   return RunEnd::done;
 }
 
 RunEnd WipeRun::renameToBuffer() {
   PinnedTarget& target = *pin_.target;
-  KnownFile renamed;
+  FileInDirectory renamed;
   switch (known_.rename(target.file, kBuffer, renamed)) {
     case KnownFiles::Renamed::proven:
       buffer_ = std::move(renamed);
@@ -131,28 +143,43 @@ RunEnd WipeRun::renameToBuffer() {
 }
 
 void WipeRun::overwrite() {
-  known_.open(kOverwriteFile, *buffer_);
-  size_ = overwriteAll(kOverwriteFile, Overwriting::target);
+  open(kOverwriteFile, *buffer_);
+  overwriteAll(kOverwriteFile, *buffer_, Overwriting::target);
 }
 
-std::int64_t WipeRun::overwriteAll(int number, Overwriting whose) {
+void WipeRun::open(int number, FileInDirectory& file) {
+  if (known_.open(number, file) == KnownFiles::Held::openElsewhere) stop(WipeNote::openElsewhere);
+}
+
+void WipeRun::overwriteAll(int number, const FileInDirectory& file, Overwriting whose) {
   const std::int64_t size = files_.length(number);
+  // A program that cut the file or wrote behind its end before it was held again left content
+  // where no overwrite of this length reaches.
+  if (size != known_.heldSize(file)) stop(WipeNote::changedByAnother);
   if (watch_.begins) watch_.begins(whose);
-  overwriteWithSpaces(files_, number, size, spaces_, watch_.progress);
+  if (overwriteWithSpaces(files_, number, size, spaces_, watch_.progress) == Overwritten::cut)
+    stop(WipeNote::changedByAnother);
   if (watch_.written) watch_.written(size);
-  return size;
 }
 
 void WipeRun::removeBuffer() {
-  finishOverwrite(kOverwriteFile, *buffer_, size_, true);
+  finishOverwrite(kOverwriteFile, *buffer_, true);
   deleted_ = true;
 }
 
-void WipeRun::finishOverwrite(int number, KnownFile& file, std::int64_t size, bool target) {
-  files_.sync(number);
-  // A program that cut the file or wrote behind its end meanwhile left content that the
-  // overwrite did not reach.
-  if (files_.length(number) != size) stop(WipeNote::sizeChanged);
+void WipeRun::finishOverwrite(int number, FileInDirectory& file, bool target) {
+  switch (known_.makeDurable(number, file)) {
+    case KnownFiles::Kept::yes:
+      break;
+    case KnownFiles::Kept::changedByAnother:
+      stop(WipeNote::changedByAnother);
+    case KnownFiles::Kept::blocksMoved:
+      stop(WipeNote::blocksMoved);
+    case KnownFiles::Kept::notKept:
+      stop(WipeNote::notKept);
+    case KnownFiles::Kept::writerLetIn:
+      stop(WipeNote::openedForWriting);
+  }
   switch (known_.deleteOpen(number, file)) {
     case KnownFiles::Deleted::proven:
       return;
@@ -161,19 +188,44 @@ void WipeRun::finishOverwrite(int number, KnownFile& file, std::int64_t size, bo
       raise(conditions::kPathFileAccessError);
     case KnownFiles::Deleted::anotherNameRemoved:
       if (target) moved_ = true;
-      overwrittenLiesIn_ = known_.whereInDirectory(number, file);
+      overwrittenLiesIn_ = known_.whereInDirectory(file);
       stop(WipeNote::anotherNameRemoved);
   }
 }
 
-void WipeRun::stop(WipeNote note) {
-  note_ = note;
-  raise(conditions::kPathFileAccessError);
+ConditionNumber WipeRun::conditionOf(WipeNote note) {
+  switch (note) {
+    case WipeNote::none:
+    case WipeNote::renamedBack:
+    case WipeNote::otherUnderBuffer:
+    case WipeNote::anotherNameRemoved:
+      return conditions::kPathFileAccessError;
+    // Another program in the file: once it has let go, a retry may find the file its own.
+    case WipeNote::openElsewhere:
+    case WipeNote::openedForWriting:
+    case WipeNote::changedByAnother:
+      return conditions::kPermissionDenied;
+    // The medium did not keep the spaces where they were written: another try, or another disk.
+    case WipeNote::blocksMoved:
+    case WipeNote::notKept:
+      return conditions::kDiskMediaError;
+  }
+  return conditions::kPathFileAccessError;
 }
 
-std::optional<std::string> WipeRun::contentLiesUnder() const {
+void WipeRun::stop(WipeNote note) {
+  note_ = note;
+  raise(conditionOf(note));
+}
+
+std::optional<KnownFiles::Whereabouts> WipeRun::contentLiesUnder() {
   if (!buffer_ || deleted_ || moved_) return std::nullopt;
-  return buffer_->dosPath();
+  return known_.whereNow(*buffer_);
+}
+
+KnownFiles::Whereabouts WipeRun::bufferPlace() {
+  if (!buffer_) return {};
+  return known_.whereNow(*buffer_);
 }
 
 void WipeRun::lookAtBuffer() {

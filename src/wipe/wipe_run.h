@@ -57,13 +57,17 @@ struct OverwriteWatch {
   std::function<void(const std::function<void()>& step)> waits;
 };
 
-// Why a run stopped with an access error that another program caused, for its message.
+// Why a run stopped, where another program or the disk made it stop, for its message.
 enum class WipeNote {
   none,
   renamedBack,         // another file took the name just before the rename; it was named back
   otherUnderBuffer,    // the same, and it now lies under the buffer name
   anotherNameRemoved,  // the buffer name was given to another file just before the delete
-  sizeChanged,         // another program changed the file's size during the wipe
+  openElsewhere,       // another program has the file open: nothing was done to it
+  openedForWriting,    // the host let a program in to write the file during the wipe
+  changedByAnother,    // another program changed the file's size or data during the wipe
+  blocksMoved,         // the disk put the file on other blocks during the wipe
+  notKept,             // the disk gave back other bytes than the spaces written
 };
 
 // How a run of the steps ended without a condition.
@@ -82,26 +86,35 @@ class WipeRun {
   RunEnd runFrom(Step from);
 
   // Where a retry goes on. Once the target's content lies under the buffer name, at the
-  // overwrite, from position 1 of the buffer file opened afresh; a failed sync after the
-  // deletion only syncs again, as the file and its name have gone. Before the rename the buffer
-  // file does not hold the target, so overwriting and deleting it would destroy nothing and
-  // still report the target removed: the retry goes on at the step that failed instead.
+  // overwrite, from position 1 of the buffer file opened afresh; so also after a failed sync of
+  // the rename, which the delete's own sync, after a fresh change to the directory, makes
+  // durable. Before the rename the buffer file does not hold the target, so overwriting and
+  // deleting it would destroy nothing and still report the target removed: the retry goes on
+  // at the step that failed instead.
   Step retryPoint() const;
+  // Whether a retry can mend what failed. A sync of the directory that failed after the delete
+  // cannot be: the delete cannot be made again, and a second sync may answer success for what
+  // the first one lost.
+  bool mayRetry() const { return reached_ != Step::syncRemoval; }
 
-  // The buffer's DOS path while the target's content lies under the buffer name: from the
+  // Where the buffer lies while the target's content lies under the buffer name: from the
   // proven rename until the proven delete, unless the name was found to lead elsewhere since.
-  std::optional<std::string> contentLiesUnder() const;
+  // Read from the held directory at the moment, so that a directory moved meanwhile is
+  // followed.
+  std::optional<KnownFiles::Whereabouts> contentLiesUnder();
   // Looks whether the buffer name still leads to the renamed file; where it is known not to,
   // the content no longer lies there (another program moved it).
   void lookAtBuffer();
   // The rename was proven, and since then the buffer name was found to lead elsewhere.
   bool movedFromBuffer() const { return buffer_ && moved_; }
-  // The buffer's DOS path, once the target was renamed to it.
-  std::string bufferPath() const { return buffer_ ? buffer_->dosPath() : std::string(); }
+  // Where the buffer lies now, once the target was renamed to it.
+  KnownFiles::Whereabouts bufferPlace();
   // The DOS path of the buffer name in the target's directory, for a leftover's overwrite.
   std::string leftoverPath() const;
 
   WipeNote note() const { return note_; }
+  // The condition a run stops with for a note.
+  static ConditionNumber conditionOf(WipeNote note);
   // Where the overwritten file lies after another file's name was removed in its place.
   const std::optional<std::string>& overwrittenLiesIn() const { return overwrittenLiesIn_; }
 
@@ -111,12 +124,16 @@ class WipeRun {
   RunEnd clearBufferName();
   RunEnd renameToBuffer();
   void overwrite();
-  // Overwrites the whole file open under `number`, telling the watch; its size.
-  std::int64_t overwriteAll(int number, Overwriting whose);
+  // Opens the known file as `number` through its held descriptor: stops where another program
+  // has it open.
+  void open(int number, FileInDirectory& file);
+  // Overwrites the whole file open under `number`, as long as when it was held, telling the
+  // watch; stops where another program changed its size.
+  void overwriteAll(int number, const FileInDirectory& file, Overwriting whose);
   void removeBuffer();
-  // Makes the overwrite under `number` durable and checks that no other program changed the
-  // file's size meanwhile; deletes its name then, proven; the number stays open.
-  void finishOverwrite(int number, KnownFile& file, std::int64_t size, bool target);
+  // Makes the overwrite under `number` durable and proves that it lies where the content lay;
+  // deletes its name then, proven; the number stays open.
+  void finishOverwrite(int number, FileInDirectory& file, bool target);
   [[noreturn]] void stop(WipeNote note);
 
   FileServices& files_;
@@ -125,8 +142,8 @@ class WipeRun {
   const std::string typed_;
   const SpaceBytes& spaces_;
   const OverwriteWatch watch_;
-  std::optional<KnownFile> buffer_;  // the target under the buffer name, since the proven rename
-  std::int64_t size_ = 0;            // measured at the reopen
+  std::optional<FileInDirectory>
+      buffer_;  // the target under the buffer name, since the proven rename
   bool deleted_ = false;
   bool moved_ = false;
   WipeNote note_ = WipeNote::none;

@@ -14,6 +14,7 @@
 
 #include "e2e/given_back.h"
 #include "e2e/harness/pty.h"
+#include "e2e/harness/sync_holder.h"
 #include "e2e/main_form.h"
 #include "support/temp_dir.h"
 
@@ -127,11 +128,20 @@ TEST_F(EndingTest, ATerminalThatGoesAwayEndsTheProgramAtOnce) {
   }
 }
 
+// The wipes below are held inside the sync of their overwrite, as a slow disk would hold them,
+// for as long as the test needs to act while they are under way: a file of 64 MiB or more shows
+// its progress box, all written, while it is made durable.
+constexpr off_t kHeldWipe = off_t{64} << 20;
+
 TEST_F(EndingTest, AWipeUnderWayFinishesBeforeTheProgramEndsWithItsTerminal) {
-  const fs::path target = bigFile(off_t{1} << 30);
-  Pty app = startToMainForm(dir_.path(), {.ownSession = true, .ignoredSignals = {SIGHUP}});
+  const fs::path target = bigFile(kHeldWipe);
+  SyncHolder held(target);
+  Pty app =
+      startToMainForm(dir_.path(), held.addTo({.ownSession = true, .ignoredSignals = {SIGHUP}}));
   wipeUntilUnderWay(app);
+  ASSERT_TRUE(held.waitReached()) << app.dump();
   app.closeTerminal();
+  held.release();
   EXPECT_EQ(app.waitExit(120s), ExitStatus::code(kHangUpStatus));
   expectWiped(target);
 }
@@ -139,17 +149,23 @@ TEST_F(EndingTest, AWipeUnderWayFinishesBeforeTheProgramEndsWithItsTerminal) {
 TEST_F(EndingTest, ASignalDuringTheOverwriteWaitsForTheWipeAndThenEndsTheProgram) {
   for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
-    const fs::path target = bigFile(off_t{2} << 30);
-    Pty app = startToMainForm(dir_.path());
+    const fs::path target = bigFile(kHeldWipe);
+    SyncHolder held(target);
+    Pty app = startToMainForm(dir_.path(), held.addTo({}));
     wipeUntilUnderWay(app);
-    ASSERT_LT(progressShown(app.screen()).value_or(100), 100) << "still under way\n" << app.dump();
+    ASSERT_TRUE(held.waitReached()) << app.dump();
     app.signal(sig);
     // The progress box stays while the wipe goes on.
     EXPECT_TRUE(app.running());
     EXPECT_TRUE(app.screen().contains("%")) << app.dump();
+    held.release();
     EXPECT_EQ(app.waitExit(120s), ExitStatus::killedBy(sig)) << app.dump();
     expectGivenBack(app);
-    EXPECT_FALSE(app.screen().contains("lies in")) << "nothing left to tell\n" << app.dump();
+    // The removal message never came: the line left behind says what became of the file.
+    EXPECT_FALSE(app.screen().contains("lies in")) << app.dump();
+    EXPECT_TRUE(app.screen().contains("filepurge: the wipe ended:") &&
+                app.screen().contains("has been removed"))
+        << app.dump();
     expectWiped(target);
     fs::remove(witness_);
   }
@@ -209,13 +225,14 @@ TEST_F(EndingTest, ASignalWhileARetryBoxWaitsEndsTheProgramAndSaysWhereTheFileLi
   app.signal(SIGTERM);
   EXPECT_EQ(app.waitExit(), ExitStatus::killedBy(SIGTERM)) << app.dump();
   expectGivenBack(app);
-  // The note names the buffer in the file's own directory, as the DOS view shows it; a long
-  // path wraps onto the next row.
+  // The note names the buffer in the file's own directory; the temporary directory's name is
+  // an alias in the DOS view, which names nothing once the program has ended, so the note gives
+  // the Linux path. A long path wraps onto the next row.
   std::string note = app.screen().rowText(0) + app.screen().rowText(1);
   note.erase(note.find_last_not_of(' ') + 1);
-  EXPECT_TRUE(note.starts_with("filepurge: the wipe did not end: the file now lies in C:\\"))
+  EXPECT_EQ(note, "filepurge: the wipe did not end: the file now lies in " +
+                      (dir_.path() / "SCRIVOLD.BFR").string())
       << app.dump();
-  EXPECT_TRUE(note.ends_with("\\SCRIVOLD.BFR")) << app.dump();
   EXPECT_FALSE(fs::exists(dir_.path() / "big.dat"));
   EXPECT_EQ(fs::file_size(dir_.path() / "SCRIVOLD.BFR"), content.size());
 }

@@ -317,7 +317,6 @@ TEST_F(TerminalTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
       {"XCPU", SIGXCPU},
       {"VTALRM", SIGVTALRM},
       {"PROF", SIGPROF},
-      {"IO", SIGIO},
       {"PWR", SIGPWR},
       {"SYS", SIGSYS},
       {"RTMIN", SIGRTMIN},
@@ -325,6 +324,8 @@ TEST_F(TerminalTest, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
       // A broken pipe and the file size limit come back as refusals instead.
       {"PIPE", SIGPIPE, false, false},
       {"XFSZ", SIGXFSZ, false, false},
+      // The break of a lease on a file the wipe holds: the wipe asks the lease itself.
+      {"IO", SIGIO, false, false},
       {"HUP under nohup", SIGHUP, true, false},
   };
   for (const SignalCase& c : cases) {

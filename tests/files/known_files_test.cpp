@@ -44,7 +44,8 @@ TEST_F(KnownFilesTest, AnAliasIsPinnedToItsHostFileWithItsLinksAndFileSystem) {
   EXPECT_EQ(t.facts.links, 3u);
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(t.file.identity, (disk::FileIdentity{st.st_dev, st.st_ino}));
+  EXPECT_EQ(t.file.identity.device, st.st_dev);
+  EXPECT_EQ(t.file.identity.inode, st.st_ino);
   struct statfs host {};
   ASSERT_EQ(::statfs(target.c_str(), &host), 0);
   EXPECT_EQ(t.facts.fileSystem, static_cast<std::uint32_t>(host.f_type));
@@ -54,14 +55,23 @@ TEST_F(KnownFilesTest, AnAliasIsPinnedToItsHostFileWithItsLinksAndFileSystem) {
 TEST_F(KnownFilesTest, WhatBearsTheNeighboursExactNameIsPinnedToo) {
   drives_.write('C', "d/a.txt", "target");
   const auto leftover = drives_.write('C', "d/SCRIVOLD.BFR", "left over");
+  const auto pinned = [&] { return pin("C:\\D\\A.TXT").target->beside; };
+  ASSERT_TRUE(pinned());
+  EXPECT_TRUE(pinned()->writable());
+  EXPECT_EQ(pinned()->links, 1u);
+  EXPECT_FALSE(pinned()->isTarget);
+  EXPECT_FALSE(pin("C:\\D\\A.TXT").target->hiddenByDosView);
+
+  // Someone else's file: one with a name elsewhere too (a hard link another user made in a
+  // shared directory), or another user's.
   fs::create_hard_link(leftover, drives_.root('C') / "leftover.link");
-  const Pin pinned = pin("C:\\D\\A.TXT");
-  ASSERT_TRUE(pinned.target && pinned.target->beside);
-  const Neighbour& beside = *pinned.target->beside;
-  EXPECT_TRUE(beside.writable());
-  EXPECT_EQ(beside.links, 2u);
-  EXPECT_FALSE(beside.isTarget);
-  EXPECT_FALSE(pinned.target->hiddenByDosView);
+  EXPECT_EQ(pinned()->links, 2u);
+  EXPECT_FALSE(pinned()->writable());
+  fs::remove(drives_.root('C') / "leftover.link");
+  if (::geteuid() == 0 && ::chown(leftover.c_str(), 65534, 65534) == 0) {
+    EXPECT_TRUE(pinned()->ownedByAnother);
+    EXPECT_FALSE(pinned()->writable());
+  }
 
   // The target itself under the neighbour's name.
   const Pin itself = pin("C:\\D\\SCRIVOLD.BFR");
@@ -96,19 +106,6 @@ TEST_F(KnownFilesTest, ANameThatLeadsToNoRegularFileAnswersTheConditionOfOpening
   ASSERT_TRUE(pin("C:\\REAL.TXT").target);
   fs::remove(drives_.root('C') / "real.txt");
   EXPECT_EQ(pin("C:\\REAL.TXT").condition, 53);
-}
-
-// Two readings of one file agree as far as both can tell; a birth time or a generation that
-// differs makes another file of the same device and inode number.
-TEST(FileIdentity, BirthTimeAndGenerationTellFilesOfOneInodeNumberApart) {
-  const disk::FileIdentity looked{1, 2, 1000, 0};
-  const disk::FileIdentity opened{1, 2, 1000, 77};
-  EXPECT_EQ(looked, opened);
-  EXPECT_EQ(looked, (disk::FileIdentity{1, 2, 0, 0}));
-  EXPECT_FALSE(looked == (disk::FileIdentity{1, 2, 1001, 0}));
-  EXPECT_FALSE(opened == (disk::FileIdentity{1, 2, 1000, 78}));
-  EXPECT_FALSE(opened == (disk::FileIdentity{1, 3, 1000, 77}));
-  EXPECT_FALSE(opened == (disk::FileIdentity{4, 2, 1000, 77}));
 }
 
 }  // namespace

@@ -21,10 +21,39 @@ void FaultyHostIo::beforeCall(HostOperation operation, int nth, std::function<vo
   actions_.push_back({operation, counts_[index(operation)] + nth, std::move(action)});
 }
 
+void FaultyHostIo::answerTakeLease(int nth, Lease lease) {
+  takeLeaseAnswers_.push_back({counts_[index(HostOperation::takeLease)] + nth, lease});
+}
+
+void FaultyHostIo::answerLeaseNow(int nth, Lease lease) {
+  leaseNowAnswers_.push_back({counts_[index(HostOperation::leaseNow)] + nth, lease});
+}
+
+void FaultyHostIo::answerReadBack(int nth, ReadBack answer) {
+  readBackAnswers_.push_back({counts_[index(HostOperation::readBack)] + nth, answer});
+}
+
+void FaultyHostIo::changePhysicalMap(
+    int nth, std::function<void(std::optional<std::vector<PhysicalExtent>>&)> change) {
+  mapChanges_.push_back({counts_[index(HostOperation::physicalMap)] + nth, std::move(change)});
+}
+
+template <class T>
+std::optional<T> FaultyHostIo::insteadOf(std::vector<Instead<T>>& answers, int call) {
+  for (const Instead<T>& answer : answers) {
+    if (answer.at == call) return answer.answer;
+  }
+  return std::nullopt;
+}
+
 void FaultyHostIo::clearFaults() {
   for (auto& faults : faults_) faults.clear();
   shorts_.clear();
   actions_.clear();
+  takeLeaseAnswers_.clear();
+  leaseNowAnswers_.clear();
+  readBackAnswers_.clear();
+  mapChanges_.clear();
 }
 
 void FaultyHostIo::clearRecord() {
@@ -112,6 +141,8 @@ Answer<std::vector<DataRange>> FaultyHostIo::dataRanges(Fd file, std::int64_t si
 
 Answer<ReadBack> FaultyHostIo::readBack(Fd file, std::int64_t size) {
   if (auto r = next(HostOperation::readBack); r != Refusal::none) return refused<ReadBack>(r);
+  if (auto answer = insteadOf(readBackAnswers_, calls(HostOperation::readBack)))
+    return {Refusal::none, *answer};
   return inner_.readBack(file, size);
 }
 
@@ -179,6 +210,52 @@ Refusal FaultyHostIo::rename(Fd fromDirectory, const char* from, Fd toDirectory,
 Refusal FaultyHostIo::removeFile(Fd directory, const char* name) {
   if (auto r = next(HostOperation::removeFile); r != Refusal::none) return r;
   return inner_.removeFile(directory, name);
+}
+
+Answer<std::optional<std::uint64_t>> FaultyHostIo::generation(Fd file) {
+  if (auto r = next(HostOperation::generation); r != Refusal::none)
+    return refused<std::optional<std::uint64_t>>(r);
+  return inner_.generation(file);
+}
+
+Answer<Fd> FaultyHostIo::duplicate(Fd file) {
+  if (auto r = next(HostOperation::duplicate); r != Refusal::none) return refused<Fd>(r);
+  return inner_.duplicate(file);
+}
+
+Answer<Lease> FaultyHostIo::takeLease(Fd file) {
+  if (auto r = next(HostOperation::takeLease); r != Refusal::none) return refused<Lease>(r);
+  if (auto answer = insteadOf(takeLeaseAnswers_, calls(HostOperation::takeLease)))
+    return {Refusal::none, *answer};
+  return inner_.takeLease(file);
+}
+
+Answer<Lease> FaultyHostIo::leaseNow(Fd file) {
+  if (auto r = next(HostOperation::leaseNow); r != Refusal::none) return refused<Lease>(r);
+  if (auto answer = insteadOf(leaseNowAnswers_, calls(HostOperation::leaseNow)))
+    return {Refusal::none, *answer};
+  return inner_.leaseNow(file);
+}
+
+Refusal FaultyHostIo::releaseLease(Fd file) {
+  if (auto r = next(HostOperation::releaseLease); r != Refusal::none) return r;
+  return inner_.releaseLease(file);
+}
+
+Answer<std::string> FaultyHostIo::pathOf(Fd directory) {
+  if (auto r = next(HostOperation::pathOf); r != Refusal::none) return refused<std::string>(r);
+  return inner_.pathOf(directory);
+}
+
+Answer<std::optional<std::vector<PhysicalExtent>>> FaultyHostIo::physicalMap(Fd file,
+                                                                             std::int64_t size) {
+  using Map = std::optional<std::vector<PhysicalExtent>>;
+  if (auto r = next(HostOperation::physicalMap); r != Refusal::none) return refused<Map>(r);
+  auto answer = inner_.physicalMap(file, size);
+  if (auto change = insteadOf(mapChanges_, calls(HostOperation::physicalMap));
+      change && answer.ok())
+    (*change)(answer.value);
+  return answer;
 }
 
 }  // namespace fp::disk

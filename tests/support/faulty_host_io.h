@@ -7,6 +7,7 @@
 //   FaultyHostIo io(real);
 //   io.failCall(HostOperation::write, 3, Refusal::notReady);   // the 3rd write from now
 //   io.shortWrite(1, 0);                                        // the next write stores nothing
+//   io.answerReadBack(1, ReadBack::notSpaces);                  // a disk that kept nothing
 //   ... io.writes() holds (offset, length) of every write that reached the host
 
 #include <array>
@@ -39,6 +40,13 @@ enum class HostOperation {
   linkCount,
   dataRanges,
   readBack,
+  generation,
+  duplicate,
+  takeLease,
+  leaseNow,
+  releaseLease,
+  physicalMap,
+  pathOf,
   count_
 };
 
@@ -62,6 +70,15 @@ class FaultyHostIo final : public HostIo {
   // Runs `action` just before the nth call of the operation from now reaches the host (for a
   // write, before the batch that holds it): what another program does to the disk then.
   void beforeCall(HostOperation operation, int nth, std::function<void()> action);
+  // The nth call of the operation from now answers this instead of the host (which is not
+  // asked): a lease the host could not grant or took back, a disk that did not keep the
+  // spaces, without the wait or the device that makes them.
+  void answerTakeLease(int nth, Lease lease);
+  void answerLeaseNow(int nth, Lease lease);
+  void answerReadBack(int nth, ReadBack answer);
+  // The nth physical map from now is the host's, changed by `change` (blocks moved meanwhile).
+  void changePhysicalMap(int nth,
+                         std::function<void(std::optional<std::vector<PhysicalExtent>>&)> change);
   void clearFaults();
 
   int calls(HostOperation operation) const { return counts_[index(operation)]; }
@@ -90,6 +107,14 @@ class FaultyHostIo final : public HostIo {
   Refusal close(Fd fd) override;
   Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;
   Refusal removeFile(Fd directory, const char* name) override;
+  Answer<std::optional<std::uint64_t>> generation(Fd file) override;
+  Answer<Fd> duplicate(Fd file) override;
+  Answer<Lease> takeLease(Fd file) override;
+  Answer<Lease> leaseNow(Fd file) override;
+  Refusal releaseLease(Fd file) override;
+  Answer<std::string> pathOf(Fd directory) override;
+  Answer<std::optional<std::vector<PhysicalExtent>>> physicalMap(Fd file,
+                                                                 std::int64_t size) override;
 
  private:
   struct Fault {
@@ -115,6 +140,19 @@ class FaultyHostIo final : public HostIo {
     std::function<void()> run;
   };
   std::vector<Action> actions_;
+  template <class T>
+  struct Instead {
+    int at;
+    T answer;
+  };
+  // The answer of the call just counted, where one was set for it.
+  template <class T>
+  static std::optional<T> insteadOf(std::vector<Instead<T>>& answers, int call);
+  std::vector<Instead<Lease>> takeLeaseAnswers_;
+  std::vector<Instead<Lease>> leaseNowAnswers_;
+  std::vector<Instead<ReadBack>> readBackAnswers_;
+  std::vector<Instead<std::function<void(std::optional<std::vector<PhysicalExtent>>&)>>>
+      mapChanges_;
   std::vector<RecordedWrite> writes_;
   std::vector<WriteRequest> passed_;
 };

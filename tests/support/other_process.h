@@ -1,25 +1,30 @@
 #pragma once
 // Another program holding a file: a child process that opens a file, takes a lock on it (or
-// only keeps it open for writing) and holds it until the test lets go (release(), or the end
-// of the holder); a program file that runs as a child process until the test ends it; or a
-// program that watches a directory and swaps two names the moment a file there changes.
+// only keeps it open for reading or writing) and holds it until the test lets go (release(),
+// or the end of the holder); a program file that runs as a child process until the test ends
+// it; a program that watches a directory and swaps two names the moment a file there changes;
+// or one that opens a file while the wipe holds it, and tells what it found once it got in.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fp::disk::testing {
 
-// openForWriting: no lock at all, the file only open for writing (an editor, a logger).
+// openForWriting, openForReading: no lock at all, the file only open (an editor, a logger, a
+// viewer).
 enum class LockKind {
   flockExclusive,
   flockShared,
@@ -27,7 +32,8 @@ enum class LockKind {
   posixRead,
   ofdWrite,
   ofdRead,
-  openForWriting
+  openForWriting,
+  openForReading
 };
 
 class LockHolder {
@@ -38,7 +44,7 @@ class LockHolder {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(ready[0]);
-      const int fd = ::open(file.c_str(), O_RDWR);
+      const int fd = ::open(file.c_str(), kind == LockKind::openForReading ? O_RDONLY : O_RDWR);
       bool locked = fd >= 0;
       struct flock lock {};
       lock.l_type = F_WRLCK;
@@ -65,6 +71,7 @@ class LockHolder {
           locked = locked && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
           break;
         case LockKind::openForWriting:
+        case LockKind::openForReading:
           break;
       }
       const char answer = locked ? 'y' : 'n';
@@ -213,6 +220,97 @@ class RunningProgram {
  private:
   pid_t pid_ = -1;
   bool running_ = false;
+};
+
+// Whether the process `pid` waits in an open (or a cut) of a file that another holds leased, as
+// the host's table of locks shows it (a breaker of the lease, by its process number); false at
+// the deadline of 10 s.
+inline bool waitsOnALease(pid_t pid) {
+  const std::string number = " " + std::to_string(pid) + " ";
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> LEASE") != std::string::npos && line.find(number) != std::string::npos)
+        return true;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 10) return false;
+    ::sched_yield();
+  }
+}
+
+// A program that opens `file` (for writing, or for reading only) while the wipe holds it and
+// its open waits in the host; once it got in, it reads what the file holds and how many names
+// it has, and a writer then cuts it to nothing, as the writer that raced the wipe did.
+//
+//   LateOpener opener(buffer, true);
+//   ASSERT_TRUE(opener.waitsForTheLease());       // its open waits: the wipe may go on
+//   ...                                           // the wipe
+//   const LateOpener::Found found = opener.found();
+class LateOpener {
+ public:
+  struct Found {
+    bool opened = false;
+    std::size_t links = 0;
+    std::string content;
+  };
+
+  LateOpener(const std::filesystem::path& file, bool writes) {
+    if (::pipe(report_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(report_[0]);
+      const int fd = ::open(file.c_str(), writes ? O_RDWR : O_RDONLY);
+      std::string out = "-";
+      if (fd >= 0) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        std::string content(static_cast<std::size_t>(st.st_size), '\0');
+        const ssize_t got = ::pread(fd, content.data(), content.size(), 0);
+        content.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        if (writes) (void)!::ftruncate(fd, 0);
+        out = std::to_string(st.st_nlink) + " " + content;
+      }
+      (void)!::write(report_[1], out.data(), out.size());
+      ::_exit(0);
+    }
+    ::close(report_[1]);
+  }
+  LateOpener(const LateOpener&) = delete;
+  LateOpener& operator=(const LateOpener&) = delete;
+  ~LateOpener() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(report_[0]);
+  }
+
+  // Whether the program's open waits on the lease now; false at the deadline of 10 s.
+  bool waitsForTheLease() const { return waitsOnALease(pid_); }
+
+  // What it found once it got in; waits for it.
+  Found found() {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    Found found;
+    const auto space = out.find(' ');
+    if (out.empty() || out == "-" || space == std::string::npos) return found;
+    found.opened = true;
+    found.links = std::stoul(out.substr(0, space));
+    found.content = out.substr(space + 1);
+    return found;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int report_[2] = {-1, -1};
 };
 
 }  // namespace fp::disk::testing

@@ -51,19 +51,22 @@ TEST(WarningText, LongLinesAreCutSoThatNothingWrapsAndWhatMattersStays) {
 // A note wider than the warning's own lines would widen the box and leave the lines centred in
 // it off centre: it is wrapped to their width, into as few and as even lines as it can be.
 TEST(WarningText, ANoteWiderThanTheWarningsOwnLinesIsWrappedToThem) {
-  const WarningNotes leftover{"", 1, false, LeftoverNote::goesToo, 1};
-  const auto lines = warningLines(warningText("C:\\DOCS\\A.TXT", leftover));
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[3], "ITS OTHER NAMES (1)");
-  EXPECT_EQ(lines[4], "LOSE THEIR CONTENT TOO.");
-  EXPECT_EQ(lines[5], "SCRIVOLD.BFR, LEFT HERE BEFORE,");
-  EXPECT_EQ(lines[6], "GOES TOO, WITH ITS OTHER NAMES (1).");
+  const WarningNotes notes{"", 1, false, LeftoverNote::stopsTheWipe, WarnedAgain::anotherFile};
+  const auto lines = warningLines(warningText("C:\\DOCS\\A.TXT", notes));
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0], "THIS IS ANOTHER FILE THAN");
+  EXPECT_EQ(lines[1], "THE ONE YOU WERE WARNED OF.");
+  EXPECT_EQ(lines[5], "ITS OTHER NAMES (1)");
+  EXPECT_EQ(lines[6], "LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(lines[7], "SCRIVOLD.BFR HERE CANNOT");
+  EXPECT_EQ(lines[8], "GO: IT STOPS THE WIPE.");
   // So the box is as wide as its third line, the one its centred lines are centred for.
-  EXPECT_EQ(widestLine(warningText("C:\\DOCS\\A.TXT", leftover)), 41u);
+  EXPECT_EQ(widestLine(warningText("C:\\DOCS\\A.TXT", notes)), 41u);
   // A wider path widens the lines the notes keep to.
   const std::string wide = "C:\\" + std::string(60, 'A') + "\\A.TXT";
-  EXPECT_EQ(warningLines(warningText(wide, leftover))[4],
-            "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO, WITH ITS OTHER NAMES (1).");
+  const auto wideLines = warningLines(warningText(wide, notes));
+  EXPECT_EQ(wideLines[0], "THIS IS ANOTHER FILE THAN THE ONE YOU WERE WARNED OF.");
+  EXPECT_EQ(wideLines[5], "SCRIVOLD.BFR HERE CANNOT GO: IT STOPS THE WIPE.");
 
   const struct {
     std::string note;

@@ -87,13 +87,14 @@ struct Place {
   int nth;
   bool afterRename;
 };
-// The host calls of a wipe, in order: the check opens the target (open 1); the clearing looks
-// at the buffer name and finds nothing to clear (no file is made there); the rename; the
-// reopen (open 2); five writes; the sync; the deletion (delete 1).
+// The host calls of a wipe, in order: the check opens the target (open 1), once, and opens
+// file 2 as a second descriptor of it (duplicate 1); the clearing looks at the buffer name and
+// finds nothing to clear (no file is made there); the rename; the reopen as file 3 (duplicate
+// 2); five writes; the sync; the deletion (delete 1).
 constexpr Place kPlaces[] = {
     {"the existence check", HostOperation::openFile, 1, false},
     {"the rename", HostOperation::rename, 1, false},
-    {"the reopen", HostOperation::openFile, 2, true},
+    {"the reopen", HostOperation::duplicate, 2, true},
     {"the middle of the overwrite", HostOperation::write, 3, true},
     {"the delete", HostOperation::removeFile, 1, true},
 };
@@ -141,7 +142,8 @@ TEST(WipeFaults, ARetryConditionIsRetriedAndTheWipeCompletesForReal) {
       EXPECT_EQ(std::vector<RecordedWrite>(writes.end() - 5, writes.end()), wholePlan()) << where;
       if (place.afterRename) {
         EXPECT_EQ(f.w_.faults().calls(HostOperation::rename), 1) << where;
-        EXPECT_EQ(f.w_.faults().calls(HostOperation::openFile), 3) << where << ": a fresh reopen";
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::openFile), 1) << where << ": opened once";
+        EXPECT_EQ(f.w_.faults().calls(HostOperation::duplicate), 3) << where << ": a fresh file 3";
       } else {
         EXPECT_EQ(writes.size(), 5u) << where << ": nothing overwritten before the rename";
         EXPECT_EQ(f.w_.faults().calls(HostOperation::rename),
@@ -299,6 +301,57 @@ TEST(WipeFaults, AFaultThatNeverClearsEndsTheWipeAfterTenRetries) {
   EXPECT_EQ(f.w_.faults().calls(HostOperation::rename), 11);
   EXPECT_EQ(readAll(f.target_), original());
   EXPECT_EQ(f.w_.form().user().answersLeft(), 0);
+}
+
+// Where the content lies is told as it is when it is told: a directory moved while a retry box
+// waits is followed to its new place; the note for the end of the program gives the Linux path
+// where the DOS path holds an alias of this run, which names nothing once the program has ended.
+TEST(WipeFaults, WhereTheFileLiesIsToldAsItIsNowAndInANoteThatOutlivesTheProgram) {
+  const struct {
+    const char* movedTo;
+    const char* shown;
+    bool aliased;
+  } cases[] = {{"e", "C:\\E\\SCRIVOLD.BFR", false},
+               {"a long name", "C:\\ALONGN~1\\SCRIVOLD.BFR", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.movedTo);
+    WipeForm w;
+    w.drives().write('C', "d/a.txt", std::string(5000, 'x'));
+    terminal::HeadlessBackend& backend = w.form().backend();
+    std::vector<std::string> notes;
+    w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+      if (box.text.find("THEN PRESS OK") == std::string::npos) return;
+      notes.push_back(backend.note());
+      if (notes.size() == 1)
+        fs::rename(w.drives().root('C') / "d", w.drives().root('C') / c.movedTo);
+    });
+    w.start();
+    w.faults().failCall(HostOperation::write, 3, Refusal::notReady);
+    w.faults().failCall(HostOperation::write, 8, Refusal::notReady);  // the retry's third
+    w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk, Answer::kOk});
+    const auto shown = w.shown();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[2], "DISK NOT READY CHECK DRIVE DOOR\n\rTHE FILE NOW LIES IN " +
+                            std::string(c.shown) + "\n\rTHEN PRESS OK");
+    EXPECT_EQ(shown[3], "C:\\D\\A.TXT HAS BEEN REMOVED");
+    ASSERT_EQ(notes.size(), 2u);
+    const std::string hostPath = (w.drives().root('C') / c.movedTo / "SCRIVOLD.BFR").string();
+    EXPECT_EQ(notes[1], "filepurge: the wipe did not end: the file now lies in " +
+                            (c.aliased ? hostPath : std::string(c.shown)) + "\n");
+  }
+}
+
+// A signal that comes during the wipe ends the program before the removal message: the note
+// says then that the file was removed.
+TEST(WipeFaults, OnceTheFileIsGoneTheNoteSaysItWasRemoved) {
+  FaultedWipe f;
+  std::string noteAtReport = "no report";
+  f.w_.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+    if (box.text == kRemoved) noteAtReport = f.w_.form().backend().note();
+  });
+  f.press(1);
+  EXPECT_EQ(noteAtReport, "filepurge: the wipe ended: C:\\A.TXT has been removed\n");
+  EXPECT_EQ(f.w_.form().backend().note(), "");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ using testing::WipeForm;
 
 const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
 const std::string kLiesInBuffer = "\n\rTHE FILE NOW LIES IN C:\\D\\SCRIVOLD.BFR";
-const std::string kMovedFromBuffer = "\n\rANOTHER PROGRAM MOVED THE FILE FROM C:\\D\\SCRIVOLD.BFR";
+const std::string kMovedFromBuffer =
+    "\n\rANOTHER PROGRAM MOVED OR DELETED THE FILE FROM C:\\D\\SCRIVOLD.BFR";
 const std::string kNotReady = "DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK";
 // The same after the rename: the box says where the file lies, before its instruction.
 const std::string kNotReadyRenamed =
@@ -155,9 +156,11 @@ TEST(WipeIdentity, TheDirectoryIsSyncedAfterTheRenameAndTheDeleteAndAFailedSyncI
       {1, Refusal::deviceError, {"DEVICE I/O ERROR OPERATION TERMINATED" + kLiesInBuffer}, 1, 0},
       // After the delete the content lies nowhere.
       {2, Refusal::deviceError, {"DEVICE I/O ERROR OPERATION TERMINATED"}, 2, 5},
-      // A retry syncs again; after the delete it overwrites nothing a second time.
-      {1, Refusal::notReady, {kNotReadyRenamed, kRemoved}, 3, 5},
-      {2, Refusal::notReady, {kNotReady, kRemoved}, 3, 5},
+      // A second sync may answer success for what the first lost: after the rename the retry
+      // goes on at the overwrite, whose delete makes the directory durable afresh; after the
+      // delete nothing is left to make again, and the wipe ends.
+      {1, Refusal::notReady, {kNotReadyRenamed, kRemoved}, 2, 5},
+      {2, Refusal::notReady, {"DISK NOT READY OPERATION TERMINATED"}, 2, 5},
   };
   for (const auto& c : cases) {
     Scene s;
@@ -191,9 +194,10 @@ TEST(WipeIdentity, ALockedFileIsRefusedAtTheCheckAndOkAfterTheLockWentRemovesIt)
     s.w.start();
     s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
     const int k = static_cast<int>(kind);
-    EXPECT_EQ(s.afterWarning(),
-              (std::vector<std::string>{
-                  "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK", kRemoved}))
+    EXPECT_EQ(
+        s.afterWarning(),
+        (std::vector<std::string>{
+            "PERMISSION DENIED\n\rANOTHER PROGRAM HAS THE FILE OPEN.\n\rTHEN PRESS OK", kRemoved}))
         << k;
     EXPECT_FALSE(bufferWhileOpen) << k;
     EXPECT_TRUE(targetWhileOpen) << k;
@@ -214,7 +218,7 @@ TEST(WipeIdentity, ARunningProgramIsRefusedAtTheCheck) {
   auto shown = w.shown();
   shown.erase(shown.begin());
   EXPECT_EQ(shown, (std::vector<std::string>{
-                       "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK",
+                       "PERMISSION DENIED\n\rANOTHER PROGRAM HAS THE FILE OPEN.\n\rTHEN PRESS OK",
                        "C:\\PROG HAS BEEN REMOVED"}));
   EXPECT_FALSE(fs::exists(file));
 }
@@ -254,12 +258,12 @@ TEST(WipeIdentity, OnAFullDiskAHardLinkSwappedInAtTheRetryIsNeverOverwritten) {
     w.start();
     const std::string warning = w.warning("D:\\D\\A.TXT");
     w.pressWipe("D:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
-    std::string out =
-        w.unexpectedBoxes({warning,
-                           "DISK FULL INSERT FORMATTED DISK\n\rTHE FILE NOW LIES IN "
-                           "D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK",
-                           "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rANOTHER PROGRAM MOVED "
-                           "THE FILE FROM D:\\D\\SCRIVOLD.BFR"});
+    std::string out = w.unexpectedBoxes(
+        {warning,
+         "DISK FULL INSERT FORMATTED DISK\n\rTHE FILE NOW LIES IN "
+         "D:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK",
+         "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rANOTHER PROGRAM MOVED OR DELETED "
+         "THE FILE FROM D:\\D\\SCRIVOLD.BFR"});
     if (readAll(outside) != "the outside file") out += "the outside file was written\n";
     if (!fs::exists(root / "d" / "SCRIVOLD.BFR")) out += "the outside file's link was deleted\n";
     ::umount(root.c_str());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,9 @@ TEST(WipePinning, ANewcomerTwinMadeWhileTheWarningIsOpenIsLeftWhole) {
 }
 
 // Another file moved over the name while the warning is open (a sync tool, an editor's save):
-// the warning is shown again for it, with its other names, and Cancel leaves it whole.
+// the warning is shown again for it, with its other names, saying first that it is another
+// file; Enter there, which the user may press taking the box for the one just answered,
+// cancels, and leaves it whole.
 TEST(WipePinning, AFileMovedOverTheNameIsWarnedOfAgainAndNeverWipedUnwarned) {
   Scene s;
   const auto other = s.w.drives().write('C', "d/b.txt", "the other file");
@@ -99,14 +102,32 @@ TEST(WipePinning, AFileMovedOverTheNameIsWarnedOfAgainAndNeverWipedUnwarned) {
   s.whileWarned([&] { fs::rename(other, s.target); });
   s.w.start();
   const std::string first = s.w.warning("C:\\D\\A.TXT");
-  s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kCancel});
+  s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
   const auto shown = s.w.shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], first);
-  EXPECT_EQ(testing::warningLines(shown[1])[3], "ITS OTHER NAMES (1)");
+  const auto again = testing::warningLines(shown[1]);
+  EXPECT_EQ(again[0], "THIS IS ANOTHER FILE THAN");
+  EXPECT_EQ(again[1], "THE ONE YOU WERE WARNED OF.");
+  EXPECT_EQ(again[5], "ITS OTHER NAMES (1)");
+  EXPECT_EQ(again[6], "LOSE THEIR CONTENT TOO.");
   EXPECT_EQ(readAll(s.target), "the other file");
   EXPECT_EQ(readAll(s.w.drives().root('C') / "b.link"), "the other file");
   EXPECT_EQ(readAll(s.witness()), secret(5000)) << "the warned file lost its name, not content";
+
+  // OK, chosen on purpose, wipes the file warned of now.
+  Scene t;
+  const auto moved = t.w.drives().write('C', "d/b.txt", "the other file");
+  t.whileWarned([&] { fs::rename(moved, t.target); });
+  t.w.start();
+  t.w.form().user().answer(Answer::kOk);
+  t.w.form().user().answerWith({terminal::KeyEvent{terminal::Key::kBackTab, 0, false},
+                                terminal::KeyEvent{terminal::Key::kEnter, 0, false}});
+  t.w.form().user().answer(Answer::kOk);
+  t.w.pressWipe("C:\\D\\A.TXT", {});
+  EXPECT_EQ(t.w.shown().back(), kRemoved);
+  EXPECT_FALSE(isThere(t.target));
+  EXPECT_EQ(readAll(t.witness()), secret(5000)) << "the file first warned of is another";
 }
 
 // The name gone while the warning is open: the wipe ends with its condition, nothing touched.
@@ -197,30 +218,34 @@ TEST(WipePinning, LookAlikeBufferNamesAreOtherFilesAndLeftWhole) {
   }
 }
 
-// A leftover under the exact name is named in the warning, with its other names, and its
-// overwrite shows the progress box as the target's does.
+// A leftover under the exact name is named in the warning, and its overwrite shows the progress
+// box as the target's does.
 TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
   Scene s;
   // Nine megabytes on purpose: an overwrite long enough to show its progress.
-  const auto leftover = s.w.drives().write(
-      'C', "d/SCRIVOLD.BFR", std::string(9'000'000, 'L'));  // NOLINT(bugprone-string-constructor)
-  fs::create_hard_link(leftover, s.w.drives().root('C') / "leftover.link");
+  s.w.drives().write('C', "d/SCRIVOLD.BFR",
+                     std::string(9'000'000, 'L'));  // NOLINT(bugprone-string-constructor)
   s.w.start();
   auto& f = s.w.form();
   terminal::Clock::time_point now{};
   f.backend().setClock([&] { return now += std::chrono::milliseconds(300); });
   f.recordScreens();
+  std::int64_t leftoverWritten = 0;
+  s.w.faults().clearRecord();
+  s.w.faults().beforeCall(HostOperation::rename, 1, [&] {
+    for (const auto& write : s.w.faults().writes())
+      leftoverWritten += static_cast<std::int64_t>(write.length);
+  });
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
   const auto shown = s.w.shown();
   ASSERT_EQ(shown.size(), 2u);
   const auto lines = testing::warningLines(shown[0]);
-  ASSERT_EQ(lines.size(), 9u) << shown[0];
+  ASSERT_EQ(lines.size(), 8u) << shown[0];
   EXPECT_EQ(lines[3], "ITS OTHER NAMES (1)");  // the witness
-  EXPECT_EQ(lines[5], "SCRIVOLD.BFR, LEFT HERE BEFORE,");
-  EXPECT_EQ(lines[6], "GOES TOO, WITH ITS OTHER NAMES (1).");
+  EXPECT_EQ(lines[4], "LOSE THEIR CONTENT TOO.");
+  EXPECT_EQ(lines[5], "SCRIVOLD.BFR, LEFT HERE BEFORE, GOES TOO.");
   EXPECT_EQ(shown[1], kRemoved);
-  EXPECT_EQ(readAll(s.w.drives().root('C') / "leftover.link"),
-            std::string(9'000'000, ' '));  // NOLINT(bugprone-string-constructor): as written
+  EXPECT_EQ(leftoverWritten, 9'000'000) << "the leftover was not overwritten whole first";
   EXPECT_TRUE(s.wiped());
   bool leftoverBox = false;
   for (const auto& screen : f.screensPresented()) {
@@ -230,6 +255,50 @@ TEST(WipePinning, ALeftoverIsNamedInTheWarningAndItsOverwriteShowsItsProgress) {
     if (row.find("C:\\D\\SCRIVOLD.BFR") != std::string::npos) leftoverBox = true;
   }
   EXPECT_TRUE(leftoverBox) << "no progress box for the leftover";
+}
+
+// A leftover that is someone else's file is never written, and the warning says that it stops
+// the wipe: one with other names (a hard link another user made of a file of theirs in a shared
+// directory), another user's, or one the program may not write.
+TEST(WipePinning, ALeftoverThatIsSomeoneElsesFileStopsTheWipeAndIsNeverWritten) {
+  using Mark = std::optional<testing::ImmutableFile>;
+  const struct {
+    const char* name;
+    std::function<bool(const fs::path& leftover, Mark& mark)> make;
+  } cases[] = {{"other names",
+                [](const fs::path& leftover, Mark&) {
+                  fs::create_hard_link(leftover, leftover.parent_path().parent_path() / "theirs");
+                  return true;
+                }},
+               {"another user's",
+                [](const fs::path& leftover, Mark&) {
+                  return ::geteuid() == 0 && ::chown(leftover.c_str(), 65534, 65534) == 0;
+                }},
+               {"not writable", [](const fs::path& leftover, Mark& mark) {
+                  // As root no permission bit stops a write: the immutable mark does.
+                  if (::geteuid() != 0) return ::chmod(leftover.c_str(), 0444) == 0;
+                  return mark.emplace(leftover).ok();
+                }}};
+  for (const auto& c : cases) {
+    Scene s;
+    const auto leftover = s.w.drives().write('C', "d/SCRIVOLD.BFR", "their own content");
+    Mark mark;
+    if (!c.make(leftover, mark)) {
+      std::printf("%s: skipped, cannot be made here\n", c.name);
+      continue;
+    }
+    s.w.start();
+    s.w.faults().clearRecord();
+    s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
+    const auto shown = s.w.shown();
+    ASSERT_EQ(shown.size(), 2u) << c.name;
+    EXPECT_EQ(testing::warningLines(shown[0]).at(5), "SCRIVOLD.BFR HERE CANNOT") << c.name;
+    EXPECT_EQ(testing::warningLines(shown[0]).at(6), "GO: IT STOPS THE WIPE.") << c.name;
+    EXPECT_EQ(shown[1], "PATH/FILE ACCESS ERROR OPERATION TERMINATED") << c.name;
+    EXPECT_TRUE(s.w.faults().writes().empty()) << c.name;
+    EXPECT_EQ(readAll(leftover), "their own content") << c.name;
+    EXPECT_EQ(readAll(s.target), secret(5000)) << c.name;
+  }
 }
 
 // Something under the buffer name that is never written (a link, a directory) stops the wipe,
@@ -330,19 +399,26 @@ TEST(WipePinning, AFileOpenForWritingIsRefusedAtTheCheckAndOkAfterItClosedRemove
   s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
   auto shown = s.w.shown();
   shown.erase(shown.begin());
-  EXPECT_EQ(shown,
-            (std::vector<std::string>{
-                "PERMISSION DENIED CHECK DISK FOR WRITE PROTECTION\n\rTHEN PRESS OK", kRemoved}));
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "PERMISSION DENIED\n\rANOTHER PROGRAM HAS THE FILE OPEN.\n\rTHEN PRESS OK",
+                       kRemoved}));
   EXPECT_FALSE(renamedWhileOpen);
   EXPECT_TRUE(s.wiped());
 }
 
-// Another program that cuts the buffer file, or writes behind its end, during the wipe: the
-// overwrite did not reach everything, and the wipe says so and where the file lies.
+// Where no lease can be had (another owner's file, a file system without leases), another
+// program that cuts the buffer file, or writes behind its end, during the wipe is caught by
+// the size: the overwrite did not reach everything, and the wipe says so and where the file
+// lies. A retry goes on only with the file as it was held: the grown file cut back to its size
+// is wiped; content cut away lies where no retry reaches, and no retry reports it removed.
 TEST(WipePinning, ABufferCutOrGrownDuringTheWipeIsNeverReportedRemoved) {
+  const std::string changed =
+      "PERMISSION DENIED\n\rANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE.\n\rTHE FILE NOW "
+      "LIES IN C:\\D\\SCRIVOLD.BFR\n\rTHEN PRESS OK";
   for (const bool cut : {true, false}) {
     Scene s;
     s.w.start();
+    s.w.faults().answerTakeLease(1, disk::Lease::none);
     s.w.faults().beforeCall(HostOperation::sync, 1, [&] {
       if (cut) {
         fs::resize_file(s.buffer(), 0);
@@ -350,12 +426,22 @@ TEST(WipePinning, ABufferCutOrGrownDuringTheWipeIsNeverReportedRemoved) {
         std::ofstream(s.buffer(), std::ios::app) << "appended meanwhile";
       }
     });
-    s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
-    EXPECT_EQ(s.w.shown().back(),
-              "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rANOTHER PROGRAM CHANGED THE FILE'S "
-              "SIZE DURING THE WIPE\n\rTHE FILE NOW LIES IN C:\\D\\SCRIVOLD.BFR")
-        << cut;
-    EXPECT_TRUE(isThere(s.buffer())) << cut;
+    s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+      if (!cut && box.text == changed) fs::resize_file(s.buffer(), 5000);
+    });
+    s.w.pressWipe("C:\\D\\A.TXT", std::vector<Answer>(cut ? 12 : 3, Answer::kOk));
+    auto shown = s.w.shown();
+    ASSERT_GE(shown.size(), 3u) << cut;
+    EXPECT_EQ(shown[1], changed) << cut;
+    if (cut) {
+      EXPECT_EQ(shown.back(),
+                "PERMISSION DENIED OPERATION TERMINATED\n\rANOTHER PROGRAM CHANGED THE FILE "
+                "DURING THE WIPE.\n\rTHE FILE NOW LIES IN C:\\D\\SCRIVOLD.BFR");
+      EXPECT_TRUE(isThere(s.buffer()));
+    } else {
+      EXPECT_EQ(shown.back(), kRemoved);
+      EXPECT_TRUE(s.wiped());
+    }
     EXPECT_FALSE(s.w.files().isOpen(3)) << cut;
   }
 }

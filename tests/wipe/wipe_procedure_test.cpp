@@ -180,27 +180,31 @@ TEST(WipeProcedure, WritesSpacesByThePlanAndNothingBehindTheEnd) {
   }
 }
 
+// The leftover has no other name to read it back through: what reached the host before the
+// rename tells that it was overwritten whole, and its sync that this was made durable.
 TEST(WipeProcedure, ALeftoverBufferFileIsOverwrittenWholeBeforeItGoes) {
   WipeForm w;
   const auto target = w.drives().write('C', "d/a.txt", "secret");
-  const auto old = w.drives().write('C', "d/SCRIVOLD.BFR", secret(2345));
+  w.drives().write('C', "d/SCRIVOLD.BFR", secret(2345));
   fs::create_hard_link(target, w.drives().root('C') / "target.link");
-  fs::create_hard_link(old, w.drives().root('C') / "old.link");
-  std::string oldAtRename;
-  w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
-    if (box.text.ends_with("HAS BEEN REMOVED")) return;
-    oldAtRename = readAll(w.drives().root('C') / "old.link");
-  });
+  std::vector<RecordedWrite> beforeRename;
+  int syncsBeforeRename = -1;
   w.start();
   w.faults().clearRecord();
+  w.faults().beforeCall(disk::HostOperation::rename, 1, [&] {
+    beforeRename = w.faults().writes();
+    syncsBeforeRename = w.faults().calls(disk::HostOperation::sync);
+  });
   w.faults().failCall(disk::HostOperation::rename, 1, disk::Refusal::notReady);
   w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk, Answer::kOk});
   EXPECT_EQ(w.shown().back(), "C:\\D\\A.TXT HAS BEEN REMOVED");
-  EXPECT_EQ(oldAtRename, std::string(2345, ' ')) << "the leftover was not overwritten first";
-  EXPECT_EQ(readAll(w.drives().root('C') / "old.link"), std::string(2345, ' '));
+  std::vector<RecordedWrite> leftover = {{0, 1000}, {1000, 1000}};
+  for (std::int64_t at = 2000; at < 2345; ++at) leftover.push_back({at, 1});
+  EXPECT_EQ(beforeRename, leftover) << "the leftover was not overwritten first";
+  EXPECT_EQ(syncsBeforeRename, 1) << "the leftover's overwrite was not made durable";
   EXPECT_EQ(readAll(w.drives().root('C') / "target.link"), "      ");
   EXPECT_TRUE(fs::is_empty(w.drives().root('C') / "d"));
-  EXPECT_EQ(w.faults().calls(disk::HostOperation::sync), 2) << "the leftover's overwrite synced";
+  EXPECT_EQ(w.faults().calls(disk::HostOperation::sync), 2);
 }
 
 TEST(WipeProcedure, APathTypedWithSlashesKeepsTheBufferInTheTargetsOwnDirectory) {
@@ -275,23 +279,23 @@ TEST(WipeProcedure, ATargetNamedLikeTheBufferIsOverwrittenAndDeletedAndTheRename
   EXPECT_EQ(w.faults().calls(disk::HostOperation::rename), 0) << "nothing left to rename";
 }
 
-TEST(WipeProcedure, AReadOnlyTargetIsRenamedAndThenRefusedWithItsContentWhole) {
+// A file that cannot be opened for writing is refused at the check, before anything is done to
+// it: renamed first, it would lie under the buffer name, whole, and stop every later wipe in
+// its directory as a leftover that cannot be written.
+TEST(WipeProcedure, AReadOnlyTargetIsRefusedAtTheCheckAndKeepsItsName) {
   WipeForm w;
   const auto target = w.drives().write('C', "ro.txt", "keep all of this");
   w.start();
-  // As root permission bits stop no write, so the host refuses the reopen's read-and-write and
-  // write-only access as it does for a read-only file; the file then opens for reading only and
-  // the real write is refused. Open calls: the check, then the reopen.
+  // As root permission bits stop no write, so the host refuses the check's read-and-write and
+  // write-only access as it does for a read-only file.
   w.faults().clearRecord();
+  w.faults().failCall(disk::HostOperation::openFile, 1, disk::Refusal::access);
   w.faults().failCall(disk::HostOperation::openFile, 2, disk::Refusal::access);
-  w.faults().failCall(disk::HostOperation::openFile, 3, disk::Refusal::access);
   w.pressWipe("C:\\RO.TXT", {Answer::kOk, Answer::kOk});
-  EXPECT_EQ(w.shown().back(),
-            "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rTHE FILE NOW LIES IN C:\\SCRIVOLD.BFR");
-  EXPECT_EQ(w.faults().calls(disk::HostOperation::rename), 1);
-  EXPECT_FALSE(isThere(target));
-  EXPECT_EQ(readAll(w.drives().root('C') / "SCRIVOLD.BFR"), "keep all of this");
-  EXPECT_FALSE(w.files().isOpen(3));
+  EXPECT_EQ(w.shown().back(), "PATH/FILE ACCESS ERROR OPERATION TERMINATED");
+  EXPECT_EQ(w.faults().calls(disk::HostOperation::rename), 0);
+  EXPECT_EQ(readAll(target), "keep all of this");
+  EXPECT_FALSE(isThere(w.drives().root('C') / "SCRIVOLD.BFR"));
 }
 
 TEST(WipeProcedure, ConditionsOfThePathEndTheWipeAndLeaveTheDiskAsItWas) {

@@ -162,10 +162,11 @@ TEST(WipeSticks, AnotherStickPutInWhileTheWarningIsOpenIsWarnedOfAgain) {
     });
     w.start();
     const std::string firstWarning = w.warning("D:\\A.TXT");
-    w.pressWipe("D:\\A.TXT", {Answer::kOk, Answer::kCancel});
+    w.pressWipe("D:\\A.TXT", {Answer::kOk, Answer::kOk});  // Enter there cancels
     std::string out;
     const auto shown = w.shown();
     if (shown.size() != 2 || shown[0] != firstWarning ||
+        !shown[1].starts_with("ANOTHER DISK IS IN THE DRIVE NOW.\r") ||
         shown[1].find("ITS OTHER NAMES (1)\rLOSE THEIR CONTENT TOO.") == std::string::npos) {
       out += w.unexpectedBoxes({firstWarning, "a warning for the second stick's file"});
     }

@@ -259,35 +259,44 @@ std::string DosDisk::currentDirectory(char drive) {
 
 std::string DosDisk::workingDirectoryAsDosPath() {
   std::string root{kCurrentDrive, ':', '\\'};
-  const Drive* c = drives_.find(kCurrentDrive);
   const std::string& cwd = drives_.workingDirectory();
-  if (c == nullptr || cwd.empty()) return root;
-  std::string base = c->spec.root;
+  if (cwd.empty()) return root;
+  auto current = directoryAt(kCurrentDrive, cwd);
+  if (!current.ok()) return root;
+  return current.value.dosPath.size() <= kDosPathLimit ? current.value.dosPath : root;
+}
+
+Answer<DosDirectory> DosDisk::directoryAt(char drive, std::string_view hostPath) {
+  const Drive* found = drives_.find(drive);
+  if (found == nullptr) return refused<DosDirectory>(Refusal::unknownUnit);
+  std::string base = found->spec.root;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  std::string_view rest = cwd;
+  std::string_view rest = hostPath;
   if (base != "/") {
     if (!rest.starts_with(base) || (rest.size() > base.size() && rest[base.size()] != '/')) {
-      return root;
+      return refused<DosDirectory>(Refusal::pathNotFound);
     }
     rest.remove_prefix(base.size());
   }
-  auto current = openRoot(kCurrentDrive);
-  if (!current.ok()) return root;
+  auto current = openRoot(drive);
+  if (!current.ok()) return current;
   while (!rest.empty()) {
     const auto start = rest.find_first_not_of('/');
     if (start == rest.npos) break;
     rest.remove_prefix(start);
     const std::string hostName(rest.substr(0, rest.find('/')));
     rest.remove_prefix(hostName.size());
-    if (rescan(current.value) != Refusal::none) return root;
+    if (const Refusal refusal = rescan(current.value); refusal != Refusal::none)
+      return refused<DosDirectory>(refusal);
     const AliasTable& table = tableOf(current.value.hostPath);
     const AliasTable::Entry* entry = table.findHost(hostName);
-    if (entry == nullptr || entry->kind != EntryKind::directory) return root;
+    if (entry == nullptr || entry->kind != EntryKind::directory)
+      return refused<DosDirectory>(Refusal::pathNotFound);
     auto child = openChild(io_, current.value, hostName, AliasTable::shortName(*entry));
-    if (!child.ok()) return root;
+    if (!child.ok()) return child;
     current.value = std::move(child.value);
   }
-  return current.value.dosPath.size() <= kDosPathLimit ? current.value.dosPath : root;
+  return current;
 }
 
 }  // namespace fp::disk

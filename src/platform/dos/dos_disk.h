@@ -123,6 +123,10 @@ class DosDisk {
   Answer<std::vector<std::string>> fileNames(DosDirectory& directory, const NamePattern& pattern);
   Answer<std::vector<std::string>> subdirectories(DosDirectory& directory);
 
+  // The directory at an absolute host path on a drive, walked from its root by the host's
+  // names: pathNotFound where the path lies outside the drive or a part of it is no directory.
+  Answer<DosDirectory> directoryAt(char drive, std::string_view hostPath);
+
   // Whether another entry beside `hostName`, in the directory at `directoryHostPath` as it was
   // read last, has the same name but for case: a name the DOS view cannot tell from it.
   bool hasCaseTwin(const std::string& directoryHostPath, std::string_view hostName) const;

@@ -59,8 +59,10 @@ MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::s
   return out;
 }
 
-MessageBox::MessageBox(std::string_view text, Buttons buttons, std::string_view title)
-    : layout_(layoutMessageBox(text, buttons, title)), set_(buttons) {}
+MessageBox::MessageBox(std::string_view text, Buttons buttons, std::string_view title, int startsOn)
+    : layout_(layoutMessageBox(text, buttons, title)),
+      set_(buttons),
+      focused_(startsOn == kCancel && buttons == Buttons::kOkCancel ? 1 : 0) {}
 
 int MessageBox::escapeCode() const {
   return set_ == Buttons::kOkCancel ? kCancel : kOk;

@@ -49,7 +49,8 @@ MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::s
 // One open message box: which button has the focus, and what an input does to it.
 class MessageBox {
  public:
-  MessageBox(std::string_view text, Buttons buttons, std::string_view title);
+  // `startsOn`: the code of the button focused at first; OK where the set has no such button.
+  MessageBox(std::string_view text, Buttons buttons, std::string_view title, int startsOn = kOk);
 
   const MessageBoxLayout& layout() const { return layout_; }
 

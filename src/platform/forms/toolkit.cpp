@@ -181,8 +181,9 @@ void Toolkit::reportCondition(ConditionNumber number) {
   messageBox(upperCase(conditionText(number)), Buttons::kOk);
 }
 
-int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view title) {
-  MessageBox box(text, buttons, title);
+int Toolkit::messageBox(std::string_view text, Buttons buttons, std::string_view title,
+                        int startsOn) {
+  MessageBox box(text, buttons, title, startsOn);
   if (observer_ != nullptr) observer_->boxOpens({std::string(title), std::string(text), buttons});
   struct Open {
     const MessageBox*& slot;

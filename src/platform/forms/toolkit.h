@@ -74,8 +74,9 @@ class Toolkit {
   // drawn is dropped, and nothing of a paste or a flood answers it. The OK-and-Cancel box asks
   // (the warning): it also drops what comes in its first kAnswerDelay. When it closes, the
   // screen without it is presented at once, before the work its answer starts.
-  int messageBox(std::string_view text, Buttons buttons = Buttons::kOk,
-                 std::string_view title = {});
+  // `startsOn`: the button that has the focus when the box opens (kCancel: Enter cancels).
+  int messageBox(std::string_view text, Buttons buttons = Buttons::kOk, std::string_view title = {},
+                 int startsOn = kOk);
   // The usual report of a condition: its text upper-cased in a box with OK alone and no title.
   void reportCondition(ConditionNumber number);
 

@@ -20,10 +20,15 @@ bool unmapped(int error) {
          error == EBADR;
 }
 
+// The flags of an extent whose place on the device cannot be told from the map.
+constexpr std::uint32_t kPlaceUnknown = FIEMAP_EXTENT_UNKNOWN | FIEMAP_EXTENT_DELALLOC |
+                                        FIEMAP_EXTENT_ENCODED | FIEMAP_EXTENT_DATA_INLINE |
+                                        FIEMAP_EXTENT_NOT_ALIGNED;
+
 }  // namespace
 
 Answer<bool> forEachExtent(Fd file, std::int64_t size,
-                           const std::function<bool(const FileExtent&)>& each) {
+                           const std::function<bool(const FileExtent&)>& each, ExtentMap mapAs) {
   constexpr std::size_t kBytes = sizeof(fiemap) + kExtentsPerCall * sizeof(fiemap_extent);
   std::vector<std::uint64_t> buffer((kBytes + 7) / 8);
   auto* map = reinterpret_cast<fiemap*>(buffer.data());
@@ -33,6 +38,7 @@ Answer<bool> forEachExtent(Fd file, std::int64_t size,
     map->fm_start = static_cast<std::uint64_t>(from);
     map->fm_length = static_cast<std::uint64_t>(size - from);
     map->fm_extent_count = kExtentsPerCall;
+    if (mapAs == ExtentMap::writtenOutFirst) map->fm_flags = FIEMAP_FLAG_SYNC;
     if (::ioctl(file, FS_IOC_FIEMAP, map) != 0) {
       const int error = errno;
       if (error == EINTR) continue;
@@ -46,7 +52,9 @@ Answer<bool> forEachExtent(Fd file, std::int64_t size,
       const FileExtent found{static_cast<std::int64_t>(extent.fe_logical),
                              static_cast<std::int64_t>(extent.fe_length),
                              (extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0,
-                             (extent.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0};
+                             (extent.fe_flags & FIEMAP_EXTENT_DATA_INLINE) != 0,
+                             extent.fe_physical,
+                             (extent.fe_flags & kPlaceUnknown) == 0};
       if (!each(found)) return {Refusal::none, true};
       if ((extent.fe_flags & FIEMAP_EXTENT_LAST) != 0) return {Refusal::none, true};
     }

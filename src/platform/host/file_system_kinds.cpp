@@ -16,6 +16,9 @@ struct FileSystemKind {
   std::string_view name;
   OldCopies oldCopies;
   FactsToRead facts;
+  // An overwrite keeps the file's blocks where they are: spaces found elsewhere afterwards did
+  // not land where the content lay.
+  bool keepsBlocksInPlace = false;
 };
 
 constexpr FactsToRead kNothing{};
@@ -28,8 +31,10 @@ constexpr FactsToRead kBtrfs{.noCopyOnWrite = true, .sharesExtents = true, .inli
 // not listed overwrites in place and has none of the facts.
 constexpr FileSystemKind kKinds[] = {
     // In place, but with a journal that may hold the data, or blocks that files may share.
-    {0xEF53, "ext2/ext3/ext4", OldCopies::inPlace, kExt},
-    {0x58465342, "xfs", OldCopies::inPlace, kXfs},
+    {0xEF53, "ext2/ext3/ext4", OldCopies::inPlace, kExt, true},
+    {0x58465342, "xfs", OldCopies::inPlace, kXfs, true},
+    {0x4D44, "vfat", OldCopies::inPlace, kNothing, true},
+    {0x2011BAB0, "exfat", OldCopies::inPlace, kNothing, true},
     {0x7461636F, "ocfs2", OldCopies::inPlace, kOcfs2},
     // Copy-on-write.
     {0x9123683E, "btrfs", OldCopies::stayUnlessNoCow, kBtrfs},
@@ -84,6 +89,12 @@ bool oldCopiesMayStay(const FileFacts& facts) {
       return !facts.noCopyOnWrite;
   }
   return true;
+}
+
+bool keepsBlocksInPlace(const FileFacts& facts) {
+  if (facts.journalsData || facts.sharesExtents || facts.inlineData) return false;
+  const FileSystemKind* kind = fileSystemKind(facts.fileSystem);
+  return kind != nullptr && kind->keepsBlocksInPlace;
 }
 
 }  // namespace fp::disk

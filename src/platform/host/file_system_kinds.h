@@ -26,4 +26,9 @@ FactsToRead factsToRead(std::uint32_t magic);
 // place.
 bool oldCopiesMayStay(const FileFacts& facts);
 
+// Whether an overwrite of the file keeps its blocks where they are (ext2/3/4 without journalled
+// data, xfs without shared blocks, FAT, exFAT): where it does, a file found on other blocks
+// after its overwrite was not overwritten where its content lay.
+bool keepsBlocksInPlace(const FileFacts& facts);
+
 }  // namespace fp::disk

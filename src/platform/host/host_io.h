@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,21 +66,16 @@ struct HostListing {
 //
 // A device and an inode number alone do not tell two files apart: a file system reuses the
 // number of a deleted file, and a copy of a stick, put in its place, has the same numbers for
-// other files. So the file's birth time and its generation (a number the file system gives each
-// new inode) count too, wherever both readings know them: a look at a name tells the birth time
-// where the file system keeps one, and only an open descriptor tells the generation.
+// other files. So the file's birth time counts too, where the file system keeps one (every
+// reading of one file system tells it alike, from a name or from a descriptor); the generation
+// the file system gave the inode, which only an open descriptor tells, is asked for on its own
+// (HostIo::generation) where a file is opened.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
-  std::int64_t bornNanoseconds = 0;  // since the epoch; 0 where the file system keeps none
-  std::uint64_t generation = 0;      // 0 where it could not be read
-  // The same file, as far as both readings can tell.
-  bool operator==(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode &&
-           (bornNanoseconds == 0 || other.bornNanoseconds == 0 ||
-            bornNanoseconds == other.bornNanoseconds) &&
-           (generation == 0 || other.generation == 0 || generation == other.generation);
-  }
+  std::optional<std::int64_t> bornNanoseconds;  // since the epoch; none where none is kept
+  // The same file: nothing else is meant by it.
+  bool operator==(const FileIdentity&) const = default;
 };
 
 struct EntryStat {
@@ -89,6 +85,7 @@ struct EntryStat {
   // Something is mounted on the name (a file system, or a file bind-mounted over it): what the
   // name shows is not the directory's own entry.
   bool mountPoint = false;
+  bool ownedByAnother = false;  // another user than the program's owns it
 };
 
 // What the host knows of a regular file that the DOS view cannot show: how many names it has,
@@ -133,6 +130,28 @@ enum class ReadBack : std::uint8_t {
   // system that refuses direct reads of the file (ext4 journalling its data), or a descriptor
   // open only for writing.
   notReadable,
+};
+
+// What keeps every other program out of a file while it is destroyed: a write lease on the one
+// descriptor the program has of it. The host grants one only while no other descriptor of the
+// file is open anywhere, the program's own included; from then on another program's open of
+// the file, or a cut of it, waits in the host until the lease goes, or until the host takes it
+// back (its lease-break time, 45 s by default). Renaming and deleting the file's names break
+// nothing.
+enum class Lease : std::uint8_t {
+  held,    // no other program is in the file (one may wait to get in)
+  reader,  // another program was let in, or is to be let in, to read it only
+  lost,    // taken back for a program that opens it for writing: that program may be in it
+  none,    // no lease can be had (another owner's file, a file system without leases)
+};
+
+// Where a stretch of a file lies on its device: its `length` bytes from the file's `offset` on
+// lie from the device's byte `physical` on.
+struct PhysicalExtent {
+  std::int64_t offset;
+  std::int64_t length;
+  std::uint64_t physical;
+  bool operator==(const PhysicalExtent&) const = default;
 };
 
 struct WriteRequest {
@@ -218,6 +237,33 @@ class HostIo {
 
   // Deletes a regular file; a read-only file is refused as access.
   virtual Refusal removeFile(Fd directory, const char* name) = 0;
+
+  // ----- The one descriptor of a file that is to be destroyed, from the check to the delete.
+
+  // The generation the file system gave the file open on the descriptor: what tells a file
+  // from another that got its inode number later (a copy of a stick). None where the file
+  // system keeps none.
+  virtual Answer<std::optional<std::uint64_t>> generation(Fd file) = 0;
+  // A second descriptor of the same open file: closing it keeps the file's lease.
+  virtual Answer<Fd> duplicate(Fd file) = 0;
+  // Takes the write lease on the descriptor: held, or none where none can be had; sharing when
+  // another program (or another descriptor of the program's own) has the file open. A break
+  // of it comes as a signal that ends nothing.
+  virtual Answer<Lease> takeLease(Fd file) = 0;
+  // The lease the descriptor has now. A program that asked to write and still waits leaves it
+  // held: only one that the host let in is `lost`.
+  virtual Answer<Lease> leaseNow(Fd file) = 0;
+  // Gives the lease up: a program that waits for the file gets in now.
+  virtual Refusal releaseLease(Fd file) = 0;
+  // Where the directory open on the descriptor lies now, as an absolute host path: it follows a
+  // move of the directory. notFound once it has been removed.
+  virtual Answer<std::string> pathOf(Fd directory) = 0;
+  // Where the first `size` bytes of the open file lie on its device, written out first so that
+  // each has its place: its extents in ascending order, those that follow each other on the
+  // device as in the file joined. Nothing where the file system keeps no such map, or cannot
+  // say where some of the data lies (no device behind it, data kept inline or encoded).
+  virtual Answer<std::optional<std::vector<PhysicalExtent>>> physicalMap(Fd file,
+                                                                         std::int64_t size) = 0;
 };
 
 // Closes a directory descriptor when it goes out of scope. Closing a directory that was only

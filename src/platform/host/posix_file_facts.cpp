@@ -132,7 +132,7 @@ Answer<FileFacts> PosixHostIo::fileFacts(Fd directory, const char* name) {
   if (refusal != Refusal::none) return refused<FileFacts>(refusal);
 
   FileFacts facts;
-  facts.identity = FileIdentity{st.st_dev, st.st_ino};
+  facts.identity = FileIdentity{st.st_dev, st.st_ino, std::nullopt};
   facts.links = st.st_nlink;
   facts.fileSystem = static_cast<std::uint32_t>(fs.f_type);
   FactsToRead read = factsToRead(facts.fileSystem);

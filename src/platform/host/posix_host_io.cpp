@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -29,7 +28,7 @@ EntryKind kindOfMode(mode_t mode) {
   return EntryKind::other;
 }
 
-constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME;
+constexpr unsigned kStatxWanted = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME | STATX_UID;
 
 // A birth time in nanoseconds since the epoch. A file system may keep times centuries away
 // (ext4 to the year 2446, XFS to 2486) that 64-bit nanoseconds cannot hold (past 2262): those
@@ -46,7 +45,7 @@ std::int64_t nanosecondsOf(const struct statx_timestamp& time) {
 }
 
 FileIdentity identityOf(const struct statx& st) {
-  FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0, 0};
+  FileIdentity identity{::makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, std::nullopt};
   if ((st.stx_mask & STATX_BTIME) != 0) identity.bornNanoseconds = nanosecondsOf(st.stx_btime);
   return identity;
 }
@@ -58,14 +57,6 @@ int statxAt(Fd directory, const char* name, int flags, struct statx& st) {
 
 int fstatOf(Fd fd, struct stat& st) {
   return retryInterrupted([&] { return ::fstat(fd, &st); });
-}
-
-// The generation the file system gave the inode, where it tells it (an open descriptor that
-// is no path descriptor); 0 elsewhere.
-std::uint64_t generationOf(Fd fd) {
-  unsigned int generation = 0;
-  if (retryInterrupted([&] { return ::ioctl(fd, FS_IOC_GETVERSION, &generation); }) != 0) return 0;
-  return generation;
 }
 
 // Why an open descriptor is refused as no regular file (or the host's refusal to tell).
@@ -172,9 +163,7 @@ Answer<FileIdentity> PosixHostIo::identify(Fd fd) {
   if (statxAt(fd, "", AT_EMPTY_PATH, st) != 0) {
     return refused<FileIdentity>(refusalFromErrno(errno));
   }
-  FileIdentity identity = identityOf(st);
-  identity.generation = generationOf(fd);
-  return {Refusal::none, identity};
+  return {Refusal::none, identityOf(st)};
 }
 
 Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
@@ -229,7 +218,8 @@ Answer<EntryStat> PosixHostIo::lookup(Fd directory, const char* name) {
   if (statxAt(directory, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, st) != 0) {
     return refused<EntryStat>(refusalFromErrno(errno));
   }
-  EntryStat entry{kindOfMode(st.stx_mode), identityOf(st), st.stx_nlink, false};
+  EntryStat entry{kindOfMode(st.stx_mode), identityOf(st), st.stx_nlink, false,
+                  st.stx_uid != ::geteuid()};
   if ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
     entry.mountPoint = (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   } else {

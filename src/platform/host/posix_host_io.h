@@ -36,6 +36,14 @@ class PosixHostIo final : public HostIo {
   Refusal close(Fd fd) override;
   Refusal rename(Fd fromDirectory, const char* from, Fd toDirectory, const char* to) override;
   Refusal removeFile(Fd directory, const char* name) override;
+  Answer<std::optional<std::uint64_t>> generation(Fd file) override;  // posix_descriptors.cpp
+  Answer<Fd> duplicate(Fd file) override;                             // posix_descriptors.cpp
+  Answer<Lease> takeLease(Fd file) override;                          // posix_leases.cpp
+  Answer<Lease> leaseNow(Fd file) override;                           // posix_leases.cpp
+  Refusal releaseLease(Fd file) override;                             // posix_leases.cpp
+  Answer<std::string> pathOf(Fd directory) override;                  // posix_descriptors.cpp
+  Answer<std::optional<std::vector<PhysicalExtent>>> physicalMap(
+      Fd file, std::int64_t size) override;  // posix_physical_map.cpp
 
  private:
   // The rename where the file system cannot refuse to replace; `file` is what `from` holds.

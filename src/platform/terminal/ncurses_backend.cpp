@@ -580,7 +580,7 @@ void NcursesBackend::restore() {
   rescue_.remove();
   closeAll({&cursesBuffer_, &wake_[0], &wake_[1]});
   g_open = nullptr;
-  rescue_.writeNote();
+  rescue_.writeNote(inputClosed_ || rescue_.heldSignal() == SIGHUP);
   rescue_.setOutput(STDOUT_FILENO, STDERR_FILENO);
   output_.close();
 }

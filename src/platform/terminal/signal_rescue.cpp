@@ -1,5 +1,6 @@
 #include "platform/terminal/signal_rescue.h"
 
+#include <syslog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,8 +188,14 @@ void SignalRescue::setNote(std::string_view note) {
   noteLength_.store(length);
 }
 
-void SignalRescue::writeNote() {
-  (void)writeWithin(noteWrite_.load(), note_, noteLength_.exchange(0), kGiveUpAfter);
+void SignalRescue::writeNote(bool terminalGone) {
+  const std::size_t length = noteLength_.exchange(0);
+  if (terminalGone && length > 0) {
+    std::string_view note(note_, length);
+    if (note.ends_with('\n')) note.remove_suffix(1);
+    ::syslog(LOG_USER | LOG_WARNING, "%.*s", static_cast<int>(note.size()), note.data());
+  }
+  (void)writeWithin(noteWrite_.load(), note_, length, kGiveUpAfter);
 }
 
 const struct sigaction* SignalRescue::previousAction(int sig) const {

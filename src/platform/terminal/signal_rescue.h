@@ -64,8 +64,9 @@ class SignalRescue {
   // What to write on standard error, after the terminal is given back, should the program end
   // now; empty: nothing. Cut at kNoteCapacity bytes.
   void setNote(std::string_view note);
-  // Writes the note, once (for an end that is not a signal's), waiting at most kGiveUpAfter.
-  void writeNote();
+  // Writes the note, once (for an end that is not a signal's), waiting at most kGiveUpAfter;
+  // where the terminal has gone, standard error may lead nowhere, so the system log is told too.
+  void writeNote(bool terminalGone = false);
   static constexpr std::size_t kNoteCapacity = 1024;
 
   // The terminal is in our modes (not stopped, not given back).

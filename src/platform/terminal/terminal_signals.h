@@ -20,7 +20,7 @@ enum class SignalRole : unsigned char {
   // the terminal is given back, so that a core shows the fault itself; sent by kill(), it ends
   // at once as kAborts does.
   kFaults,
-  kIgnored,    // a broken pipe or the file size limit comes back as a refusal of the write
+  kIgnored,    // nothing happens by it: its cause comes back as a refusal, or is asked for
   kStops,      // the terminal is given back completely, then the process stops
   kContinues,  // the terminal is taken again and the screen repainted
   kResizes,    // the terminal changed size
@@ -51,13 +51,15 @@ inline constexpr SignalUse kTerminalSignals[] = {
     {SIGXCPU, SignalRole::kEnds},
     {SIGVTALRM, SignalRole::kEnds},
     {SIGPROF, SignalRole::kEnds},
-    {SIGIO, SignalRole::kEnds},
 #ifdef SIGPWR
     {SIGPWR, SignalRole::kEnds},
 #endif
     {SIGSYS, SignalRole::kAborts},
     {SIGPIPE, SignalRole::kIgnored},
     {SIGXFSZ, SignalRole::kIgnored},
+    // What the host sends when another program asks for a file the wipe holds leased: the wipe
+    // asks the lease itself whether it still holds.
+    {SIGIO, SignalRole::kIgnored},
     // SIGTTIN and SIGTTOU stop a process that touches the terminal from the background, when
     // the terminal is not ours; sent to the program in the foreground, they stop it like SIGTSTP.
     {SIGTSTP, SignalRole::kStops},

@@ -79,6 +79,17 @@ class SlowCloses final : public HostIo {
   Refusal syncDirectory(Fd) override { return Refusal::other; }
   Refusal rename(Fd, const char*, Fd, const char*) override { return Refusal::other; }
   Refusal removeFile(Fd, const char*) override { return Refusal::other; }
+  Answer<std::optional<std::uint64_t>> generation(Fd) override {
+    return refused<std::optional<std::uint64_t>>(Refusal::other);
+  }
+  Answer<Fd> duplicate(Fd) override { return refused<Fd>(Refusal::other); }
+  Answer<Lease> takeLease(Fd) override { return refused<Lease>(Refusal::other); }
+  Answer<Lease> leaseNow(Fd) override { return refused<Lease>(Refusal::other); }
+  Refusal releaseLease(Fd) override { return Refusal::other; }
+  Answer<std::string> pathOf(Fd) override { return refused<std::string>(Refusal::other); }
+  Answer<std::optional<std::vector<PhysicalExtent>>> physicalMap(Fd, std::int64_t) override {
+    return refused<std::optional<std::vector<PhysicalExtent>>>(Refusal::other);
+  }
 
  private:
   PosixHostIo real_;

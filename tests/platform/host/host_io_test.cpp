@@ -378,7 +378,8 @@ TEST(HostIdentity, ABirthTimeBeyondTheNanosecondsRangeIsStillLaterThanToday) {
         out = "the file cannot be looked at";
       } else if (looked.value.identity.bornNanoseconds <= today.value.bornNanoseconds ||
                  identified.value.bornNanoseconds <= today.value.bornNanoseconds) {
-        out = "born before today: " + std::to_string(looked.value.identity.bornNanoseconds);
+        out = "born before today: " +
+              std::to_string(looked.value.identity.bornNanoseconds.value_or(0));
       }
       if (opened.ok()) (void)io.close(opened.value);
     }
