@@ -62,6 +62,8 @@ class DroppingDevice {
 
   // From now on every write that reaches the device is answered as done and kept nowhere.
   bool arm() const { return fuse_.arm("drop-writes"); }
+  // And from now on it keeps what is written again, as a stick that was only loose does.
+  bool disarm() const { return fuse_.arm("calm"); }
 
  private:
   TestFuseFs fuse_;

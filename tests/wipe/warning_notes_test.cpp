@@ -168,15 +168,19 @@ TEST(WarningNotes, ADiskThatCannotTellAddsNothingAndTheWipeGoesOnAsBefore) {
 }
 
 // A disk of one kind on D:'s root: a loop image made by `mkfs` (the image's path follows it) of
-// `size`, mounted with `options`; or, without mkfs, an overlay whose layers lie on a tmpfs.
+// `size`, its superblock set by `tune` where given (the image's path follows it too), mounted
+// with `options`; or, without mkfs, an overlay whose layers lie on a tmpfs.
 struct Disk {
   const char* mkfs;
   const char* size;
   const char* options;
+  const char* tune = nullptr;
 };
 constexpr Disk kBtrfs{"mkfs.btrfs -q -f", "128M", ""};
 constexpr Disk kExt4{"mkfs.ext4 -q -F", "16M", ""};
 constexpr Disk kExt4DataJournal{"mkfs.ext4 -q -F", "16M", "data=journal"};
+// Journalled data as the superblock's default: the mount table does not show it.
+constexpr Disk kExt4DataJournalByDefault{"mkfs.ext4 -q -F", "16M", "", "tune2fs -o journal_data"};
 constexpr Disk kXfsWithReflinks{"mkfs.xfs -q -f -m reflink=1", "320M", ""};
 constexpr Disk kOverlay{nullptr, nullptr, nullptr};
 
@@ -216,6 +220,8 @@ const DiskCase kDiskCases[] = {
      true},
     {"Ext4MountedDataJournalMayKeepOldCopies", kExt4DataJournal, false, kNotInline,
      AfterWrite::nothing, "[journalsData]", true},
+    {"Ext4JournallingDataByItsSuperblocksDefaultMayKeepOldCopies", kExt4DataJournalByDefault, false,
+     kNotInline, AfterWrite::nothing, "[journalsData]", true},
     {"AnExt4FileWithTheJournalDataAttributeMayKeepOldCopies", kExt4, false, kNotInline,
      AfterWrite::journalDataAttribute, "[journalsData]", true},
     {"AnXfsFileKeepsThePromise", kXfsWithReflinks, false, kNotInline, AfterWrite::nothing, "[]",
@@ -278,6 +284,8 @@ class WarningOnDisks : public ::testing::TestWithParam<DiskCase> {
     const std::string tool = mkfs.substr(0, mkfs.find(' '));
     if (!testing::haveCommand(tool)) return "skip: " + tool + " is not installed";
     if (!testing::makeImage(image(), disk.size, mkfs)) return "cannot make the image with " + tool;
+    if (disk.tune != nullptr && !testing::runQuietly(std::string(disk.tune) + " " + image()))
+      return std::string("cannot set the superblock with ") + disk.tune;
     if (!testing::mountImage(image(), root, disk.options))
       return "skip: no loop device or file system support here for " + tool;
     return "";
