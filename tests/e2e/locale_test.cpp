@@ -17,6 +17,7 @@
 
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace fp::e2e {
@@ -109,32 +110,9 @@ class LocaleTest : public ::testing::Test {
   static void SetUpTestSuite() {
     locales_ = new disk::testing::TempDir("fp-e2e-locales-");
     const std::string made = (locales_->path() / "de_DE.ISO-8859-1").string();
-    latin1Made_ = run({"localedef", "-i", "de_DE", "-f", "ISO-8859-1", made}, localedefSaid_) &&
+    latin1Made_ = testing::runProgram({"localedef", "-i", "de_DE", "-f", "ISO-8859-1", made},
+                                      localedefSaid_) &&
                   fs::exists(made);
-  }
-  // Runs a program found on the PATH, without a shell, its output and errors in `said`; true
-  // when it ran and exited with 0.
-  static bool run(const std::vector<std::string>& args, std::string& said) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-      said.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
   }
   static void TearDownTestSuite() {
     delete locales_;

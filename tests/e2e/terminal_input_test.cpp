@@ -15,6 +15,7 @@
 
 #include "e2e/harness/pty.h"
 #include "e2e/main_form.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace fp::e2e {
@@ -28,29 +29,7 @@ std::string pathBoxText(const Screen& s) {
   return s.rowCp850(kClientTop + 2).substr(kFormLeft + 2, 31);
 }
 
-// Runs a program, without a shell, its output and errors in `said`; true when it exited with 0.
-bool run(const std::vector<std::string>& args, std::string& said) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  char bytes[256];
-  for (ssize_t n; (n = ::read(out[0], bytes, sizeof bytes)) > 0;)
-    said.append(bytes, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
+using testing::runProgram;
 
 class TerminalInputTest : public ::testing::Test {
  protected:
@@ -172,12 +151,13 @@ TEST_F(TerminalInputTest, APastedListingThroughAMultiplexerNeverWipes) {
                     .args = {"-S", socket, "-f", conf.string(), "new-session", FILEPURGE_PROGRAM}});
     closeCautionBox(app);
     std::string said;
-    ASSERT_TRUE(run({tmux.string(), "-S", socket, "load-buffer", buffer.string()}, said)) << said;
-    ASSERT_TRUE(run({tmux.string(), "-S", socket, "paste-buffer", "-p"}, said)) << said;
+    ASSERT_TRUE(runProgram({tmux.string(), "-S", socket, "load-buffer", buffer.string()}, said))
+        << said;
+    ASSERT_TRUE(runProgram({tmux.string(), "-S", socket, "paste-buffer", "-p"}, said)) << said;
     EXPECT_TRUE(app.waitFor(listingTaken, 60s)) << app.dump();
     EXPECT_FALSE(app.screen().contains("WARNING!")) << app.dump();
     EXPECT_EQ(readAll(letter_), "secret");
-    run({tmux.string(), "-S", socket, "kill-server"}, said);
+    runProgram({tmux.string(), "-S", socket, "kill-server"}, said);
   }
 }
 

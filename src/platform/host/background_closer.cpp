@@ -1,33 +1,11 @@
 #include "platform/host/background_closer.h"
 
-#include <pthread.h>
-
-#include <csignal>
 #include <new>
 #include <system_error>
 
+#include "platform/host/signals_blocked.h"
+
 namespace fp::disk {
-namespace {
-
-// Blocks, for as long as it lives, every signal that another thread can take in the caller's
-// place; the faults a thread makes itself stay with it.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t blocked;
-    sigfillset(&blocked);
-    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&blocked, fault);
-    pthread_sigmask(SIG_SETMASK, &blocked, &was_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &was_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t was_{};
-};
-
-}  // namespace
 
 BackgroundCloser::~BackgroundCloser() {
   {

@@ -2,7 +2,7 @@
 // Blocks, for as long as it lives, every signal that another thread can take in the caller's
 // place; the faults a thread makes itself stay with it. A helper thread started under it keeps
 // the process's signals off itself, so that they are all handled on the main thread (as the
-// background closer's thread does).
+// background closer's and the writeback starter's threads do).
 
 #include <pthread.h>
 
