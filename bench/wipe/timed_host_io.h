@@ -60,9 +60,6 @@ class TimedHostIo final : public disk::HostIo {
   disk::Refusal createFile(disk::Fd directory, const char* name) override {
     return timed("other", [&] { return inner_.createFile(directory, name); });
   }
-  disk::Answer<disk::Fd> holdFile(disk::Fd directory, const char* name) override {
-    return timed("open", [&] { return inner_.holdFile(directory, name); });
-  }
   disk::Answer<std::uint64_t> linkCount(disk::Fd file) override {
     return timed("other", [&] { return inner_.linkCount(file); });
   }

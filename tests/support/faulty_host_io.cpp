@@ -118,11 +118,6 @@ Refusal FaultyHostIo::createFile(Fd directory, const char* name) {
   return inner_.createFile(directory, name);
 }
 
-Answer<Fd> FaultyHostIo::holdFile(Fd directory, const char* name) {
-  if (auto r = next(HostOperation::holdFile); r != Refusal::none) return refused<Fd>(r);
-  return inner_.holdFile(directory, name);
-}
-
 Answer<std::uint64_t> FaultyHostIo::linkCount(Fd file) {
   if (auto r = next(HostOperation::linkCount); r != Refusal::none) return refused<std::uint64_t>(r);
   return inner_.linkCount(file);

@@ -36,7 +36,6 @@ enum class HostOperation {
   removeFile,
   fileFacts,
   syncDirectory,
-  holdFile,
   linkCount,
   dataRanges,
   readBack,
@@ -93,7 +92,6 @@ class FaultyHostIo final : public HostIo {
   Answer<bool> writable(Fd directory, const char* name) override;
   Answer<Fd> openFile(Fd directory, const char* name, Access access) override;
   Refusal createFile(Fd directory, const char* name) override;
-  Answer<Fd> holdFile(Fd directory, const char* name) override;
   Answer<std::int64_t> length(Fd file) override;
   Answer<std::uint64_t> linkCount(Fd file) override;
   Answer<std::vector<DataRange>> dataRanges(Fd file, std::int64_t size) override;

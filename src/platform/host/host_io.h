@@ -117,10 +117,7 @@ struct DataRange {
   bool operator==(const DataRange&) const = default;
 };
 
-// readExclusive: reading, but refused as sharing when another program holds a lock of any kind
-// on the file, runs it or has it open for writing; what a file about to be destroyed is checked
-// for before anything happens to it.
-enum class Access { read, write, readWrite, readExclusive };
+enum class Access { read, write, readWrite };
 
 // What a read of a file's bytes past the page cache found on its device.
 enum class ReadBack : std::uint8_t {
@@ -197,11 +194,6 @@ class HostIo {
 
   // Creates an empty regular file (no attributes) and closes it; exists when the name is taken.
   virtual Refusal createFile(Fd directory, const char* name) = 0;
-
-  // A descriptor that only holds on to a regular file, whatever names it gets later: it reads
-  // and writes nothing, needs no right to the file and wakes no other program that watches it.
-  // identify() and linkCount() answer for it. Anything but a regular file is refused as access.
-  virtual Answer<Fd> holdFile(Fd directory, const char* name) = 0;
 
   virtual Answer<std::int64_t> length(Fd file) = 0;
   // How many names the file open on the descriptor has now (0 once its last one has gone).

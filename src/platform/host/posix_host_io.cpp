@@ -66,17 +66,6 @@ Refusal refusalUnlessRegular(Fd fd) {
   return S_ISREG(st.st_mode) ? Refusal::none : Refusal::access;
 }
 
-// Whether another program has the file open for writing (or mapped for writing): the host
-// refuses a read lease on such a file. Where it grants no lease at all (a file of another
-// owner, a network file system), nothing is known to write it.
-bool openForWritingElsewhere(Fd file) {
-  if (retryInterrupted([&] { return ::fcntl(file, F_SETLEASE, F_RDLCK); }) == 0) {
-    (void)retryInterrupted([&] { return ::fcntl(file, F_SETLEASE, F_UNLCK); });
-    return false;
-  }
-  return errno == EAGAIN;
-}
-
 // Some file systems (network and user-space ones) answer a write to a read-only mount with a
 // plain access refusal; the mount flags tell the two apart.
 Refusal accessOrWriteProtected(Fd directory, int error) {
@@ -107,23 +96,9 @@ bool lockedByAnother(Fd file, Access access) {
          probe.l_type != F_UNLCK;
 }
 
-// Whether the host refuses writing the file because it runs as a program (or because another
-// program holds a lease on it). Only an open for writing tells; it is closed at once, unused.
-bool busyForWriting(Fd directory, const char* name) {
-  const int fd = retryInterrupted([&] {
-    return ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  });
-  if (fd >= 0) {
-    ::close(fd);
-    return false;
-  }
-  return errno == ETXTBSY || errno == EAGAIN;
-}
-
 int openFlags(Access access) {
   switch (access) {
     case Access::read:
-    case Access::readExclusive:
       return O_RDONLY;
     case Access::write:
       return O_WRONLY;
@@ -260,12 +235,7 @@ Answer<Fd> PosixHostIo::openFile(Fd directory, const char* name, Access access) 
   }
   // What was looked at above may have been replaced meanwhile: what counts is what is open.
   Refusal refusal = refusalUnlessRegular(fd);
-  if (refusal == Refusal::none &&
-      (lockedByAnother(fd, access) ||
-       (access == Access::readExclusive &&
-        (openForWritingElsewhere(fd) || busyForWriting(directory, name))))) {
-    refusal = Refusal::sharing;
-  }
+  if (refusal == Refusal::none && lockedByAnother(fd, access)) refusal = Refusal::sharing;
   if (refusal != Refusal::none) {
     ::close(fd);
     return refused<Fd>(refusal);
@@ -285,17 +255,6 @@ Refusal PosixHostIo::createFile(Fd directory, const char* name) {
     return accessOrWriteProtected(directory, error);
   }
   return close(fd);
-}
-
-Answer<Fd> PosixHostIo::holdFile(Fd directory, const char* name) {
-  const int fd =
-      retryInterrupted([&] { return ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); });
-  if (fd < 0) return refused<Fd>(refusalFromErrno(errno));
-  if (const Refusal refusal = refusalUnlessRegular(fd); refusal != Refusal::none) {
-    ::close(fd);
-    return refused<Fd>(refusal);
-  }
-  return {Refusal::none, fd};
 }
 
 Answer<std::uint64_t> PosixHostIo::linkCount(Fd file) {

@@ -65,7 +65,6 @@ class SlowCloses final : public HostIo {
   Answer<bool> writable(Fd, const char*) override { return refused<bool>(Refusal::other); }
   Answer<Fd> openFile(Fd, const char*, Access) override { return refused<Fd>(Refusal::other); }
   Refusal createFile(Fd, const char*) override { return Refusal::other; }
-  Answer<Fd> holdFile(Fd, const char*) override { return refused<Fd>(Refusal::other); }
   Answer<std::int64_t> length(Fd) override { return refused<std::int64_t>(Refusal::other); }
   Answer<std::uint64_t> linkCount(Fd) override { return refused<std::uint64_t>(Refusal::other); }
   Answer<std::vector<DataRange>> dataRanges(Fd, std::int64_t) override {

@@ -91,12 +91,6 @@ TEST(HostIoOnFuse, EveryCallThatASignalInterruptedIsMadeAgainAndACloseIsNotFaile
         {"sync", [&] { return io.sync(fd); }},
         {"readBack", [&] { return io.readBack(fd, 10).refusal; }},
         {"close", [&] { return io.close(fd); }},
-        {"holdFile",
-         [&] {
-           auto held = io.holdFile(dir, "file");
-           if (held.ok()) (void)io.close(held.value);
-           return held.refusal;
-         }},
         {"createFile", [&] { return io.createFile(dir, "new"); }},
         {"rename", [&] { return io.rename(dir, "new", dir, "renamed"); }},
         {"removeFile", [&] { return io.removeFile(dir, "renamed"); }},

@@ -119,7 +119,7 @@ TEST_F(HostIoTest, ANameSwappedForADirectoryBetweenTheLookAndTheOpenIsRefused) {
   int opened = 0;
   int directories = 0;
   for (int i = 0; i < 20000; ++i) {
-    for (Access access : {Access::read, Access::readExclusive}) {
+    for (Access access : {Access::read, Access::readWrite}) {
       auto answer = io_.openFile(dir_.get(), "name", access);
       if (!answer.ok()) continue;
       ++opened;
@@ -171,13 +171,11 @@ TEST_F(HostIoTest, ALockOfAnotherProgramIsASharingRefusal) {
       {LockKind::posixWrite, Access::readWrite, Refusal::sharing},
       {LockKind::posixWrite, Access::write, Refusal::sharing},
       {LockKind::ofdWrite, Access::read, Refusal::sharing},
-      // A file about to be destroyed is refused for a lock of any kind.
-      {LockKind::flockShared, Access::readExclusive, Refusal::sharing},
-      {LockKind::flockExclusive, Access::readExclusive, Refusal::sharing},
+      // A file about to be destroyed, opened for writing, is refused for a lock of any kind.
       {LockKind::posixRead, Access::read, Refusal::none},
-      {LockKind::posixRead, Access::readExclusive, Refusal::sharing},
-      {LockKind::ofdRead, Access::readExclusive, Refusal::sharing},
-      {LockKind::ofdWrite, Access::readExclusive, Refusal::sharing},
+      {LockKind::posixRead, Access::readWrite, Refusal::sharing},
+      {LockKind::ofdRead, Access::readWrite, Refusal::sharing},
+      {LockKind::ofdWrite, Access::readWrite, Refusal::sharing},
   };
   for (const auto& c : cases) {
     LockHolder holder(file.string(), c.kind);
@@ -237,7 +235,7 @@ TEST_F(HostIoTest, BatchWritesInOrderAndStopsAtTheFirstRefusal) {
 TEST_F(HostIoTest, ARunningProgramIsASharingRefusalForAFileToBeDestroyed) {
   testing::RunningProgram program(tmp_.path() / "sleeper");
   if (!program.running()) GTEST_SKIP() << "no program can run from the temporary directory";
-  EXPECT_EQ(io_.openFile(dir_.get(), "sleeper", Access::readExclusive).refusal, Refusal::sharing);
+  EXPECT_EQ(io_.openFile(dir_.get(), "sleeper", Access::readWrite).refusal, Refusal::sharing);
   auto reading = io_.openFile(dir_.get(), "sleeper", Access::read);
   EXPECT_TRUE(reading.ok()) << "reading a running program is no conflict";
   if (reading.ok()) {
