@@ -121,8 +121,18 @@ TEST_F(PinnedWipe, ANameRelativeToAnotherDriveKeepsTheBufferOnThatDrive) {
 // through; once the program stops, it completes.
 TEST_F(PinnedWipe, AProgramThatKeepsOpeningTheFileEndsNothingAndTheWipeCompletesOnceItStops) {
   const auto target = tmp_.write("a.txt", std::string(300'000, 'K'));
-  const pid_t opener = ::fork();
-  if (opener == 0) {
+  // Stopped at the latest when the test ends, however it ends.
+  struct Opener {
+    pid_t pid;
+    void stop() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = 0;
+    }
+    ~Opener() { stop(); }
+  } opener{::fork()};
+  if (opener.pid == 0) {
     for (;;) {
       const int fd = ::open(target.c_str(), O_WRONLY);
       if (fd >= 0) ::close(fd);
@@ -131,25 +141,21 @@ TEST_F(PinnedWipe, AProgramThatKeepsOpeningTheFileEndsNothingAndTheWipeCompletes
   Pty app = startToMainForm(tmp_.path());
   showWarning(app, dosDirectory() + "\\a.txt");
   app.key(Key::kEnter);
-  bool stopped = false;
-  for (int box = 0; box < 10 && !app.screen().contains("A.TXT HAS BEEN REMOVED"); ++box) {
-    ASSERT_TRUE(app.waitFor([](const Screen& s) {
-      return s.contains("HAS BEEN REMOVED") || s.contains("THEN PRESS OK");
-    })) << app.dump();
-    ASSERT_TRUE(app.running()) << app.dump();
-    if (app.screen().contains("HAS BEEN REMOVED")) break;
+  // Either the check finds the file open elsewhere and offers a retry, or the wipe took its
+  // lease first and the other program waits in the kernel until the file has gone.
+  ASSERT_TRUE(app.waitFor([](const Screen& s) {
+    return s.contains("HAS BEEN REMOVED") || s.contains("THEN PRESS OK");
+  })) << app.dump();
+  ASSERT_TRUE(app.running()) << app.dump();
+  const bool refused = app.screen().contains("THEN PRESS OK");
+  if (refused) {
+    EXPECT_TRUE(app.screen().contains("ANOTHER PROGRAM HAS THE FILE OPEN.")) << app.dump();
     EXPECT_FALSE(app.screen().contains("WRITE PROTECTION")) << app.dump();
-    if (!stopped) {
-      ::kill(opener, SIGKILL);
-      ::waitpid(opener, nullptr, 0);
-      stopped = true;
-    }
-    app.key(Key::kEnter);
   }
-  if (!stopped) {
-    ::kill(opener, SIGKILL);
-    ::waitpid(opener, nullptr, 0);
-  }
+  opener.stop();
+  // Once it has stopped, the retry goes through. (Only one OK: a second one, sent on a box still
+  // on the screen, would answer the removal message.)
+  if (refused) app.key(Key::kEnter);
   ASSERT_TRUE(app.waitForText("A.TXT HAS BEEN REMOVED")) << app.dump();
   EXPECT_TRUE(app.running()) << app.dump();
   EXPECT_FALSE(fs::exists(target));
