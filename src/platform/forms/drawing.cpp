@@ -43,6 +43,14 @@ void text(ScreenBuffer& buf, int row, int col, std::string_view text, int width,
   }
 }
 
+void textBox(ScreenBuffer& buf, Rect box, const std::vector<std::string>& rows, int width,
+             std::uint8_t fg, std::uint8_t bg) {
+  buf.fill(box, {' ', fg, bg});
+  border(buf, box, fg, bg);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    text(buf, box.top + 2 + static_cast<int>(i), box.left + 2, rows[i], width, fg, bg);
+}
+
 void scrollBar(ScreenBuffer& buf, int top, int col, int height, int first, int visible, int total,
                std::uint8_t fg, std::uint8_t bg) {
   if (height < 2) return;

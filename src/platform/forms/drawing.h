@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/caption.h"
 #include "platform/screen/screen_buffer.h"
@@ -38,6 +40,11 @@ void caption(ScreenBuffer& buf, int row, int col, const Caption& text, int width
 // Plain text padded or cut to `width` cells.
 void text(ScreenBuffer& buf, int row, int col, std::string_view text, int width, std::uint8_t fg,
           std::uint8_t bg);
+
+// A box's face: `box` filled and bordered, and the rows of its text, `width` cells each, from
+// its third row and column (a blank row and column inside the border).
+void textBox(ScreenBuffer& buf, Rect box, const std::vector<std::string>& rows, int width,
+             std::uint8_t fg, std::uint8_t bg);
 
 // A vertical scroll bar of `height` cells (arrows at both ends) for `total` rows of which
 // `visible` are shown from `first`.

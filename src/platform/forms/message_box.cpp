@@ -1,6 +1,7 @@
 #include "platform/forms/message_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/forms/command_button.h"
 #include "platform/forms/drawing.h"
@@ -28,20 +29,11 @@ MessageBoxLayout layoutMessageBox(std::string_view text, Buttons buttons, std::s
   const int buttonCount = buttons == Buttons::kOk ? 1 : 2;
   const int buttonsWidth = buttonCount * kButtonWidth + (buttonCount - 1) * kButtonGap;
 
-  const auto lines = messageLines(text);
-  int longest = 0;
-  for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
-  out.areaWidth = std::min(kWidestTextArea,
-                           std::max({longest, buttonsWidth, static_cast<int>(title.size()) + 2}));
-
   // The box stands centred on the rows in use, never on the desktop's last row.
-  const int tallest = screen::kRowsInUse - 7;
-  for (std::string_view line : lines) {
-    for (const TextSpan& row : wrapLine(line, out.areaWidth)) {
-      if (static_cast<int>(out.lines.size()) == tallest) break;
-      out.lines.emplace_back(line.substr(row.start, row.length));
-    }
-  }
+  BoxText shown = layoutBoxText(text, std::max(buttonsWidth, static_cast<int>(title.size()) + 2),
+                                kWidestTextArea, screen::kRowsInUse - 7);
+  out.lines = std::move(shown.rows);
+  out.areaWidth = shown.width;
   out.areaHeight = static_cast<int>(out.lines.size());
 
   const int width = out.areaWidth + 4;
@@ -124,16 +116,12 @@ std::optional<int> MessageBox::handle(const terminal::InputEvent& input) {
 
 void MessageBox::draw(screen::ScreenBuffer& buf) const {
   const screen::Rect& box = layout_.box;
-  buf.fill(box, {' ', kBoxFore, kBoxBack});
-  draw::border(buf, box, kBoxFore, kBoxBack);
+  draw::textBox(buf, box, layout_.lines, layout_.areaWidth, kBoxFore, kBoxBack);
   buf.put(layout_.closeMark.top, layout_.closeMark.left,
           {draw::glyph::kSquare, kBoxFore, kBoxBack});
   const int captionWidth = static_cast<int>(layout_.caption.size());
   draw::text(buf, box.top, box.left + (box.width - captionWidth) / 2, layout_.caption, captionWidth,
              kBoxFore, kBoxBack);
-  for (int i = 0; i < layout_.areaHeight; ++i)
-    draw::text(buf, box.top + 2 + i, box.left + 2, layout_.lines[i], layout_.areaWidth, kBoxFore,
-               kBoxBack);
   for (int i = 0; i < static_cast<int>(layout_.buttons.size()); ++i)
     drawButton(buf, layout_.buttons[i], buttonCaption(i), kBoxFore, kBoxBack, i == focused_,
                screen::kWhite);

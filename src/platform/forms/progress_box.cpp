@@ -1,6 +1,7 @@
 #include "platform/forms/progress_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/forms/drawing.h"
 #include "platform/forms/message_box.h"
@@ -38,16 +39,9 @@ int wholePercent(std::int64_t done, std::int64_t total) {
 
 ProgressBoxLayout layoutProgressBox(std::string_view text) {
   ProgressBoxLayout out;
-  const auto lines = messageLines(text);
-  int longest = 0;
-  for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
-  out.areaWidth = std::clamp(longest, kNarrowestArea, kWidestTextArea);
-  for (std::string_view line : lines) {
-    for (const TextSpan& row : wrapLine(line, out.areaWidth)) {
-      if (static_cast<int>(out.lines.size()) == kMostLines) break;
-      out.lines.emplace_back(line.substr(row.start, row.length));
-    }
-  }
+  BoxText shown = layoutBoxText(text, kNarrowestArea, kWidestTextArea, kMostLines);
+  out.lines = std::move(shown.rows);
+  out.areaWidth = shown.width;
   const int width = out.areaWidth + 4;
   const int height = static_cast<int>(out.lines.size()) + 6;
   out.box = {(screen::kRows - height) / 2, (screen::kColumns - width) / 2, height, width};
@@ -72,11 +66,7 @@ void ProgressBox::setCount(std::int64_t count, std::string_view unit) {
 
 void ProgressBox::draw(screen::ScreenBuffer& buf) const {
   const screen::Rect& box = layout_.box;
-  buf.fill(box, {' ', kBoxFore, kBoxBack});
-  draw::border(buf, box, kBoxFore, kBoxBack);
-  for (std::size_t i = 0; i < layout_.lines.size(); ++i)
-    draw::text(buf, box.top + 2 + static_cast<int>(i), box.left + 2, layout_.lines[i],
-               layout_.areaWidth, kBoxFore, kBoxBack);
+  draw::textBox(buf, box, layout_.lines, layout_.areaWidth, kBoxFore, kBoxBack);
   if (!count_.empty()) {
     draw::text(buf, layout_.barRow, box.left + 2, count_, layout_.areaWidth, kBoxFore, kBoxBack);
     return;

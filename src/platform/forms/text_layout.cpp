@@ -1,5 +1,7 @@
 #include "platform/forms/text_layout.h"
 
+#include <algorithm>
+
 namespace fp::forms {
 
 std::vector<std::string_view> messageLines(std::string_view text) {
@@ -34,6 +36,21 @@ std::vector<TextSpan> wrapLine(std::string_view line, int width) {
   }
   rows.push_back({pos, line.size() - pos});
   return rows;
+}
+
+BoxText layoutBoxText(std::string_view text, int narrowest, int widest, int mostRows) {
+  BoxText out;
+  const auto lines = messageLines(text);
+  int longest = 0;
+  for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
+  out.width = std::min(widest, std::max(longest, narrowest));
+  for (std::string_view line : lines) {
+    for (const TextSpan& row : wrapLine(line, out.width)) {
+      if (static_cast<int>(out.rows.size()) == mostRows) return out;
+      out.rows.emplace_back(line.substr(row.start, row.length));
+    }
+  }
+  return out;
 }
 
 std::vector<TextRow> textBoxRows(std::string_view text, int width) {

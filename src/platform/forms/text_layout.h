@@ -3,6 +3,7 @@
 // and word wrap at a width.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,14 @@ std::vector<std::string_view> messageLines(std::string_view text);
 // that fits in it; a row without such a blank is broken at the width. An empty line is one
 // empty row.
 std::vector<TextSpan> wrapLine(std::string_view line, int width);
+
+// A box's text as the box shows it: the area as wide as the longest line, at least `narrowest`
+// and at most `widest` columns; each line wrapped at that width, rows past `mostRows` cut.
+struct BoxText {
+  std::vector<std::string> rows;
+  int width = 0;
+};
+BoxText layoutBoxText(std::string_view text, int narrowest, int widest, int mostRows);
 
 // A row of a multi-line text box, as a span of the whole text.
 struct TextRow {

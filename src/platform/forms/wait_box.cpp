@@ -1,6 +1,6 @@
 #include "platform/forms/wait_box.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "platform/forms/drawing.h"
 #include "platform/forms/message_box.h"
@@ -17,17 +17,9 @@ constexpr std::uint8_t kBoxFore = screen::kBlack;
 
 WaitBoxLayout layoutWaitBox(std::string_view text) {
   WaitBoxLayout out;
-  const auto lines = messageLines(text);
-  int longest = 0;
-  for (std::string_view line : lines) longest = std::max(longest, static_cast<int>(line.size()));
-  out.areaWidth = std::clamp(longest, 1, kWidestTextArea);
-  const int tallest = screen::kRowsInUse - 4;
-  for (std::string_view line : lines) {
-    for (const TextSpan& row : wrapLine(line, out.areaWidth)) {
-      if (static_cast<int>(out.lines.size()) == tallest) break;
-      out.lines.emplace_back(line.substr(row.start, row.length));
-    }
-  }
+  BoxText shown = layoutBoxText(text, 1, kWidestTextArea, screen::kRowsInUse - 4);
+  out.lines = std::move(shown.rows);
+  out.areaWidth = shown.width;
   const int width = out.areaWidth + 4;
   const int height = static_cast<int>(out.lines.size()) + 4;
   out.box = {(screen::kRows - height) / 2, (screen::kColumns - width) / 2, height, width};
@@ -35,12 +27,7 @@ WaitBoxLayout layoutWaitBox(std::string_view text) {
 }
 
 void WaitBox::draw(screen::ScreenBuffer& buf) const {
-  const screen::Rect& box = layout_.box;
-  buf.fill(box, {' ', kBoxFore, kBoxBack});
-  draw::border(buf, box, kBoxFore, kBoxBack);
-  for (std::size_t i = 0; i < layout_.lines.size(); ++i)
-    draw::text(buf, box.top + 2 + static_cast<int>(i), box.left + 2, layout_.lines[i],
-               layout_.areaWidth, kBoxFore, kBoxBack);
+  draw::textBox(buf, layout_.box, layout_.lines, layout_.areaWidth, kBoxFore, kBoxBack);
 }
 
 }  // namespace fp::forms
