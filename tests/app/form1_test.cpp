@@ -22,6 +22,24 @@ using fp::testing::Answer;
 using fp::testing::Form1Fixture;
 using Key = fp::terminal::Key;
 
+// A user who answers the caution box, presses EXIT and answers the closing box, each key typed
+// once the program waits for one, as a user who reads each box would: keys typed ahead of a box
+// are dropped when it opens.
+struct ThroughExit : fp::terminal::HeadlessBackend {
+  std::optional<fp::terminal::InputEvent> next(std::chrono::milliseconds wait) override {
+    if (inputEmpty() && !keys.empty()) {
+      push(keys.front());
+      keys.pop_front();
+    }
+    return HeadlessBackend::next(wait);
+  }
+  std::deque<fp::terminal::InputEvent> keys{
+      fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the caution box
+      fp::terminal::KeyEvent{Key::kChar, 'E', true},  // EXIT
+      fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the closing box
+  };
+};
+
 bool isDesktop(const fp::screen::Cell& cell) {
   return cell.ch == ' ' && cell.fg == 8 && cell.bg == 8;
 }
@@ -337,20 +355,7 @@ TEST(Exit, TheClosingBoxThenExitStatus0WhicheverWayItCloses) {
 TEST(RunFilepurge, ExitWaitsForTheLastClosesOfTheWipedFilesAndSaysSo) {
   fp::testing::FakeListServices disk;
   disk.addDrive("C:", "C:\\");
-  struct TypedWhenAsked : fp::terminal::HeadlessBackend {
-    std::optional<fp::terminal::InputEvent> next(std::chrono::milliseconds wait) override {
-      if (inputEmpty() && !keys.empty()) {
-        push(keys.front());
-        keys.pop_front();
-      }
-      return HeadlessBackend::next(wait);
-    }
-    std::deque<fp::terminal::InputEvent> keys{
-        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the caution box
-        fp::terminal::KeyEvent{Key::kChar, 'E', true},  // EXIT
-        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the closing box
-    };
-  } backend;
+  ThroughExit backend;
   // A wiped file's last close, which the disk takes long over: it ends once the box shows.
   fp::disk::PosixHostIo real;
   fp::disk::FaultyHostIo slow(real);
@@ -378,22 +383,7 @@ TEST(RunFilepurge, ExitWaitsForTheLastClosesOfTheWipedFilesAndSaysSo) {
 TEST(RunFilepurge, EndsWithStatus0AfterExitAndGivesTheTerminalBack) {
   fp::testing::FakeListServices disk;
   disk.addDrive("C:", "C:\\");
-  // Each key is typed once the program waits for one, as a user who reads each box would:
-  // keys typed ahead of a box are dropped when it opens.
-  struct TypedWhenAsked : fp::terminal::HeadlessBackend {
-    std::optional<fp::terminal::InputEvent> next(std::chrono::milliseconds wait) override {
-      if (inputEmpty() && !keys.empty()) {
-        push(keys.front());
-        keys.pop_front();
-      }
-      return HeadlessBackend::next(wait);
-    }
-    std::deque<fp::terminal::InputEvent> keys{
-        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the caution box
-        fp::terminal::KeyEvent{Key::kChar, 'E', true},  // EXIT
-        fp::terminal::KeyEvent{Key::kEnter, 0, false},  // the closing box
-    };
-  } backend;
+  ThroughExit backend;
   fp::testing::DrivelessFiles files;
   EXPECT_EQ(fp::app::runFilepurge(backend, disk, files.files), 0);
   EXPECT_TRUE(backend.restored());
