@@ -22,6 +22,7 @@
 #include "files/known_files.h"
 #include "platform/host/background_closer.h"
 #include "support/temp_drives.h"
+#include "test_content.h"
 #include "wipe/wipe_names.h"
 #include "wipe/wipe_request.h"
 
@@ -99,6 +100,25 @@ class WipeForm {
   FileServices files_{drives_.disk(), &closer_};
   Form1Fixture form_{lists_, files_};
   std::size_t pressedAt_ = 0;
+};
+
+// The file most wipe tests destroy: C:\D\A.TXT with 5000 bytes of content and, where asked for,
+// a witness, a second name of it beside C:\D that reads it back after the wipe took its name.
+struct WitnessedTarget {
+  explicit WitnessedTarget(bool witnessed = true) {
+    target = w.drives().write('C', "d/a.txt", secret(5000));
+    if (witnessed) std::filesystem::create_hard_link(target, witness());
+  }
+  std::filesystem::path dir() { return w.drives().root('C') / "d"; }
+  std::filesystem::path witness() { return w.drives().root('C') / "witness"; }
+  std::filesystem::path buffer() { return dir() / "SCRIVOLD.BFR"; }
+  // Every byte of the content spaces, and no name of the file left in C:\D.
+  bool wiped() {
+    return disk::testing::readAll(witness()) == std::string(5000, ' ') && !isThere(target);
+  }
+
+  WipeForm w;
+  std::filesystem::path target;
 };
 
 // Every file under a directory, by its path relative to it, with a hash of its content.

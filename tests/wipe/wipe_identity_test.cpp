@@ -45,14 +45,9 @@ const std::string kNotReady = "DISK NOT READY CHECK DRIVE DOOR\n\rTHEN PRESS OK"
 const std::string kNotReadyRenamed =
     "DISK NOT READY CHECK DRIVE DOOR" + kLiesInBuffer + "\n\rTHEN PRESS OK";
 
-// C:\D\A.TXT with a witness link beside it, and a file outside its directory.
-struct Scene {
-  Scene() {
-    target = w.drives().write('C', "d/a.txt", secret(5000));
-    fs::create_hard_link(target, w.drives().root('C') / "witness");
-    outside = w.drives().write('C', "else/out.txt", "the outside file");
-  }
-  fs::path buffer() { return w.drives().root('C') / "d" / "SCRIVOLD.BFR"; }
+// The witnessed C:\D\A.TXT, and a file outside its directory.
+struct Scene : testing::WitnessedTarget {
+  Scene() { outside = w.drives().write('C', "else/out.txt", "the outside file"); }
   // Another program puts a hard link to the outside file under the buffer name.
   void swapInOutside() {
     const auto link = w.drives().root('C') / "d" / "link.tmp";
@@ -65,8 +60,6 @@ struct Scene {
     return texts;
   }
 
-  WipeForm w;
-  fs::path target;
   fs::path outside;
 };
 

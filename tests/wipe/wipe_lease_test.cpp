@@ -27,11 +27,8 @@ using disk::HostOperation;
 using disk::Lease;
 using disk::PhysicalExtent;
 using disk::Refusal;
-using disk::testing::readAll;
 using testing::Answer;
 using testing::isThere;
-using testing::secret;
-using testing::WipeForm;
 
 const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
 const std::string kLiesInBuffer = "\n\rTHE FILE NOW LIES IN C:\\D\\SCRIVOLD.BFR";
@@ -42,16 +39,8 @@ std::string afterRename(std::string_view head) {
   return std::string(head) + kLiesInBuffer + kThenPressOk;
 }
 
-// C:\D\A.TXT, 5000 bytes of content; a witness link beside C:\D where asked for, to read the
-// file back after the wipe.
-struct Scene {
-  explicit Scene(bool witnessed = true) {
-    target = w.drives().write('C', "d/a.txt", secret(5000));
-    if (witnessed) fs::create_hard_link(target, witness());
-  }
-  fs::path witness() { return w.drives().root('C') / "witness"; }
-  fs::path buffer() { return w.drives().root('C') / "d" / "SCRIVOLD.BFR"; }
-  bool wiped() { return readAll(witness()) == std::string(5000, ' ') && !isThere(target); }
+struct Scene : testing::WitnessedTarget {
+  using WitnessedTarget::WitnessedTarget;
   // Presses WIPE, answers OK to the warning and to `boxes` boxes after it; the boxes after the
   // warning.
   std::vector<std::string> wipe(int boxes) {
@@ -61,9 +50,6 @@ struct Scene {
     shown.erase(shown.begin());
     return shown;
   }
-
-  WipeForm w;
-  fs::path target;
 };
 
 // A program that opens the file while the wipe runs (a viewer, an editor's autosave, a sync

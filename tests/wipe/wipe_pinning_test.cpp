@@ -43,16 +43,8 @@ using testing::WipeForm;
 
 const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
 
-// C:\D\A.TXT (5000 bytes) with a witness link beside C:\D, and what another user does while
-// the warning is open.
-struct Scene {
-  Scene() {
-    target = w.drives().write('C', "d/a.txt", secret(5000));
-    fs::create_hard_link(target, witness());
-  }
-  fs::path dir() { return w.drives().root('C') / "d"; }
-  fs::path witness() { return w.drives().root('C') / "witness"; }
-  fs::path buffer() { return dir() / "SCRIVOLD.BFR"; }
+// The witnessed C:\D\A.TXT, and what another user does while the warning is open.
+struct Scene : testing::WitnessedTarget {
   // While the warning is open, once.
   void whileWarned(std::function<void()> act) {
     w.form().whenBoxShows(
@@ -62,10 +54,6 @@ struct Scene {
           act();
         });
   }
-  bool wiped() { return readAll(witness()) == std::string(5000, ' ') && !isThere(target); }
-
-  WipeForm w;
-  fs::path target;
 };
 
 // Another user makes the exact name while the warning for its twin of another case is open:
