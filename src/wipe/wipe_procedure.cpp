@@ -32,36 +32,6 @@ std::string waitingText(const std::string& doing) {
   return doing + "\rWAITING FOR THE DISK";
 }
 
-// What another program or the disk did, where it made the wipe stop, and whether that says what
-// is wrong in place of the condition's own advice (which names a write-protected disk or a
-// drive door, not another program in the file).
-struct NoteText {
-  WipeNote note;
-  std::string_view text;
-  bool tellsTheCause;
-};
-constexpr NoteText kNoteTexts[] = {
-    {WipeNote::renamedBack, "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT WAS NAMED BACK",
-     false},
-    {WipeNote::otherUnderBuffer, "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT NOW LIES IN",
-     false},
-    {WipeNote::anotherNameRemoved,
-     "ANOTHER PROGRAM SWAPPED THE NAMES: ANOTHER FILE'S NAME WAS REMOVED", false},
-    {WipeNote::openElsewhere, "ANOTHER PROGRAM HAS THE FILE OPEN.", true},
-    {WipeNote::openedForWriting, "ANOTHER PROGRAM OPENED THE FILE FOR WRITING DURING THE WIPE.",
-     true},
-    {WipeNote::changedByAnother, "ANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE.", true},
-    {WipeNote::blocksMoved, "THE DISK MOVED THE FILE'S BLOCKS DURING THE WIPE.", true},
-    {WipeNote::notKept, "THE DISK DID NOT KEEP WHAT WAS WRITTEN.", true},
-};
-
-const NoteText* noteText(WipeNote note) {
-  for (const NoteText& row : kNoteTexts) {
-    if (row.note == note) return &row;
-  }
-  return nullptr;
-}
-
 // A place as a box shows it: its DOS path, or its host path where the directory left the
 // drive.
 std::string shownPlace(const KnownFiles::Whereabouts& place, const cp850::NameCharset& names) {
@@ -73,8 +43,8 @@ std::string shownPlace(const KnownFiles::Whereabouts& place, const cp850::NameCh
 std::string whereaboutsLines(WipeRun& wipe, const cp850::NameCharset& names) {
   std::string lines;
   const auto add = [&](const std::string& line) { lines += "\n\r" + line; };
-  if (const NoteText* note = noteText(wipe.note())) {
-    std::string line(note->text);
+  if (wipe.note() != WipeNote::none) {
+    std::string line(WipeRun::noteLine(wipe.note()));
     if (wipe.note() == WipeNote::otherUnderBuffer) line += " " + upperCase(wipe.leftoverPath());
     add(line);
   }
@@ -178,9 +148,10 @@ WipeEnd wipeProcedure(const Controls& c, Pin& pin) {
   })) {
     progress.reset();
     held.refreshNote();
-    const NoteText* note = noteText(wipe->note());
+    // A note says what went wrong, where the advice of a condition that tries again would name
+    // a write-protected disk or a drive door.
     FailureDecision decision = decideOnFailure(*number, retries < kRetryLimit && wipe->mayRetry(),
-                                               note != nullptr && note->tellsTheCause);
+                                               wipe->note() != WipeNote::none);
     // The user must learn where the content lies once it has left its name, in the retry boxes
     // too (their instruction stays last), and never where it does not lie.
     const std::string lines = whereaboutsLines(*wipe, c.files.nameCharset());

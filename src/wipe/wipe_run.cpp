@@ -10,6 +10,40 @@ namespace {
 
 const std::string kBuffer(kBufferFileName);
 
+// What another program or the disk did where it made a run stop: the condition the run stops
+// with and the line of its box that says so.
+struct StopCause {
+  WipeNote note;
+  ConditionNumber condition;
+  std::string_view line;
+};
+constexpr StopCause kStopCauses[] = {
+    {WipeNote::renamedBack, conditions::kPathFileAccessError,
+     "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT WAS NAMED BACK"},
+    {WipeNote::otherUnderBuffer, conditions::kPathFileAccessError,
+     "ANOTHER PROGRAM PUT ANOTHER FILE UNDER THE NAME; IT NOW LIES IN"},
+    {WipeNote::anotherNameRemoved, conditions::kPathFileAccessError,
+     "ANOTHER PROGRAM SWAPPED THE NAMES: ANOTHER FILE'S NAME WAS REMOVED"},
+    // Another program in the file: once it has let go, a retry may find the file its own.
+    {WipeNote::openElsewhere, conditions::kPermissionDenied, "ANOTHER PROGRAM HAS THE FILE OPEN."},
+    {WipeNote::openedForWriting, conditions::kPermissionDenied,
+     "ANOTHER PROGRAM OPENED THE FILE FOR WRITING DURING THE WIPE."},
+    {WipeNote::changedByAnother, conditions::kPermissionDenied,
+     "ANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE."},
+    // The medium did not keep the spaces where they were written: another try, or another disk.
+    {WipeNote::blocksMoved, conditions::kDiskMediaError,
+     "THE DISK MOVED THE FILE'S BLOCKS DURING THE WIPE."},
+    {WipeNote::notKept, conditions::kDiskMediaError, "THE DISK DID NOT KEEP WHAT WAS WRITTEN."},
+};
+
+const StopCause& causeOf(WipeNote note) {
+  for (const StopCause& row : kStopCauses) {
+    if (row.note == note) return row;
+  }
+  static constexpr StopCause kNone{WipeNote::none, conditions::kPathFileAccessError, ""};
+  return kNone;
+}
+
 }  // namespace
 
 WipeRun::WipeRun(FileServices& files, Pin& pin, std::string typed, const SpaceBytes& spaces,
@@ -193,29 +227,13 @@ void WipeRun::finishOverwrite(int number, FileInDirectory& file, bool target) {
   }
 }
 
-ConditionNumber WipeRun::conditionOf(WipeNote note) {
-  switch (note) {
-    case WipeNote::none:
-    case WipeNote::renamedBack:
-    case WipeNote::otherUnderBuffer:
-    case WipeNote::anotherNameRemoved:
-      return conditions::kPathFileAccessError;
-    // Another program in the file: once it has let go, a retry may find the file its own.
-    case WipeNote::openElsewhere:
-    case WipeNote::openedForWriting:
-    case WipeNote::changedByAnother:
-      return conditions::kPermissionDenied;
-    // The medium did not keep the spaces where they were written: another try, or another disk.
-    case WipeNote::blocksMoved:
-    case WipeNote::notKept:
-      return conditions::kDiskMediaError;
-  }
-  return conditions::kPathFileAccessError;
+std::string_view WipeRun::noteLine(WipeNote note) {
+  return causeOf(note).line;
 }
 
 void WipeRun::stop(WipeNote note) {
   note_ = note;
-  raise(conditionOf(note));
+  raise(causeOf(note).condition);
 }
 
 std::optional<KnownFiles::Whereabouts> WipeRun::contentLiesUnder() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/file_services.h"
 #include "files/known_files.h"
@@ -113,8 +114,8 @@ class WipeRun {
   std::string leftoverPath() const;
 
   WipeNote note() const { return note_; }
-  // The condition a run stops with for a note.
-  static ConditionNumber conditionOf(WipeNote note);
+  // The line of a box that says what stopped the run; "" for none.
+  static std::string_view noteLine(WipeNote note);
   // Where the overwritten file lies after another file's name was removed in its place.
   const std::optional<std::string>& overwrittenLiesIn() const { return overwrittenLiesIn_; }
 
