@@ -45,18 +45,28 @@ std::vector<std::string> hostPartsBelow(std::string_view directoryPath, std::str
   return parts;
 }
 
+// Whether each part of a DOS path is the host's name at its place but for case: a path that
+// names the file without this run's aliases.
+bool eachAsOnHost(disk::DosDisk& disk, const std::vector<std::string_view>& parts,
+                  const std::vector<std::string>& host) {
+  if (parts.size() != host.size()) return false;
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    const auto name = disk.drives().names().read(host[i]);
+    if (!name || upperCase(*name) != upperCase(parts[i])) return false;
+  }
+  return true;
+}
+
 // Whether the parts as typed show the file the host names so: each part is the host's name
 // but for case, and none has a twin of another case beside it.
 bool shownAsOnHost(disk::DosDisk& disk, std::string_view root,
-                   const std::vector<const disk::NamePart*>& typed,
+                   const std::vector<std::string_view>& typed,
                    const std::vector<std::string>& host) {
-  if (typed.size() != host.size()) return false;
+  if (!eachAsOnHost(disk, typed, host)) return false;
   std::string parent(root);
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    const auto shown = disk.drives().names().read(host[i]);
-    if (!shown || upperCase(*shown) != upperCase(typed[i]->typed)) return false;
-    if (disk.hasCaseTwin(parent, host[i])) return false;
-    parent = disk::joinHostPath(parent, host[i]);
+  for (const std::string& name : host) {
+    if (disk.hasCaseTwin(parent, name)) return false;
+    parent = disk::joinHostPath(parent, name);
   }
   return true;
 }
@@ -129,9 +139,9 @@ Pin KnownFiles::pin(std::string_view name, std::string_view besideName) {
   const std::string& root = disk.drives().find(formed->drive)->spec.root;
   std::vector<std::string> hostParts = hostPartsBelow(directory.value.hostPath, root);
   hostParts.push_back(hostName);
-  std::vector<const disk::NamePart*> typed;
-  for (const auto& part : formed->directories) typed.push_back(&part);
-  typed.push_back(&formed->file);
+  std::vector<std::string_view> typed;
+  for (const auto& part : formed->directories) typed.push_back(part.typed);
+  typed.push_back(formed->file.typed);
   target.hiddenByDosView = formed->relative || !shownAsOnHost(disk, root, typed, hostParts);
 
   const std::string beside(besideName);
@@ -565,11 +575,7 @@ KnownFiles::Whereabouts KnownFiles::whereNow(const FileInDirectory& file) {
     shown.push_back(rest.substr(0, end));
     rest.remove_prefix(end == rest.npos ? rest.size() : end + 1);
   }
-  where.aliased = shown.size() != host.size();
-  for (std::size_t i = 0; !where.aliased && i < host.size(); ++i) {
-    const auto name = disk.drives().names().read(host[i]);
-    where.aliased = !name || upperCase(*name) != shown[i];
-  }
+  where.aliased = !eachAsOnHost(disk, shown, host);
   return where;
 }
 
