@@ -127,10 +127,6 @@ void MessageBox::draw(screen::ScreenBuffer& buf) const {
                screen::kWhite);
 }
 
-}  // namespace fp::forms
-
-namespace fp::forms {
-
 CellPosition MessageBox::cursor() const {
   return buttonCursor(layout_.buttons[static_cast<std::size_t>(focused_)], buttonCaption(focused_));
 }
