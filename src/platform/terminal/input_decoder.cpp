@@ -266,17 +266,30 @@ std::size_t InputDecoder::decodePlain(std::size_t at, bool alt) {
   return 1;
 }
 
-std::size_t InputDecoder::decodeHigh(std::size_t at, bool alt) {
+InputDecoder::HighCharacter InputDecoder::readHigh(std::string_view bytes) const {
+  HighCharacter out;
+  std::optional<char32_t> c;
   if (!charset_.utf8) {
-    const char32_t c = charset_.highBytes[static_cast<unsigned char>(pending_[at]) - 0x80];
-    if (c != 0) emitCharacter(c, alt);
-    return 1;
+    if (const char32_t mapped = charset_.highBytes[static_cast<unsigned char>(bytes[0]) - 0x80])
+      c = mapped;
+  } else {
+    const cp850::Utf8Sequence sequence = cp850::readUtf8(bytes);
+    // A broken character is dropped, as far as it was read.
+    c = sequence.character;
+    out.length = std::max<std::size_t>(1, sequence.length);
+    out.truncated = sequence.truncated;
   }
-  const cp850::Utf8Sequence sequence = cp850::readUtf8(std::string_view(pending_).substr(at));
-  if (sequence.truncated) return 0;  // the rest of the character may still come
-  // A broken character is dropped, as far as it was read.
-  if (sequence.character) emitCharacter(*sequence.character, alt);
-  return sequence.length;
+  if (const std::optional<std::uint8_t> code = c ? cp850::fromUnicode(*c) : std::nullopt;
+      code && *code >= 0x80)
+    out.code = code;
+  return out;
+}
+
+std::size_t InputDecoder::decodeHigh(std::size_t at, bool alt) {
+  const HighCharacter read = readHigh(std::string_view(pending_).substr(at));
+  if (read.truncated) return 0;  // the rest of the character may still come
+  if (read.code) emitKey(Key::kChar, *read.code, alt);
+  return read.length;
 }
 
 std::size_t InputDecoder::decodePasted(std::size_t at, bool timedOut) {
@@ -307,21 +320,11 @@ std::size_t InputDecoder::appendPasted(std::string_view bytes, bool whole) {
       add(bytes[i++]);  // control characters too: what they mean is the receiver's to say
       continue;
     }
-    char32_t c = 0;
-    std::size_t length = 1;
-    if (!charset_.utf8) {
-      c = charset_.highBytes[b - 0x80];
-    } else {
-      const cp850::Utf8Sequence sequence = cp850::readUtf8(bytes.substr(i));
-      if (sequence.truncated && !whole) break;
-      if (sequence.character) c = *sequence.character;
-      length = std::max<std::size_t>(1, sequence.length);
-    }
     // As typed: what the code page lacks, or is no character, is left out.
-    if (const std::optional<std::uint8_t> code = c != 0 ? cp850::fromUnicode(c) : std::nullopt;
-        code && *code >= 0x80)
-      add(static_cast<char>(*code));
-    i += length;
+    const HighCharacter read = readHigh(bytes.substr(i));
+    if (read.truncated && !whole) break;
+    if (read.code) add(static_cast<char>(*read.code));
+    i += read.length;
   }
   return i;
 }
@@ -331,11 +334,6 @@ void InputDecoder::endPaste() {
   paste_.clear();
   pasting_ = false;
   pasteDropped_ = false;
-}
-
-void InputDecoder::emitCharacter(char32_t c, bool alt) {
-  std::optional<std::uint8_t> code = cp850::fromUnicode(c);
-  if (code && *code >= 0x80) emitKey(Key::kChar, *code, alt);
 }
 
 void InputDecoder::emitKey(Key key, std::uint8_t ch, bool alt) {

@@ -111,9 +111,18 @@ class InputDecoder {
   // Past a sequence too long to be one: its parameters up to its final character.
   std::size_t skipSequence(std::size_t at);
 
+  // The character of the locale's charset that `bytes` begin with (a byte of 0x80 or above
+  // first): its code page 850 code, none where the code page lacks it or it is no character;
+  // the bytes it spans; and whether a UTF-8 character is cut short at their end.
+  struct HighCharacter {
+    std::optional<std::uint8_t> code;
+    std::size_t length = 1;
+    bool truncated = false;
+  };
+  HighCharacter readHigh(std::string_view bytes) const;
+
   void emitKey(Key key, std::uint8_t ch = 0, bool alt = false);
   void emitMouse(int code, int col, int row, bool press);
-  void emitCharacter(char32_t c, bool alt);
 
   InputCharset charset_;
   std::string pending_;  // the bytes not yet decided
