@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/host/interrupted_calls.h"
+
 namespace fp::disk {
 namespace {
 
@@ -39,9 +41,8 @@ Answer<bool> forEachExtent(Fd file, std::int64_t size,
     map->fm_length = static_cast<std::uint64_t>(size - from);
     map->fm_extent_count = kExtentsPerCall;
     if (mapAs == ExtentMap::writtenOutFirst) map->fm_flags = FIEMAP_FLAG_SYNC;
-    if (::ioctl(file, FS_IOC_FIEMAP, map) != 0) {
+    if (retryInterrupted([&] { return ::ioctl(file, FS_IOC_FIEMAP, map); }) != 0) {
       const int error = errno;
-      if (error == EINTR) continue;
       if (unmapped(error)) return {Refusal::none, false};
       return refused<bool>(refusalFromErrno(error));
     }

@@ -149,11 +149,9 @@ Refusal PosixHostIo::readDirectory(Fd directory, HostListing& out) {
   if (!buffer_) buffer_ = std::make_unique<std::uint64_t[]>(kBufferWords);
   char* buffer = reinterpret_cast<char*>(buffer_.get());
   for (;;) {
-    const long got = ::syscall(SYS_getdents64, directory, buffer, kBufferWords * 8);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return refusalFromErrno(errno);
-    }
+    const long got = retryInterrupted(
+        [&] { return ::syscall(SYS_getdents64, directory, buffer, kBufferWords * 8); });
+    if (got < 0) return refusalFromErrno(errno);
     if (got == 0) return Refusal::none;
     if (out.progress) out.progress(out.entries.size());
     for (long at = 0; at < got;) {
