@@ -23,6 +23,43 @@
 
 namespace fp::disk::testing {
 
+// A child process of the test's: killed and reaped at stop(), or when this goes.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() { stop(); }
+
+  // Forks: true in the child, which ends with _exit().
+  bool fork() {
+    pid_ = ::fork();
+    return pid_ == 0;
+  }
+  pid_t pid() const { return pid_; }
+  bool running() const { return pid_ > 0; }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  // Waits until it ends by itself.
+  void wait() {
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  // Whether it has ended by itself already; reaped then.
+  bool ended() {
+    if (pid_ <= 0 || ::waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 // openForWriting, openForReading: no lock at all, the file only open (an editor, a logger, a
 // viewer).
 enum class LockKind {
@@ -41,8 +78,7 @@ class LockHolder {
   LockHolder(const std::string& file, LockKind kind) {
     int ready[2];
     if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    if (child_.fork()) {
       ::close(ready[0]);
       const int fd = ::open(file.c_str(), kind == LockKind::openForReading ? O_RDONLY : O_RDWR);
       bool locked = fd >= 0;
@@ -86,19 +122,12 @@ class LockHolder {
   }
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
-  ~LockHolder() { release(); }
   // Ends the holder: its lock has gone when this returns.
-  void release() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
+  void release() { child_.stop(); }
   bool locked() const { return locked_; }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess child_;
   bool locked_ = false;
 };
 
@@ -113,8 +142,7 @@ class NameExchanger {
                 long delayMicroseconds = 0) {
     int ready[2];
     if (::pipe(ready) != 0 || ::pipe(done_) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    if (child_.fork()) {
       ::close(ready[0]);
       ::close(done_[0]);
       const int watch = ::inotify_init1(0);
@@ -164,10 +192,8 @@ class NameExchanger {
   bool watching() const { return watching_; }
   // Ends the program; answers whether it exchanged the names.
   bool stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
+    if (child_.running()) {
+      child_.stop();
       char result = '-';
       exchanged_ = ::read(done_[0], &result, 1) == 1 && result == 'x';
     }
@@ -175,7 +201,7 @@ class NameExchanger {
   }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess child_;
   int done_[2] = {-1, -1};
   bool watching_ = false;
   bool exchanged_ = false;
@@ -188,37 +214,29 @@ class RunningProgram {
     std::error_code error;
     std::filesystem::copy_file("/bin/sleep", program, error);
     if (error) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    if (child_.fork()) {
       ::execl(program.c_str(), "sleeper", "60", nullptr);
       ::_exit(127);
     }
     // The host refuses writing the file only once the exec has happened.
-    for (int i = 0; i < 3000 && pid_ > 0; ++i) {
+    for (int i = 0; i < 3000 && child_.running(); ++i) {
       const int fd = ::open(program.c_str(), O_WRONLY);
       if (fd < 0) {
         running_ = errno == ETXTBSY;
         return;
       }
       ::close(fd);
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // the exec failed
+      if (child_.ended()) return;  // the exec failed
       ::usleep(10'000);
     }
   }
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
-  ~RunningProgram() { stop(); }
   bool running() const { return running_; }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
+  void stop() { child_.stop(); }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess child_;
   bool running_ = false;
 };
 
@@ -260,8 +278,7 @@ class LateOpener {
 
   LateOpener(const std::filesystem::path& file, bool writes) {
     if (::pipe(report_) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    if (child_.fork()) {
       ::close(report_[0]);
       const int fd = ::open(file.c_str(), writes ? O_RDWR : O_RDONLY);
       std::string out = "-";
@@ -282,23 +299,19 @@ class LateOpener {
   LateOpener(const LateOpener&) = delete;
   LateOpener& operator=(const LateOpener&) = delete;
   ~LateOpener() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    child_.stop();
     ::close(report_[0]);
   }
 
   // Whether the program's open waits on the lease now; false at the deadline of 10 s.
-  bool waitsForTheLease() const { return waitsOnALease(pid_); }
+  bool waitsForTheLease() const { return waitsOnALease(child_.pid()); }
 
   // What it found once it got in; waits for it.
   Found found() {
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = ::read(report_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    child_.wait();
     Found found;
     const auto space = out.find(' ');
     if (out.empty() || out == "-" || space == std::string::npos) return found;
@@ -309,7 +322,7 @@ class LateOpener {
   }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess child_;
   int report_[2] = {-1, -1};
 };
 

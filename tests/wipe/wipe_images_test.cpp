@@ -115,8 +115,7 @@ class Writer {
     if (::pipe(go) != 0 || ::pipe(done) != 0) return;
     go_ = go[1];
     done_ = done[0];
-    pid_ = ::fork();
-    if (pid_ != 0) {
+    if (!child_.fork()) {
       ::close(go[0]);
       ::close(done[1]);
       return;
@@ -153,10 +152,7 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    child_.stop();
     ::close(go_);
     ::close(done_);
   }
@@ -173,12 +169,12 @@ class Writer {
   bool tell(int awaited) {
     if (::write(go_, "g", 1) != 1) return false;
     if (awaited < 0) return true;
-    if (awaited == 0) return disk::testing::waitsOnALease(pid_);
+    if (awaited == 0) return disk::testing::waitsOnALease(child_.pid());
     char answer = 0;
     return ::read(done_, &answer, 1) == 1 && answer == awaited;
   }
 
-  pid_t pid_ = -1;
+  disk::testing::ChildProcess child_;
   int go_ = -1;
   int done_ = -1;
 };
