@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/forms/text_layout.h"
 #include "wipe/wipe_names.h"
 
 namespace fp::wipe {
@@ -102,11 +103,8 @@ std::string leftoverLine(LeftoverNote note) {
 
 std::size_t widestLine(std::string_view text) {
   std::size_t widest = 0;
-  for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find('\r', at), text.size());
-    widest = std::max(widest, end - at);
-    at = end + 1;
-  }
+  for (const std::string_view line : forms::messageLines(text))
+    widest = std::max(widest, line.size());
   return widest;
 }
 
