@@ -560,8 +560,7 @@ KnownFiles::Whereabouts KnownFiles::whereNow(const FileInDirectory& file) {
     where.aliased = true;
     return where;
   }
-  where.dosPath =
-      disk::joinDosPath(dosDirectory, file.shortName.empty() ? file.hostName : file.shortName);
+  where.dosPath = disk::joinDosPath(dosDirectory, file.shownName());
   // Each part of the DOS path must be its host name but for case.
   const disk::Drive* drive = disk.drives().find(file.drive);
   std::vector<std::string> host =

@@ -45,8 +45,8 @@ struct FileInDirectory {
     other.identity = as;
     return other;
   }
-  // Its DOS path: the directory's, then its short name (its host name where it has none).
-  std::string dosPath() const { return besidePath(shortName.empty() ? hostName : shortName); }
+  // Its name in a DOS path: its short name, its host name where it has none.
+  const std::string& shownName() const { return shortName.empty() ? hostName : shortName; }
   // The DOS path of a name in its directory.
   std::string besidePath(std::string_view name) const {
     return disk::joinDosPath(directory->dosPath, name);

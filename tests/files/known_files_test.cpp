@@ -39,7 +39,7 @@ TEST_F(KnownFilesTest, AnAliasIsPinnedToItsHostFileWithItsLinksAndFileSystem) {
   const PinnedTarget& t = *pinned.target;
   EXPECT_EQ(t.hostPath, target.string());
   EXPECT_EQ(t.file.hostName, "report-final-v2.docx");
-  EXPECT_EQ(t.file.dosPath(), "C:\\MYDOCS~1\\REPORT~2.DOC");
+  EXPECT_EQ(t.file.besidePath(t.file.shownName()), "C:\\MYDOCS~1\\REPORT~2.DOC");
   EXPECT_TRUE(t.hiddenByDosView);
   EXPECT_EQ(t.facts.links, 3u);
   struct stat st {};
