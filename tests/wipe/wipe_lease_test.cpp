@@ -187,6 +187,7 @@ TEST(WipeLease, WithoutALeaseTheSizeAndTheBlocksCatchAProgramThatCutsTheFile) {
     int nth;
     bool sizeBack;
   } cases[] = {
+      {"cut before the overwrite", HostOperation::duplicate, 2, false},
       {"cut and grown back before the overwrite", HostOperation::duplicate, 2, true},
       {"cut and grown back during the overwrite", HostOperation::write, 3, true},
       {"cut during the overwrite", HostOperation::write, 3, false},
