@@ -56,6 +56,8 @@ constexpr Point kPoints[] = {
      "SCRIVOLD.BFR HERE IS ANOTHER FILE THAN YOU WERE WARNED OF.", true, false},
     {"after the check", HostOperation::duplicate, 1, "a.txt", false,
      "THIS IS ANOTHER FILE THAN THE ONE YOU WERE WARNED OF.", true, false},
+    {"at the clearing's open", HostOperation::openFile, 2, "SCRIVOLD.BFR", true,
+     "PATH/FILE ACCESS ERROR OPERATION TERMINATED", true, false},
     {"at the clearing", HostOperation::takeLease, 2, "SCRIVOLD.BFR", true,
      "PATH/FILE ACCESS ERROR OPERATION TERMINATED", false, false},
     {"at the rename", HostOperation::rename, 1, "a.txt", false, "IT WAS NAMED BACK", true, false},
