@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +88,10 @@ TEST(WipePinning, AFileMovedOverTheNameIsWarnedOfAgainAndNeverWipedUnwarned) {
   Scene s;
   const auto other = s.w.drives().write('C', "d/b.txt", "the other file");
   fs::create_hard_link(other, s.w.drives().root('C') / "b.link");
+  // A sync tool that watches it takes a file closed after an open for writing for changed.
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, other.c_str(), IN_CLOSE_WRITE | IN_MODIFY), 0);
   s.whileWarned([&] { fs::rename(other, s.target); });
   s.w.start();
   const std::string first = s.w.warning("C:\\D\\A.TXT");
@@ -102,6 +107,9 @@ TEST(WipePinning, AFileMovedOverTheNameIsWarnedOfAgainAndNeverWipedUnwarned) {
   EXPECT_EQ(readAll(s.target), "the other file");
   EXPECT_EQ(readAll(s.w.drives().root('C') / "b.link"), "the other file");
   EXPECT_EQ(readAll(s.witness()), secret(5000)) << "the warned file lost its name, not content";
+  alignas(inotify_event) char events[1024];
+  EXPECT_LE(::read(watch, events, sizeof events), 0) << "the other file was opened for writing";
+  ::close(watch);
 
   // OK, chosen on purpose, wipes the file warned of now.
   Scene t;
@@ -289,6 +297,51 @@ TEST(WipePinning, ALeftoverThatIsSomeoneElsesFileStopsTheWipeAndIsNeverWritten) 
   }
 }
 
+// A leftover that becomes someone else's file while the warning is open (another user gives it
+// a name in a directory of theirs, or takes it over) is another leftover than the one warned
+// of: the warning is shown again, says that it stops the wipe, and it is never written.
+TEST(WipePinning, ALeftoverThatBecomesSomeoneElsesWhileTheWarningIsOpenIsWarnedOfAgain) {
+  const struct {
+    const char* name;
+    std::function<bool(const fs::path& leftover)> make;
+  } cases[] = {
+      {"another name",
+       [](const fs::path& leftover) {
+         fs::create_hard_link(leftover, leftover.parent_path().parent_path() / "theirs");
+         return true;
+       }},
+      {"another owner",
+       [](const fs::path& leftover) {
+         return ::geteuid() == 0 && ::chown(leftover.c_str(), 65534, 65534) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    const auto leftover = s.w.drives().write('C', "d/SCRIVOLD.BFR", "left over");
+    bool made = false;
+    s.whileWarned([&] { made = c.make(leftover); });
+    s.w.start();
+    s.w.faults().clearRecord();
+    s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
+    if (!made) {
+      std::printf("%s: skipped, cannot be made here\n", c.name);
+      continue;
+    }
+    const auto shown = s.w.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    std::string again = shown[1];
+    std::replace(again.begin(), again.end(), '\r', ' ');
+    EXPECT_TRUE(again.starts_with("SCRIVOLD.BFR HERE IS ANOTHER FILE THAN YOU WERE WARNED OF."))
+        << again;
+    EXPECT_NE(again.find("SCRIVOLD.BFR HERE CANNOT GO: IT STOPS THE WIPE."), std::string::npos)
+        << again;
+    EXPECT_TRUE(s.w.faults().writes().empty());
+    EXPECT_EQ(readAll(leftover), "left over");
+    EXPECT_EQ(readAll(s.target), secret(5000));
+  }
+}
+
 // Something under the buffer name that is never written (a link, a directory) stops the wipe,
 // and the warning says so first.
 TEST(WipePinning, ALeftoverThatIsNoFileStopsTheWipeAndTheWarningSaysSo) {
@@ -459,6 +512,8 @@ TEST(WipePinning, ANameSwappedJustBeforeTheDeleteIsToldAndNeverReportedRemoved) 
   Scene s;
   const auto bait = s.w.drives().write('C', "d/bait.txt", "the bait");
   fs::create_hard_link(bait, s.w.drives().root('C') / "bait.link");
+  // Listed before it: the box names the overwritten file by what it is, not the first one found.
+  const auto listedFirst = s.w.drives().write('C', "d/aaa.txt", "listed first");
   s.w.start();
   s.w.faults().beforeCall(HostOperation::removeFile, 1, [&] {
     ::renameat2(AT_FDCWD, s.buffer().c_str(), AT_FDCWD, bait.c_str(), RENAME_EXCHANGE);
@@ -469,6 +524,7 @@ TEST(WipePinning, ANameSwappedJustBeforeTheDeleteIsToldAndNeverReportedRemoved) 
             "ANOTHER FILE'S NAME WAS REMOVED\n\rTHE OVERWRITTEN FILE NOW LIES IN C:\\D\\BAIT.TXT");
   EXPECT_EQ(readAll(bait), std::string(5000, ' '));
   EXPECT_EQ(readAll(s.w.drives().root('C') / "bait.link"), "the bait");
+  EXPECT_EQ(readAll(listedFirst), "listed first");
 }
 
 // An inotify-driven other program that exchanges the buffer name with its own file as soon as
