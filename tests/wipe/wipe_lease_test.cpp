@@ -8,8 +8,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,32 @@ TEST(WipeLease, WithoutALeaseTheSizeAndTheBlocksCatchAProgramThatCutsTheFile) {
                   kLiesInBuffer);
     EXPECT_TRUE(isThere(s.buffer()));
   }
+}
+
+// Where neither a lease nor a map of the blocks can be had (a network or user-space file system
+// without either), only the size catches a program that cuts the file during a long overwrite:
+// the overwrite stops at the cut, and never writes the file back to its size, which would leave
+// the size nothing to tell and the content on the blocks the cut let go.
+TEST(WipeLease, WithoutALeaseOrAMapAnOverwriteStopsAtACutAndNeverGivesTheFileItsSizeBack) {
+  constexpr std::uintmax_t kSize = 5'000'000;  // more writes than one hand-over takes
+  WipeForm w;
+  w.drives().write('C', "d/a.txt", std::string(kSize, 'x'));
+  const auto buffer = w.drives().root('C') / "d" / "SCRIVOLD.BFR";
+  w.start();
+  w.faults().answerTakeLease(1, Lease::none);
+  w.faults().changePhysicalMap(
+      1, [](std::optional<std::vector<PhysicalExtent>>& map) { map.reset(); });
+  w.faults().beforeCall(HostOperation::write, 1, [&] { fs::resize_file(buffer, 0); });
+  w.pressWipe("C:\\D\\A.TXT", std::vector<Answer>(12, Answer::kOk));
+  const auto shown = w.shown();
+  ASSERT_EQ(shown.size(), 12u) << shown.back();
+  EXPECT_EQ(shown[1],
+            afterRename("PERMISSION DENIED\n\rANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE."));
+  EXPECT_EQ(shown.back(),
+            "PERMISSION DENIED OPERATION TERMINATED\n\rANOTHER PROGRAM CHANGED THE FILE DURING THE "
+            "WIPE." +
+                kLiesInBuffer);
+  EXPECT_LT(fs::file_size(buffer), kSize);
 }
 
 // Another program that adds a second name of the buffer during the delete and removes it again
