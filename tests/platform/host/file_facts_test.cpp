@@ -77,17 +77,22 @@ TEST(PosixFileFacts, ReadsTheEntryWithoutFollowingALinkOrNeedingTheRightToRead) 
 }
 
 // ext4 journals the data of a file system whose superblock asks for it (tune2fs -o
-// journal_data) though it is mounted without data=journal and the mount table does not say so.
-TEST(PosixFileFacts, DataJournalledByTheFileSystemsOwnDefaultIsKnown) {
+// journal_data) though it is mounted without data=journal and the mount table does not say so;
+// and of one mounted with data=journal, which the mount table says also where the kernel's name
+// of the device cannot be read (no /sys/dev/block, as in some containers).
+TEST(PosixFileFacts, DataJournalledByTheFileSystemsOwnDefaultOrByTheMountIsKnown) {
   FP_NEEDS_ROOT("loop images");
   if (!fp::testing::haveCommand("tune2fs")) GTEST_SKIP() << "no tune2fs";
   const struct {
     const char* name;
-    const char* tune;  // tune2fs's options, or nullptr
+    const char* tune;   // tune2fs's options, or nullptr
+    const char* mount;  // mount(8)'s options
+    bool deviceNamed;   // /sys/dev/block names the device
     bool journalsData;
   } cases[] = {
-      {"ordered data, ext4's default", nullptr, false},
-      {"journalled data, the superblock's default", "-o journal_data", true},
+      {"ordered data, ext4's default", nullptr, "", true, false},
+      {"journalled data, the superblock's default", "-o journal_data", "", true, true},
+      {"journalled data, the mount's option", nullptr, "data=journal", false, true},
   };
   for (const auto& c : cases) {
     testing::TempDir tmp;
@@ -98,7 +103,10 @@ TEST(PosixFileFacts, DataJournalledByTheFileSystemsOwnDefaultIsKnown) {
       GTEST_SKIP() << "cannot make the ext4 image";
     const std::string result = fp::testing::inPrivateMounts([&]() -> std::string {
       const std::string point = tmp.mkdir("mounted").string();
-      if (!fp::testing::mountImage(image, point)) return "skip: the kernel refuses a loop mount";
+      if (!fp::testing::mountImage(image, point, c.mount))
+        return "skip: the kernel refuses a loop mount";
+      if (!c.deviceNamed && !fp::testing::mountTmpfs("/sys/dev/block", "size=1m"))
+        return "skip: /sys/dev/block cannot be covered";
       tmp.write("mounted/file", "content");
       PosixHostIo io;
       std::string out;
