@@ -105,8 +105,12 @@ TEST(WipeLease, AFileOpenElsewhereForReadingOrWritingIsRefusedAtTheCheck) {
 
 // Should the host take the lease back before the delete (its break time ran out on a long
 // wipe): for a program that writes, the wipe fails and tries again, with the lease taken
-// afresh; for one that only reads, it goes on, since what the disk holds is all the same.
+// afresh; for one that only reads, it goes on, since what the disk holds is all the same. A
+// writer still in the file when the retry takes the lease afresh has the file open.
 TEST(WipeLease, ALeaseTakenBackForAWriterIsAFailureAndForAReaderIsNot) {
+  const std::string writerLetIn =
+      "PERMISSION DENIED\n\rANOTHER PROGRAM OPENED THE FILE FOR WRITING DURING THE WIPE." +
+      kLiesInBuffer + kThenPressOk;
   // The lease is looked at when the buffer is opened (1) and before the delete (2).
   {
     Scene s;
@@ -114,13 +118,21 @@ TEST(WipeLease, ALeaseTakenBackForAWriterIsAFailureAndForAReaderIsNot) {
     s.w.faults().clearRecord();
     s.w.faults().answerLeaseNow(2, Lease::lost);
     s.w.faults().answerLeaseNow(3, Lease::lost);  // still, at the retry's open
-    EXPECT_EQ(
-        s.wipe(2),
-        (std::vector<std::string>{
-            "PERMISSION DENIED\n\rANOTHER PROGRAM OPENED THE FILE FOR WRITING DURING THE WIPE." +
-                kLiesInBuffer + kThenPressOk,
-            kRemoved}));
+    EXPECT_EQ(s.wipe(2), (std::vector<std::string>{writerLetIn, kRemoved}));
     EXPECT_EQ(s.w.faults().calls(HostOperation::takeLease), 2) << "not taken again";
+    EXPECT_TRUE(s.wiped());
+  }
+  {
+    Scene s;
+    s.w.start();
+    s.w.faults().answerLeaseNow(2, Lease::lost);
+    s.w.faults().answerLeaseNow(3, Lease::lost);
+    s.w.faults().failCall(HostOperation::takeLease, 2, Refusal::sharing);
+    EXPECT_EQ(s.wipe(3),
+              (std::vector<std::string>{writerLetIn,
+                                        "PERMISSION DENIED\n\rANOTHER PROGRAM HAS THE FILE OPEN." +
+                                            kLiesInBuffer + kThenPressOk,
+                                        kRemoved}));
     EXPECT_TRUE(s.wiped());
   }
   {
