@@ -527,6 +527,34 @@ TEST(WipePinning, ANameSwappedJustBeforeTheDeleteIsToldAndNeverReportedRemoved) 
   EXPECT_EQ(readAll(listedFirst), "listed first");
 }
 
+// Another program that swaps the names just before the delete and, once the unlink has taken its
+// own file's name, puts the overwritten file back under the buffer name and removes two other
+// names of it: the overwritten file has fewer names than before the unlink, yet the one the
+// unlink removed was not its own, and no removal is reported.
+TEST(WipePinning, TheOverwrittenFileBackUnderTheNameAfterTheUnlinkIsNoRemoval) {
+  Scene s;
+  const auto second = s.dir() / "second";
+  fs::create_hard_link(s.target, second);
+  const auto bait = s.w.drives().write('C', "d/bait.txt", "the bait");
+  fs::create_hard_link(bait, s.w.drives().root('C') / "bait.link");
+  s.w.start();
+  s.w.faults().beforeCall(HostOperation::removeFile, 1, [&] {
+    ::renameat2(AT_FDCWD, s.buffer().c_str(), AT_FDCWD, bait.c_str(), RENAME_EXCHANGE);
+    s.w.faults().beforeCall(HostOperation::linkCount, 1, [&] {
+      fs::rename(bait, s.buffer());
+      fs::remove(second);
+      fs::remove(s.witness());
+    });
+  });
+  s.w.pressWipe("C:\\D\\A.TXT", {Answer::kOk, Answer::kOk});
+  EXPECT_EQ(s.w.shown().back(),
+            "PATH/FILE ACCESS ERROR OPERATION TERMINATED\n\rANOTHER PROGRAM SWAPPED THE NAMES: "
+            "ANOTHER FILE'S NAME WAS REMOVED\n\rTHE OVERWRITTEN FILE NOW LIES IN "
+            "C:\\D\\SCRIVOLD.BFR");
+  EXPECT_EQ(readAll(s.buffer()), std::string(5000, ' '));
+  EXPECT_EQ(readAll(s.w.drives().root('C') / "bait.link"), "the bait");
+}
+
 // An inotify-driven other program that exchanges the buffer name with its own file as soon as
 // the overwrite has written (or closed) it, at a spread of delays: never is its file's name
 // removed while the removal is reported.
