@@ -193,7 +193,10 @@ TEST_F(TerminalTest, MouseReportsAndBracketedPasteOnlyWhereTheDescriptionHasThem
         continue;
       }
       EXPECT_NE(out.find(set), std::string::npos) << "mode " << mode;
-      EXPECT_GT(out.rfind(reset), out.rfind(set)) << "mode " << mode << " off at the end";
+      // Found, and after the last switch on: a reset never written is no reset after it.
+      const std::size_t lastReset = out.rfind(reset);
+      EXPECT_NE(lastReset, std::string::npos) << "mode " << mode << " off at the end";
+      EXPECT_GT(lastReset, out.rfind(set)) << "mode " << mode << " off at the end";
     }
   }
 }
