@@ -173,3 +173,28 @@ TEST_F(MenuTest, AnEntryIsChosenByTheReleaseOverIt) {
 }
 
 }  // namespace
+
+// While the menu is in use it holds the keys: a paste, or keys that came faster than anyone
+// types, reach neither the text box behind it nor the menu; and such keys never open it.
+TEST_F(MenuTest, APasteOrAFloodNeitherReachesTheTextBoxBehindTheMenuNorWorksIt) {
+  const auto flood = [](Key k, std::uint8_t ch = 0, bool alt = false) {
+    return fp::terminal::KeyEvent{k, ch, alt, true};
+  };
+  auto& box = form->get<TextBox>("box");
+  for (const MenuBar::State state : {MenuBar::State::kBar, MenuBar::State::kOpen}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    if (state == MenuBar::State::kBar)
+      h.user.press(Key::kF10);
+    else
+      h.user.alt('F');
+    ASSERT_EQ(menu().state(), state);
+    h.user.burst({fp::terminal::PasteEvent{"ONE\r"}, flood(Key::kChar, 'x'), flood(Key::kDown),
+                  flood(Key::kEnter), flood(Key::kEscape)});
+    EXPECT_TRUE(box.text().empty());
+    EXPECT_EQ(menu().state(), state);
+    h.user.press(Key::kEscape);
+  }
+  h.user.burst({flood(Key::kF10), flood(Key::kChar, 'F', true), flood(Key::kEnter)});
+  EXPECT_FALSE(menu().inUse());
+  EXPECT_TRUE(h.trace.empty());
+}
