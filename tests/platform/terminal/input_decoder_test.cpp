@@ -290,6 +290,9 @@ TEST(InputDecoder, KeysFasterThanTypingAreAFloodUntilAPauseIsSeen) {
        {false, false}},
       {"an Esc left alone at the end of a flood", {{"ab\x1b", 0ms}}, {true, true, true}},
       {"a key glued to a paste", {{"\x1b[200~x\x1b[201~", 0ms}, {"\r", 20ms}}, {true}},
+      {"a key read with the start of a paste whose rest is still coming",
+       {{"\r\x1b[200~ab", 0ms}, {"c\x1b[201~", 5ms}},
+       {true}},
       {"a key after a pause after a paste", {{"\x1b[200~x\x1b[201~", 0ms}, {"\r", 300ms}}, {false}},
       {"a click and a key", {{"\x1b[<0;3;4M\x1b[<0;3;4m", 0ms}, {"\r", 5ms}}, {false}},
   };
