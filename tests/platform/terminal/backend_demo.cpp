@@ -4,8 +4,9 @@
 //     on that background (row);
 //   rows 2..17, columns 20..35: the 256 codes, code = 16 * (row - 2) + (column - 20);
 //   row 0, column 79: a digit that '+' counts up (a change of one cell and nothing else);
-//   row 20: the latest event; row 21: how many events came; the cursor stands at row 22,
-//   column 5, and 'v' hides or shows it.
+//   row 20: the latest event (a key of a flood marked FLOOD); row 21: how many events came;
+//   the cursor stands at row 22, column 5, and 'v' hides or shows it.
+// 's' keeps the program busy for 400 ms before it looks for input again, as work would.
 // 'q' ends the program normally; 'x' gives the terminal back, writes RESTORED and waits for a
 // byte before ending; 'c' crashes it with SIGSEGV raised, 'f' with a real fault (a write to an
 // unmapped page). With DEMO_HANDLER set, a SIGSEGV handler of its own is in place before the
@@ -13,11 +14,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/screen/screen_buffer.h"
 #include "platform/terminal/ncurses_backend.h"
@@ -37,7 +40,8 @@ const char* keyName(Key key) {
 std::string describe(const InputEvent& event, Clock::time_point started) {
   char text[80];
   if (const KeyEvent* k = std::get_if<KeyEvent>(&event)) {
-    std::snprintf(text, sizeof text, "KEY %s %02X%s", keyName(k->key), k->ch, k->alt ? " ALT" : "");
+    std::snprintf(text, sizeof text, "KEY %s %02X%s%s", keyName(k->key), k->ch,
+                  k->alt ? " ALT" : "", k->flood ? " FLOOD" : "");
   } else if (const MouseEvent* m = std::get_if<MouseEvent>(&event)) {
     static const char* const kKinds[] = {"PRESS", "RELEASE", "WHEELUP", "WHEELDOWN", "DRAG"};
     const bool timed = m->at >= started && m->at <= Clock::now();
@@ -128,6 +132,9 @@ int main() {
         }
         case 'v':
           screen.cursorVisible = !screen.cursorVisible;
+          break;
+        case 's':
+          std::this_thread::sleep_for(std::chrono::milliseconds(400));
           break;
         default:
           break;

@@ -114,6 +114,21 @@ TEST_F(BackendDemo, DeliversEveryKey) {
   EXPECT_TRUE(demo.running());
 }
 
+// Keys are a flood until the program has seen a pause before the next: a key that was there at
+// once when the program came back from work came at a moment it cannot tell, however long the
+// work took, and stays one; a key after a pause the program waited through is a person's.
+TEST_F(BackendDemo, AKeyFoundWaitingAfterWorkStaysInTheFloodUntilAPauseIsSeen) {
+  // Two keys in one read, each keeping the program busy; the Enter comes while it works.
+  ASSERT_TRUE(demo.sendAndWaitTaken("ss")) << demo.dump();
+  demo.send("\r");
+  events += 2;
+  expectEvent([] {}, "KEY ENTER 00 FLOOD");
+  ASSERT_TRUE(demo.waitIdle()) << demo.dump();
+  demo.pause(std::chrono::milliseconds(200));
+  expectEvent([&] { demo.key(Key::kEnter); }, "KEY ENTER 00");
+  EXPECT_EQ(demo.screen().rowText(20).find("FLOOD"), std::string::npos) << demo.dump();
+}
+
 TEST_F(BackendDemo, DeliversMouseReports) {
   expectEvent([&] { demo.press(5, 10); }, "MOUSE PRESS 0 AT 5,10 TIMED");
   expectEvent([&] { demo.drag(6, 11); }, "MOUSE DRAG 0 AT 6,11 TIMED");
