@@ -6,7 +6,8 @@
 //   row 0, column 79: a digit that '+' counts up (a change of one cell and nothing else);
 //   row 20: the latest event (a key of a flood marked FLOOD); row 21: how many events came;
 //   the cursor stands at row 22, column 5, and 'v' hides or shows it.
-// 's' keeps the program busy for 400 ms before it looks for input again, as work would.
+// 's' keeps the program busy for 400 ms before it looks for input again, as work would; 'd'
+// drops the input not handed out yet, as a box that opens does.
 // 'q' ends the program normally; 'x' gives the terminal back, writes RESTORED and waits for a
 // byte before ending; 'c' crashes it with SIGSEGV raised, 'f' with a real fault (a write to an
 // unmapped page). With DEMO_HANDLER set, a SIGSEGV handler of its own is in place before the
@@ -132,6 +133,9 @@ int main() {
         }
         case 'v':
           screen.cursorVisible = !screen.cursorVisible;
+          break;
+        case 'd':
+          backend->discardPendingInput();
           break;
         case 's':
           std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -129,6 +129,14 @@ TEST_F(BackendDemo, AKeyFoundWaitingAfterWorkStaysInTheFloodUntilAPauseIsSeen) {
   EXPECT_EQ(demo.screen().rowText(20).find("FLOOD"), std::string::npos) << demo.dump();
 }
 
+// What is dropped ahead of a box goes whole: the keys read with the one that opened it, decoded
+// already, as well as what the terminal still holds.
+TEST_F(BackendDemo, InputDroppedAheadOfABoxGoesWithWhatWasDecodedAlready) {
+  expectEvent([&] { demo.send("dx\x1b[A\x1b[<0;3;4M"); }, "KEY CHAR 64 FLOOD");
+  ASSERT_TRUE(demo.waitIdle()) << demo.dump();
+  expectEvent([&] { demo.key(Key::kTab); }, "KEY TAB 00");
+}
+
 TEST_F(BackendDemo, DeliversMouseReports) {
   expectEvent([&] { demo.press(5, 10); }, "MOUSE PRESS 0 AT 5,10 TIMED");
   expectEvent([&] { demo.drag(6, 11); }, "MOUSE DRAG 0 AT 6,11 TIMED");
