@@ -428,35 +428,41 @@ TEST(ModalMessageBox, DeliversOnlyItsOwnEventsAndIsRecorded) {
 // way, an Enter pressed while the work before the box ran) do not answer it.
 TEST(ModalMessageBox, InputTypedAheadOfTheBoxDoesNotAnswerIt) {
   using Kind = fp::terminal::MouseEvent::Kind;
-  const MessageBoxLayout box = layoutMessageBox("SURE?", Buttons::kOkCancel, "ASK");
-  const auto& ok = box.buttons.front();
-  const fp::terminal::MouseEvent okPress{Kind::kPress, 0, ok.top + 1, ok.left + 1, {}};
-  fp::terminal::MouseEvent okRelease = okPress;
-  okRelease.kind = Kind::kRelease;
-  struct Case {
-    const char* name;
-    std::vector<fp::terminal::InputEvent> ahead;
-  };
-  const Case cases[] = {
-      {"Enter", {fp::terminal::KeyEvent{Key::kEnter, 0, false}}},
-      {"Space, Alt+O",
-       {fp::terminal::KeyEvent{Key::kChar, ' ', false},
-        fp::terminal::KeyEvent{Key::kChar, 'O', true}}},
-      {"a click on OK", {okPress, okRelease}},
-  };
-  for (const Case& c : cases) {
-    ToolkitHarness h;
-    Form& form = h.show(kForm);
-    int code = 0;
-    form.get<CommandButton>("b1").on(
-        Event::kClick, [&] { code = h.toolkit.messageBox("SURE?", Buttons::kOkCancel, "ASK"); });
-    h.user.answer(Answer::kCancel);  // what the user chose once the box could be seen
-    std::vector<fp::terminal::InputEvent> burst{fp::terminal::KeyEvent{Key::kChar, 'G', true}};
-    burst.insert(burst.end(), c.ahead.begin(), c.ahead.end());
-    h.user.burst(burst);
-    EXPECT_EQ(code, kCancel) << c.name;
-    EXPECT_EQ(h.user.answersLeft(), 0) << c.name;
-    EXPECT_TRUE(h.backend.inputEmpty()) << c.name;
+  // Both kinds of box: the OK-only box takes an answer at once, so nothing but the dropping of
+  // what came ahead keeps that from answering it.
+  for (const Buttons buttons : {Buttons::kOkCancel, Buttons::kOk}) {
+    const MessageBoxLayout box = layoutMessageBox("SURE?", buttons, "ASK");
+    const auto& ok = box.buttons.front();
+    const fp::terminal::MouseEvent okPress{Kind::kPress, 0, ok.top + 1, ok.left + 1, {}};
+    fp::terminal::MouseEvent okRelease = okPress;
+    okRelease.kind = Kind::kRelease;
+    struct Case {
+      const char* name;
+      std::vector<fp::terminal::InputEvent> ahead;
+    };
+    const Case cases[] = {
+        {"Enter", {fp::terminal::KeyEvent{Key::kEnter, 0, false}}},
+        {"Space, Alt+O",
+         {fp::terminal::KeyEvent{Key::kChar, ' ', false},
+          fp::terminal::KeyEvent{Key::kChar, 'O', true}}},
+        {"a click on OK", {okPress, okRelease}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(buttons == Buttons::kOk ? "OK only" : "OK and Cancel");
+      ToolkitHarness h;
+      Form& form = h.show(kForm);
+      int code = 0;
+      form.get<CommandButton>("b1").on(
+          Event::kClick, [&] { code = h.toolkit.messageBox("SURE?", buttons, "ASK"); });
+      // What the user chose once the box could be seen: it is still there to be taken.
+      h.user.answer(buttons == Buttons::kOk ? Answer::kOk : Answer::kCancel);
+      std::vector<fp::terminal::InputEvent> burst{fp::terminal::KeyEvent{Key::kChar, 'G', true}};
+      burst.insert(burst.end(), c.ahead.begin(), c.ahead.end());
+      h.user.burst(burst);
+      EXPECT_EQ(code, buttons == Buttons::kOk ? kOk : kCancel) << c.name;
+      EXPECT_EQ(h.user.answersLeft(), 0) << c.name;
+      EXPECT_TRUE(h.backend.inputEmpty()) << c.name;
+    }
   }
 }
 
