@@ -197,6 +197,24 @@ TEST_F(BackendDemo, ScreensThatFindNoRoomOnTheTerminalAreMadeGoodWhenItReadsAgai
   EXPECT_EQ((std::tuple{s.cursorRow, s.cursorCol, s.cursorVisible}), (std::tuple{22, 5, true}));
 }
 
+// Screens presented while the terminal reads nothing are dropped, not kept: once it reads
+// again it is sent the latest screen once, however many went by meanwhile.
+TEST_F(BackendDemo, AStalledTerminalIsSentTheLatestScreenOnceNotEveryScreenItMissed) {
+  const std::size_t oneScreen = demo.bytesRead();  // the first screen in full, and the modes
+  ASSERT_TRUE(demo.blockOutput("\x0c")) << demo.dump();
+  const std::size_t blocked = demo.bytesRead();
+  // Each Ctrl+L asks for the whole screen again.
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(demo.sendAndWaitTaken("\x0c")) << demo.dump();
+  ASSERT_TRUE(demo.sendAndWaitTaken("+")) << demo.dump();
+  demo.releaseOutput();
+  ASSERT_TRUE(demo.waitFor([](const Screen& s) { return s.at(0, 79).ch == U'1'; })) << demo.dump();
+  ASSERT_TRUE(demo.waitIdle()) << demo.dump();
+  // What the terminal held when it stopped reading (a pseudo-terminal holds some tens of KB),
+  // and the screen once: far short of the hundred screens asked for meanwhile.
+  EXPECT_LT(demo.bytesRead() - blocked, 25 * oneScreen) << demo.dump();
+  EXPECT_TRUE(rowStarts(demo.screen(), 0, "BACKEND DEMO")) << demo.dump();
+}
+
 TEST(NcursesBackendColours, FallsBackOnTerminalsWithFewerColours) {
   // An eight-colour terminal: bright foregrounds in bold, bright backgrounds at their base.
   Pty eight = Pty::start(BACKEND_DEMO, {.env = {{"TERM", "xterm"}}});
