@@ -36,6 +36,14 @@ const NameCharset kUtf8{};
 const NameCharset kAsciiOnly = NameCharset::withSingleByteSet({});  // the C locale
 const NameCharset kLatin1 = latin1Names();
 const NameCharset kLatin9 = singleByteSetOf("ISO-8859-15");
+// A set whose high bytes stand for control characters (0x81 BEL, 0x82 DEL) and one letter.
+const NameCharset kControlsHigh = [] {
+  std::array<char32_t, 128> high{};
+  high[1] = U'\a';
+  high[2] = U'\x7f';
+  high[3] = U'A';
+  return NameCharset::withSingleByteSet(high);
+}();
 
 TEST(NameCharset, ANameReadsAsUtf8WhereItIsElseInTheLocalesSet) {
   const struct {
@@ -58,6 +66,9 @@ TEST(NameCharset, ANameReadsAsUtf8WhereItIsElseInTheLocalesSet) {
       {"nor is its euro sign", kLatin9, "\xA4.txt", std::nullopt},
       {"Latin-9's letter where Latin-1 has another", kLatin9, "\xBD", std::nullopt},  // œ
       {"Latin-1's letter there", kLatin1, "\xBD", "\xAB"},                            // ½
+      {"a byte the set gives a control character is none", kControlsHigh, "a\x81", std::nullopt},
+      {"nor is DEL", kControlsHigh, "a\x82", std::nullopt},
+      {"a letter of that set is itself", kControlsHigh, "a\x83", "aA"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.names.read(c.host), c.text) << c.what;
