@@ -31,6 +31,7 @@ using disk::PhysicalExtent;
 using disk::Refusal;
 using testing::Answer;
 using testing::isThere;
+using testing::WipeForm;
 
 const std::string kRemoved = "C:\\D\\A.TXT HAS BEEN REMOVED";
 const std::string kLiesInBuffer = "\n\rTHE FILE NOW LIES IN C:\\D\\SCRIVOLD.BFR";
