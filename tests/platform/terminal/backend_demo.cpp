@@ -6,13 +6,15 @@
 //   row 0, column 79: a digit that '+' counts up (a change of one cell and nothing else);
 //   row 20: the latest event (a key of a flood marked FLOOD); row 21: how many events came;
 //   the cursor stands at row 22, column 5, and 'v' hides or shows it.
-// 's' keeps the program busy for 400 ms before it looks for input again, as work would; 'd'
-// drops the input not handed out yet, as a box that opens does.
+// 's' keeps the program busy until input waits for it (at most 10 s), as work would while keys
+// come, looking for them only once it is done; 'd' drops the input not handed out yet, as a box
+// that opens does.
 // 'q' ends the program normally; 'x' gives the terminal back, writes RESTORED and waits for a
 // byte before ending; 'c' crashes it with SIGSEGV raised, 'f' with a real fault (a write to an
 // unmapped page). With DEMO_HANDLER set, a SIGSEGV handler of its own is in place before the
 // back end opens; it writes "HANDLER <signal> CODE <si_code>" and returns.
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/screen/screen_buffer.h"
 #include "platform/terminal/ncurses_backend.h"
@@ -137,9 +138,11 @@ int main() {
         case 'd':
           backend->discardPendingInput();
           break;
-        case 's':
-          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        case 's': {
+          pollfd typed{STDIN_FILENO, POLLIN, 0};
+          (void)poll(&typed, 1, 10'000);
           break;
+        }
         default:
           break;
       }

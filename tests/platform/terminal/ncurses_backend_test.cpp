@@ -118,8 +118,10 @@ TEST_F(BackendDemo, DeliversEveryKey) {
 // once when the program came back from work came at a moment it cannot tell, however long the
 // work took, and stays one; a key after a pause the program waited through is a person's.
 TEST_F(BackendDemo, AKeyFoundWaitingAfterWorkStaysInTheFloodUntilAPauseIsSeen) {
-  // Two keys in one read, each keeping the program busy; the Enter comes while it works.
+  // Two keys in one read, each keeping the program busy until the Enter has come, a person's
+  // pause after them.
   ASSERT_TRUE(demo.sendAndWaitTaken("ss")) << demo.dump();
+  demo.pause(std::chrono::milliseconds(200));
   demo.send("\r");
   events += 2;
   expectEvent([] {}, "KEY ENTER 00 FLOOD");
