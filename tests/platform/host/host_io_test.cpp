@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -200,6 +201,28 @@ TEST_F(HostIoTest, RenameNeverReplaces) {
   EXPECT_EQ(io_.rename(dir_.get(), "missing", dir_.get(), "new"), Refusal::notFound);
   EXPECT_EQ(io_.rename(dir_.get(), "from.txt", dir_.get(), "new.txt"), Refusal::none);
   EXPECT_EQ(testing::readAll(tmp_.path() / "new.txt"), "from");
+}
+
+// A file its owner made read-only is never deleted, though its directory would let the unlink
+// through. As an ordinary user: root writes whatever the permission bits say.
+TEST_F(HostIoTest, AReadOnlyFileIsNeverDeleted) {
+  FP_NEEDS_ROOT("becoming another user");
+  const uid_t nobody = 65534;
+  const auto file = tmp_.write("ro.txt", "kept");
+  ASSERT_EQ(::chown(tmp_.str().c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+        ::setresuid(nobody, nobody, nobody) != 0)
+      ::_exit(2);
+    ::_exit(io_.removeFile(dir_.get(), "ro.txt") == Refusal::access ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(testing::readAll(file), "kept");
 }
 
 TEST_F(HostIoTest, CreationIsExclusiveAndGivesAnEmptyFile) {
