@@ -189,6 +189,15 @@ TEST(WipeLease, ADiskThatDidNotKeepTheSpacesIsNeverReportedWiped) {
                                                  kRemoved}));
   EXPECT_EQ(s.w.faults().calls(HostOperation::readBack), 2);
   EXPECT_TRUE(s.wiped());
+
+  // A read-back the device fails proves nothing either: the wipe ends there, the file left
+  // under the buffer name.
+  Scene t;
+  t.w.start();
+  t.w.faults().failCall(HostOperation::readBack, 1, Refusal::deviceError);
+  EXPECT_EQ(t.wipe(1),
+            std::vector<std::string>{"DEVICE I/O ERROR OPERATION TERMINATED" + kLiesInBuffer});
+  EXPECT_TRUE(isThere(t.buffer()));
 }
 
 // Where no lease can be had (another owner's file, a file system without leases), another
