@@ -79,6 +79,9 @@ struct Case {
   std::vector<DataRange> data;
   Left left;  // not overwritten
   ReadBack expected;
+  // Cut to this length after the overwrite, its blocks allocated again up to `size` beyond
+  // the new end: the bytes asked for that no longer come back are no spaces.
+  std::int64_t cutTo = 0;
 };
 
 std::vector<DataRange> lastByte(const std::vector<DataRange>& held) {
@@ -112,6 +115,7 @@ const Case kCases[] = {
      {{0, 2 * kMiB}, {6 * kMiB, 2 * kMiB}},
      firstByteOfTheSecond,
      ReadBack::notSpaces},
+    {"large, cut short since", 4 * kMiB, {{0, 4 * kMiB}}, nullptr, ReadBack::notSpaces, 2 * kMiB},
 };
 
 // Each case on the file system mounted on `point`; what went wrong, or nothing.
@@ -121,6 +125,11 @@ std::string readBackCases(const std::string& point) {
   for (const Case& c : kCases) {
     const int fd = overwritten(io, point + "/file", c.size, c.data, c.left);
     if (fd < 0) return out + c.name + ": cannot make the file\n";
+    if (c.cutTo > 0 && (::ftruncate(fd, c.cutTo) != 0 ||
+                        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, c.cutTo, c.size - c.cutTo) != 0)) {
+      ::close(fd);
+      return out + c.name + ": cannot cut the file\n";
+    }
     const int flags = ::fcntl(fd, F_GETFL);
     const auto found = io.readBack(fd, c.size);
     if (!found.ok()) {
