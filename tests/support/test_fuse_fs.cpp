@@ -8,6 +8,8 @@
 //                            not known, so no one can tell where a file's data lies;
 //   --appears NAME:N         the Nth look at NAME finds nothing, and the name is made right
 //                            after it (holding "made meanwhile"), as by another program.
+//   --keeps NAME             the unlink of NAME is refused (EPERM), as by a server that keeps
+//                            the name for a program of its own.
 // And those a test arms when it is ready, by setting the extended attribute "user.fp-test" on
 // the root (the call returns once the fault is armed):
 //   drop-writes              from now on every write is answered as done and kept nowhere;
@@ -54,6 +56,7 @@ struct State {
   std::string appearing;  // "/NAME"
   int appearsAtLook = 0;
   int looksAtAppearing = 0;
+  std::string kept;  // "/NAME"
 
   bool dropWrites = false;
   bool interruptOnce = false;
@@ -276,6 +279,7 @@ int onUnlink(const char* path) {
   State& s = state();
   const auto named = s.names.find(path);
   if (named == s.names.end()) return -ENOENT;
+  if (path == s.kept) return -EPERM;
   --named->second->links;
   named->second->changed = now();
   s.names.erase(named);
@@ -392,6 +396,8 @@ int main(int argc, char* argv[]) {
       if (colon == std::string::npos) return 2;
       s.appearing = "/" + named.substr(0, colon);
       s.appearsAtLook = std::stoi(named.substr(colon + 1));
+    } else if (option == "--keeps" && i + 1 < argc) {
+      s.kept = "/" + std::string(argv[++i]);
     } else {
       std::fprintf(stderr, "%s: unknown option %s\n", argv[0], option.c_str());
       return 2;

@@ -119,18 +119,22 @@ TEST(HostIoOnFuse, WhereRenameCannotRefuseToReplaceANameMadeMeanwhileIsNeverRepl
     const char* name;
     const char* taken;    // a name already there, or nullptr
     const char* appears;  // --appears: made when looked at the Nth time, or nullptr
+    bool oldNameKept;     // the old name cannot go once the new one is made
     Refusal expected;
   } cases[] = {
-      {"onto a free name", nullptr, nullptr, Refusal::none},
-      {"onto a name taken", "SCRIVOLD.BFR", nullptr, Refusal::exists},
-      {"onto a name made at the rename's own look", nullptr, "SCRIVOLD.BFR:1", Refusal::exists},
-      {"onto a name made between the look and the rename", nullptr, "SCRIVOLD.BFR:2",
+      {"onto a free name", nullptr, nullptr, false, Refusal::none},
+      {"onto a name taken", "SCRIVOLD.BFR", nullptr, false, Refusal::exists},
+      {"onto a name made at the rename's own look", nullptr, "SCRIVOLD.BFR:1", false,
        Refusal::exists},
+      {"onto a name made between the look and the rename", nullptr, "SCRIVOLD.BFR:2", false,
+       Refusal::exists},
+      {"with the old name kept by the server", nullptr, nullptr, true, Refusal::access},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> options = {"--refuse-rename-flags"};
     if (c.appears != nullptr) options.insert(options.end(), {"--appears", c.appears});
+    if (c.oldNameKept) options.insert(options.end(), {"--keeps", "A.TXT"});
     onFuse(options, [&](const fp::testing::TestFuseFs& fs) -> std::string {
       const std::string from = fs.point() + "/A.TXT";
       const std::string to = fs.point() + "/SCRIVOLD.BFR";
@@ -145,6 +149,10 @@ TEST(HostIoOnFuse, WhereRenameCannotRefuseToReplaceANameMadeMeanwhileIsNeverRepl
       if (c.expected == Refusal::none) {
         if (there != "target" || ::access(from.c_str(), F_OK) == 0) out += "not renamed\n";
         if (io.lookup(dir.get(), "SCRIVOLD.BFR").value.links != 1) out += "a second name left\n";
+      } else if (c.oldNameKept) {
+        // Not renamed: the file keeps its one name, and the new one goes again.
+        if (::access(to.c_str(), F_OK) == 0) out += "the new name was left\n";
+        if (readAll(from) != "target") out += "the file lost its old name\n";
       } else {
         const char* before = c.taken != nullptr ? "taken" : "made meanwhile";
         if (there != before) out += "the name's file was replaced: it holds " + there + "\n";
