@@ -239,6 +239,31 @@ TEST(WipeLease, WithoutALeaseTheSizeAndTheBlocksCatchAProgramThatCutsTheFile) {
   }
 }
 
+// Without a lease, a file that another program gave another length before the overwrite is not
+// written at all: what lies past the length held is that program's, and what it cut away lies
+// where no overwrite reaches.
+TEST(WipeLease, WithoutALeaseAFileOfAnotherLengthAtTheOverwriteIsNotWritten) {
+  for (const std::uintmax_t length : {std::uintmax_t{3000}, std::uintmax_t{6000}}) {
+    SCOPED_TRACE(length);
+    Scene s;
+    s.w.start();
+    s.w.faults().answerTakeLease(1, Lease::none);
+    s.w.faults().beforeCall(HostOperation::duplicate, 2,
+                            [&] { fs::resize_file(s.buffer(), length); });
+    std::optional<std::size_t> writtenByTheFailure;
+    s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+      if (!writtenByTheFailure && box.text.starts_with("PERMISSION DENIED"))
+        writtenByTheFailure = s.w.faults().writes().size();
+    });
+    const auto shown = s.wipe(11);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(
+        shown.front(),
+        afterRename("PERMISSION DENIED\n\rANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE."));
+    EXPECT_EQ(writtenByTheFailure, std::optional<std::size_t>{0});
+  }
+}
+
 // Where neither a lease nor a map of the blocks can be had (a network or user-space file system
 // without either), only the size catches a program that cuts the file during a long overwrite:
 // the overwrite stops at the cut, and never writes the file back to its size, which would leave
