@@ -203,19 +203,24 @@ TEST(WipeLease, ADiskThatDidNotKeepTheSpacesIsNeverReportedWiped) {
 // Where no lease can be had (another owner's file, a file system without leases), another
 // program gets into the file: one that cuts it to nothing and gives it its size back makes the
 // overwrite land on new blocks, or on none (a hole), and leaves the content on the old ones;
-// one that cuts it during the overwrite stops it. None is reported removed.
+// one that cuts it during the overwrite stops it. None is reported removed. A file of another
+// length than the one held when the overwrite begins is not written at all: what lies past the
+// length held is that program's, and what it cut away lies where no overwrite reaches.
 TEST(WipeLease, WithoutALeaseTheSizeAndTheBlocksCatchAProgramThatCutsTheFile) {
   const struct {
     const char* name;
     HostOperation before;
     int nth;
-    bool sizeBack;
+    std::uintmax_t length;  // what the program gives the file
+    bool sizeBack;          // and then its size of 5000 again
   } cases[] = {
-      {"cut before the overwrite", HostOperation::duplicate, 2, false},
-      {"cut and grown back before the overwrite", HostOperation::duplicate, 2, true},
-      {"cut and grown back during the overwrite", HostOperation::write, 3, true},
-      {"cut during the overwrite", HostOperation::write, 3, false},
-      {"cut before the sync", HostOperation::sync, 1, false},
+      {"cut before the overwrite", HostOperation::duplicate, 2, 0, false},
+      {"cut short before the overwrite", HostOperation::duplicate, 2, 3000, false},
+      {"grown before the overwrite", HostOperation::duplicate, 2, 6000, false},
+      {"cut and grown back before the overwrite", HostOperation::duplicate, 2, 0, true},
+      {"cut and grown back during the overwrite", HostOperation::write, 3, 0, true},
+      {"cut during the overwrite", HostOperation::write, 3, 0, false},
+      {"cut before the sync", HostOperation::sync, 1, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,10 +228,18 @@ TEST(WipeLease, WithoutALeaseTheSizeAndTheBlocksCatchAProgramThatCutsTheFile) {
     s.w.start();
     s.w.faults().answerTakeLease(1, Lease::none);
     s.w.faults().beforeCall(c.before, c.nth, [&] {
-      fs::resize_file(s.buffer(), 0);
+      fs::resize_file(s.buffer(), c.length);
       if (c.sizeBack) fs::resize_file(s.buffer(), 5000);
     });
+    std::optional<std::size_t> writtenByTheFailure;
+    s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
+      if (!writtenByTheFailure && box.text.starts_with("PERMISSION DENIED"))
+        writtenByTheFailure = s.w.faults().writes().size();
+    });
     const auto shown = s.wipe(11);  // every retry, and the end
+    if (c.before == HostOperation::duplicate && !c.sizeBack) {
+      EXPECT_EQ(writtenByTheFailure, std::optional<std::size_t>{0});
+    }
     ASSERT_EQ(shown.size(), 11u);
     EXPECT_EQ(
         shown.front(),
@@ -236,31 +249,6 @@ TEST(WipeLease, WithoutALeaseTheSizeAndTheBlocksCatchAProgramThatCutsTheFile) {
               "THE FILE DURING THE WIPE." +
                   kLiesInBuffer);
     EXPECT_TRUE(isThere(s.buffer()));
-  }
-}
-
-// Without a lease, a file that another program gave another length before the overwrite is not
-// written at all: what lies past the length held is that program's, and what it cut away lies
-// where no overwrite reaches.
-TEST(WipeLease, WithoutALeaseAFileOfAnotherLengthAtTheOverwriteIsNotWritten) {
-  for (const std::uintmax_t length : {std::uintmax_t{3000}, std::uintmax_t{6000}}) {
-    SCOPED_TRACE(length);
-    Scene s;
-    s.w.start();
-    s.w.faults().answerTakeLease(1, Lease::none);
-    s.w.faults().beforeCall(HostOperation::duplicate, 2,
-                            [&] { fs::resize_file(s.buffer(), length); });
-    std::optional<std::size_t> writtenByTheFailure;
-    s.w.form().whenBoxShows([&](const forms::MessageBoxShown& box) {
-      if (!writtenByTheFailure && box.text.starts_with("PERMISSION DENIED"))
-        writtenByTheFailure = s.w.faults().writes().size();
-    });
-    const auto shown = s.wipe(11);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(
-        shown.front(),
-        afterRename("PERMISSION DENIED\n\rANOTHER PROGRAM CHANGED THE FILE DURING THE WIPE."));
-    EXPECT_EQ(writtenByTheFailure, std::optional<std::size_t>{0});
   }
 }
 
